@@ -1,0 +1,17 @@
+// The line-reading rule of the dictionary: one read takes a line up to and including its line feed,
+// but never more than 4096 bytes, so a longer line is read in parts that each count as a line.
+#pragma once
+
+#include <cstddef>
+
+inline constexpr size_t kLineReadLimit = 4096;
+
+// One read of a line from a text held in memory. Its text ends at its first zero byte, as a
+// zero-terminated string read from the line would.
+struct LineRead {
+  size_t begin;
+  size_t text_end;
+};
+
+// Takes the next read from text[position..size); false when nothing is left.
+bool next_line_read(const char* text, size_t size, size_t& position, LineRead& line);

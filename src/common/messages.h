@@ -1,0 +1,21 @@
+// The run's messages: warnings and statistics printed as they arise, and the one failure message
+// that a failed run hands up to the driver, which prints it.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "common/run_state.h"
+
+// Prints a warning or a statistics line on the run's message stream.
+void warn(RunState& state, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// Keeps the failure message for the driver and returns kStatusFailure.
+int fail(RunState& state, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// A word as it may be shown on a terminal: control bytes (0x00 to 0x1F and 0x7F) become \xHH,
+// so that a hostile cover text or dictionary cannot send control sequences to the user's screen.
+std::string printable_word(std::string_view word);
+
+// The reason of a failed read or write, from its errno.
+const char* reason_text(int error);

@@ -1,0 +1,113 @@
+// The one record of settings and run state that every subsystem works on.
+// Each group of fields belongs to one subsystem; all defaults are in place when a RunState is made.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/streams.h"
+#include "random/keystream_seed.h"
+
+inline constexpr int kStatusOk = 0;
+inline constexpr int kStatusFailure = 2;
+
+enum class RunMode { Usage = 0, Encode = 1, Decode = -1, WriteDictionary = 2 };
+
+// A dictionary word: its zero-terminated text in the word store, and its length.
+struct WordEntry {
+  const char* text;
+  uint32_t length;
+};
+
+// Word copies live in large blocks that are never freed; each copy is zero-terminated and
+// a block keeps slack behind its last copy so that a word can be copied in 16-byte steps.
+struct WordStore {
+  std::vector<std::unique_ptr<char[]>> blocks;
+  char* next = nullptr;
+  size_t room = 0;
+};
+
+struct WordList {
+  std::vector<WordEntry> entries;
+  int32_t capacity = 26000;
+  bool created = false;
+};
+
+struct IndexEntry {
+  const char* text;
+  uint32_t length;
+  uint32_t check;  // a second hash of the text, so that most comparisons never touch the text
+  int32_t index;
+};
+
+// One of the 997 slots of the index. Besides the entries in the order they were entered, a bucket
+// keeps a small open-addressing table over its distinct texts (check in the high half, entry
+// position + 1 in the low half, 0 for free), so that a lookup does not walk the whole bucket.
+struct IndexBucket {
+  int32_t count = 0;
+  int32_t capacity = 0;  // 0: the slot is empty
+  std::vector<IndexEntry> entries;
+  std::vector<uint64_t> lookup;
+  int32_t distinct = 0;
+};
+
+inline constexpr int kIndexSlots = 997;
+
+struct WordIndex {
+  std::vector<IndexBucket> slots;  // kIndexSlots once build_dictionary has started
+};
+
+// The dictionary file, read whole, and where the word reader stands in it.
+struct DictionaryReader {
+  std::vector<char> text;
+  size_t next_line = 0;     // where the next line read starts
+  bool need_line = true;
+  size_t line_end = 0;      // end of the text of the current line (at its first zero byte)
+  size_t scan_position = 0; // text mode: where the search for the next word resumes
+};
+
+// The bit fields and counters; a run uses them either to read frames (encoding) or to write
+// them (decoding), never both.
+struct BitFields {
+  uint64_t bit_buffer = 0;
+  int32_t bit_position = 0;
+  bool end_of_input = false;
+  int64_t bit_count = 0;
+  int64_t byte_count = 0;
+  int32_t last_frame_bits = 0;
+};
+
+struct RunState {
+  // Settings from the command line.
+  int verbose = 0;
+  int32_t line_length = 65;
+  const char* dictionary_name = nullptr;  // the built-in default unless -F or -T names one
+  InputStream input;
+  OutputStream output;
+  FILE* messages = stderr;  // where warnings, statistics and failure messages go
+  std::string failure;      // the one message of a failed run, printed by the driver
+
+  // The dictionary.
+  WordStore store;
+  WordList word_list;
+  int32_t word_count = 0;
+  int32_t bits_per_word = 1;
+  DictionaryReader reader;
+  WordIndex index;
+
+  BitFields bits;
+
+  // The two pseudo-random sequences.
+  uint32_t keystream_state = kKeystreamSeed;
+  uint32_t style_state = 11821;
+  char punctuation_text[2] = {'.', '\0'};
+
+  // The decoder's two held values.
+  int32_t pending_frame = -1;
+  int32_t last_value = -1;
+  int64_t unknown_words = 0;  // words not found while -V let decoding go on
+};

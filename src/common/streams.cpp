@@ -1,0 +1,77 @@
+// Block reading and writing of the data streams, keeping errno of the first failure.
+// Nothing here prints: the caller turns a failure into its one message.
+#include "common/streams.h"
+
+#include <cerrno>
+#include <cstring>
+
+bool refill_input(InputStream& in) {
+  if (in.at_end) return false;
+  if (!in.block) in.block = std::make_unique<unsigned char[]>(kStreamBlockSize);
+  in.position = 0;
+  errno = 0;
+  in.size = std::fread(in.block.get(), 1, kStreamBlockSize, in.file);
+  if (std::ferror(in.file)) {
+    in.error = errno != 0 ? errno : EIO;
+    in.at_end = true;
+    in.size = 0;
+    return false;
+  }
+  if (in.size == 0) {
+    in.at_end = true;
+    return false;
+  }
+  return true;
+}
+
+static void ensure_output_block(OutputStream& out) {
+  if (!out.block) out.block = std::make_unique<char[]>(kStreamBlockSize + kStreamSlack);
+}
+
+bool flush_output(OutputStream& out) {
+  if (out.error != 0) return false;
+  if (out.used == 0) return true;
+  errno = 0;
+  size_t put = std::fwrite(out.block.get(), 1, out.used, out.file);
+  if (put != out.used) out.error = errno != 0 ? errno : EIO;
+  out.used = 0;
+  return out.error == 0;
+}
+
+char* output_room(OutputStream& out, size_t n) {
+  ensure_output_block(out);
+  // After a failed write the bytes go nowhere; the writer learns of it from out.error.
+  if (out.used + n > kStreamBlockSize) {
+    flush_output(out);
+    out.used = 0;
+  }
+  return out.block.get() + out.used;
+}
+
+void write_output(OutputStream& out, const char* bytes, size_t n) {
+  while (n > 0) {
+    size_t part = n < kStreamBlockSize ? n : kStreamBlockSize;
+    std::memcpy(output_room(out, part), bytes, part);
+    out.used += part;
+    bytes += part;
+    n -= part;
+  }
+}
+
+bool close_output(OutputStream& out) {
+  bool flushed = flush_output(out);
+  errno = 0;
+  if (std::fflush(out.file) != 0 && out.error == 0) out.error = errno != 0 ? errno : EIO;
+  if (std::fclose(out.file) != 0 && out.error == 0) out.error = errno != 0 ? errno : EIO;
+  return flushed && out.error == 0;
+}
+
+static bool is_standard(const char* name) { return std::strcmp(name, "-") == 0; }
+
+std::string input_label(const InputStream& in) {
+  return is_standard(in.name) ? "standard input" : std::string("input file ") + in.name;
+}
+
+std::string output_label(const OutputStream& out) {
+  return is_standard(out.name) ? "standard output" : std::string("output file ") + out.name;
+}

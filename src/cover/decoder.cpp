@@ -1,0 +1,129 @@
+// Splits the cover text at the delimiters straight out of the input blocks, whatever the length of
+// its lines, so a text re-wrapped into one long line decodes the same. Only the first line is
+// special: its first word is the decoy and is never looked up.
+#include "cover/decoder.h"
+
+#include <cstring>
+#include <string>
+
+#include "bits/bit_writer.h"
+#include "common/messages.h"
+#include "cover/delimiters.h"
+#include "dictionary/word_index.h"
+#include "random/generators.h"
+
+namespace {
+
+struct TextScan {
+  bool decoy_pending = true;  // until the first line ends, its first word is the decoy
+  bool skip_line = false;     // a zero byte hides the rest of its line
+  bool in_word = false;       // a word runs on past the end of the block
+  std::string carried;        // the part of that word in earlier blocks
+};
+
+int take_word(RunState& state, TextScan& scan, std::string_view word) {
+  if (scan.decoy_pending) {
+    scan.decoy_pending = false;
+    return kStatusOk;
+  }
+  return decode_word(state, word);
+}
+
+// Scans one block; a word cut by the block's end is carried into the next block.
+int scan_block(RunState& state, TextScan& scan, const unsigned char* text, size_t size) {
+  size_t at = 0;
+  while (at < size) {
+    if (scan.skip_line) {
+      const void* feed = std::memchr(text + at, '\n', size - at);
+      if (feed == nullptr) return kStatusOk;
+      at = static_cast<size_t>(static_cast<const unsigned char*>(feed) - text);
+      scan.skip_line = false;
+    }
+    CoverByte kind = kCoverByteClass[text[at]];
+    if (kind != CoverByte::Word) {
+      if (kind == CoverByte::LineEnd) scan.decoy_pending = false;
+      if (kind == CoverByte::Zero) scan.skip_line = true;
+      ++at;
+      continue;
+    }
+    size_t start = at;
+    while (at < size && kCoverByteClass[text[at]] == CoverByte::Word) ++at;
+    std::string_view part(reinterpret_cast<const char*>(text) + start, at - start);
+    if (at == size) {
+      scan.carried.append(part);
+      scan.in_word = true;
+      return kStatusOk;
+    }
+    int status;
+    if (scan.in_word) {
+      scan.carried.append(part);
+      status = take_word(state, scan, scan.carried);
+      scan.carried.clear();
+      scan.in_word = false;
+    } else {
+      status = take_word(state, scan, part);
+    }
+    if (status != kStatusOk) return status;
+  }
+  return kStatusOk;
+}
+
+bool damaged(const RunState& state) {
+  if (state.bits.bit_position != 0) return true;
+  if (state.pending_frame != -1) return state.last_value == 0 || state.last_value > state.bits_per_word;
+  return state.last_value > 0;
+}
+
+}  // namespace
+
+int decode_word(RunState& state, std::string_view word) {
+  int32_t index = find_word(state.index, word);
+  if (index < 0) {
+    std::string shown = printable_word(word);
+    if (!state.verbose) return fail(state, "Disaster!!  Word \"%s\" not found in dictionary.\n", shown.c_str());
+    warn(state, "Disaster!!  Word \"%s\" not found in dictionary.\n", shown.c_str());
+    state.unknown_words++;
+    index = 0;
+  }
+  // One keystream value per word looked up, found or not, keeps the keystream in step.
+  int32_t value = (index - keystream_next(state)) % state.word_count;
+  if (value < 0) value += state.word_count;
+  if (state.pending_frame != -1) write_frame(state, state.pending_frame);
+  state.pending_frame = state.last_value;
+  state.last_value = value;
+  return kStatusOk;
+}
+
+int finish_decoding(RunState& state) {
+  if (state.pending_frame != -1 && state.last_value != -1) {
+    if (state.verbose) warn(state, "%d bits of data in last %d bit frame.\n", state.last_value, state.bits_per_word);
+    write_bits(state, state.pending_frame, state.last_value);
+  }
+  if (state.verbose)
+    warn(state, "Input:  %lld bits, %lld bytes.\n", static_cast<long long>(state.bits.bit_count),
+         static_cast<long long>(state.bits.byte_count));
+  // With -V every unknown word has been shown and taken as index 0, so the data is known to be wrong.
+  if (state.unknown_words > 0)
+    return fail(state, "Decoding of %s failed: %lld words not found in dictionary.\n", input_label(state.input).c_str(),
+                static_cast<long long>(state.unknown_words));
+  if (damaged(state))
+    return fail(state, "Damaged or incomplete cover text in %s.\n", input_label(state.input).c_str());
+  return kStatusOk;
+}
+
+int run_decoder(RunState& state) {
+  TextScan scan;
+  InputStream& in = state.input;
+  while (refill_input(in)) {
+    int status = scan_block(state, scan, in.block.get(), in.size);
+    if (status != kStatusOk) return status;
+    if (state.output.error != 0)
+      return fail(state, "Cannot write %s: %s\n", output_label(state.output).c_str(), reason_text(state.output.error));
+  }
+  if (in.error != 0) return fail(state, "Cannot read %s: %s\n", input_label(in).c_str(), reason_text(in.error));
+  if (scan.in_word) {
+    int status = take_word(state, scan, scan.carried);
+    if (status != kStatusOk) return status;
+  }
+  return finish_decoding(state);
+}

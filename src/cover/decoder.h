@@ -1,0 +1,16 @@
+// The decoder: reads a cover text from the input stream and writes the data it carries to the
+// output stream, dropping the decoy word and cutting the last frame as the count word says.
+#pragma once
+
+#include "common/run_state.h"
+
+// kStatusOk when the text decoded to its end as the encoder wrote it; kStatusFailure, with the
+// bytes decoded so far written, when a word is unknown, the text is damaged or a read or write fails.
+int run_decoder(RunState& state);
+
+// Maps one word of the text back to its value with the next keystream value; kStatusFailure when
+// the word is not in the dictionary and verbose is off.
+int decode_word(RunState& state, std::string_view word);
+
+// The end of the text: the top count-value bits of the last data word, then the checks.
+int finish_decoding(RunState& state);

@@ -1,0 +1,93 @@
+// Writes the cover text straight into the output block, keeping only the length of the line being
+// filled: that is all line filling needs, and it spares copying every line through a line buffer.
+// Every draw from the two sequences happens in a fixed order, since that order fixes the text.
+#include "cover/encoder.h"
+
+#include <cstring>
+
+#include "bits/bit_reader.h"
+#include "common/messages.h"
+#include "dictionary/char_sets.h"
+#include "random/generators.h"
+
+namespace {
+
+struct CoverLine {
+  OutputStream& out;
+  int64_t length = 0;  // characters on the line being filled
+};
+
+void put_text(CoverLine& line, const char* text, size_t length) {
+  std::memcpy(output_room(line.out, length), text, length);
+  line.out.used += length;
+  line.length += static_cast<int64_t>(length);
+}
+
+void end_line(CoverLine& line, const char* ending) {
+  write_output(line.out, ending, std::strlen(ending));
+  line.length = 0;
+}
+
+// Punctuation goes on the word before w and is decided by w's first byte: before a capital a
+// sentence may end (and a paragraph with it), before anything else a comma may stand.
+void punctuate_before(RunState& state, CoverLine& line, const WordEntry& w) {
+  if (line.length == 0) return;
+  if (in_set(kUpperSet, static_cast<unsigned char>(w.text[0]))) {
+    if (style_next(state) & 1) return;
+    put_text(line, choose_punctuation(state), 1);
+    if (style_next(state) & 3) {
+      put_text(line, " ", 1);
+    } else {
+      end_line(line, "\n\n");
+    }
+  } else if ((style_next(state) & 7) == 7) {
+    put_text(line, ",", 1);
+  }
+}
+
+// A word that would bring the line to line_length characters or more starts a new line; the
+// separating space is not counted.
+void place_word(RunState& state, CoverLine& line, const WordEntry& w) {
+  if (line.length + w.length > state.line_length - 1 && line.length != 0) end_line(line, "\n");
+  if (line.length != 0) put_text(line, " ", 1);
+  put_text(line, w.text, w.length);
+}
+
+void place_decoy(RunState& state, CoverLine& line, uint32_t clock_seconds) {
+  const WordEntry& decoy = state.word_list.entries[clock_seconds % static_cast<uint32_t>(state.word_count)];
+  char* first = output_room(line.out, decoy.length);
+  put_text(line, decoy.text, decoy.length);
+  if (decoy.length > 0) *first = static_cast<char>(capitalise(static_cast<unsigned char>(*first)));
+}
+
+const WordEntry& word_for(RunState& state, int32_t value) {
+  uint32_t index = (static_cast<uint32_t>(value) + static_cast<uint32_t>(keystream_next(state))) %
+                   static_cast<uint32_t>(state.word_count);
+  return state.word_list.entries[index];
+}
+
+}  // namespace
+
+int run_encoder(RunState& state, uint32_t clock_seconds) {
+  CoverLine line{state.output};
+  place_decoy(state, line, clock_seconds);
+  int32_t count_value = 0;
+  for (int32_t frame; (frame = read_frame(state)) != -1;) {
+    count_value = state.bits.last_frame_bits;
+    const WordEntry& w = word_for(state, frame);
+    punctuate_before(state, line, w);
+    place_word(state, line, w);
+    if (state.output.error != 0) break;
+  }
+  if (state.output.error != 0)
+    return fail(state, "Cannot write %s: %s\n", output_label(state.output).c_str(), reason_text(state.output.error));
+  if (state.input.error != 0)
+    return fail(state, "Cannot read %s: %s\n", input_label(state.input).c_str(), reason_text(state.input.error));
+  if (state.verbose) warn(state, "%d bits of data in last %d bit frame.\n", count_value, state.bits_per_word);
+  place_word(state, line, word_for(state, count_value));
+  end_line(line, ".\n");
+  if (state.verbose)
+    warn(state, "Output: %lld bits, %lld bytes.\n", static_cast<long long>(state.bits.bit_count),
+         static_cast<long long>(state.bits.byte_count));
+  return kStatusOk;
+}

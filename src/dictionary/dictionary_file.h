@@ -1,0 +1,10 @@
+// Reading the dictionary file: the whole file is taken into memory in one pass before any word
+// is looked at, and a failed read ends the run instead of passing for the end of the file.
+#pragma once
+
+#include <cstdio>
+
+#include "common/run_state.h"
+
+// Reads the open dictionary file into state.reader; kStatusFailure with its message on a read error.
+int read_dictionary_file(RunState& state, FILE* dictionary);

@@ -1,0 +1,26 @@
+// The word index: 997 hash slots from a word's text to its index, with the bucket of every slot
+// keeping its entries in the order the words were entered, ascending indices.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "common/run_state.h"
+
+// The slot of a word: a 16-bit rotate-and-xor hash from 0x3757, taken modulo 997.
+int word_hash(std::string_view word);
+uint16_t word_hash_value(std::string_view word);
+
+// A second, 32-bit hash that tells most unequal words apart inside a bucket.
+uint32_t word_check(std::string_view word);
+
+void create_word_index(WordIndex& index);
+
+// The index of the first entry with this text, or -1.
+int32_t find_word(const WordIndex& index, std::string_view word);
+
+// The number of entries of the word's bucket whose text equals it.
+int32_t count_equal_entries(const WordIndex& index, std::string_view word);
+
+// Enters a stored word under the given index, after any entry with the same text.
+void enter_word(WordIndex& index, WordEntry word, int32_t word_index);

@@ -1,0 +1,105 @@
+// The word list and its line rule. Words are copied into large blocks rather than one heap
+// allocation each, which is what keeps loading a 100000-word list to a couple of milliseconds.
+#include "dictionary/word_list.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "common/line_buffer.h"
+#include "common/messages.h"
+#include "dictionary/char_sets.h"
+#include "dictionary/dictionary_file.h"
+
+namespace {
+
+constexpr size_t kStoreBlockSize = 1 << 20;
+constexpr size_t kStoreSlack = 16;  // lets the encoder copy a word in 16-byte steps
+
+}  // namespace
+
+WordEntry copy_word(RunState& state, std::string_view word) {
+  WordStore& store = state.store;
+  size_t needed = word.size() + 1 + kStoreSlack;
+  if (store.room < needed) {
+    size_t size = std::max(kStoreBlockSize, needed);
+    store.blocks.push_back(std::make_unique<char[]>(size));
+    store.next = store.blocks.back().get();
+    store.room = size;
+  }
+  char* copy = store.next;
+  std::memcpy(copy, word.data(), word.size());
+  copy[word.size()] = '\0';
+  store.next += word.size() + 1;
+  store.room -= word.size() + 1;
+  return WordEntry{copy, static_cast<uint32_t>(word.size())};
+}
+
+bool read_word_line(RunState& state, std::string_view& word) {
+  DictionaryReader& reader = state.reader;
+  LineRead line;
+  while (next_line_read(reader.text.data(), reader.text.size(), reader.next_line, line)) {
+    const char* begin = reader.text.data() + line.begin;
+    size_t length = line.text_end - line.begin;
+    if (std::memchr(begin, '.', length) != nullptr) continue;
+    while (length > 0 && is_ascii_space(static_cast<unsigned char>(begin[length - 1]))) --length;
+    word = std::string_view(begin, length);
+    return true;
+  }
+  return false;
+}
+
+void create_word_list(RunState& state) {
+  state.word_list.capacity = 26000;
+  state.word_list.entries.reserve(static_cast<size_t>(state.word_list.capacity));
+  state.word_list.created = true;
+}
+
+void append_word(RunState& state, WordEntry word) {
+  WordList& list = state.word_list;
+  if (state.word_count >= list.capacity) {
+    list.capacity += 1000;
+    list.entries.reserve(static_cast<size_t>(list.capacity));
+    if (state.verbose) warn(state, "Word list growing to %ld entries.\n", static_cast<long>(list.capacity));
+  }
+  list.entries.push_back(word);
+}
+
+int load_word_list(RunState& state, FILE* dictionary) {
+  create_word_list(state);
+  int status = read_dictionary_file(state, dictionary);
+  if (status != kStatusOk) return status;
+  std::string_view word;
+  while (read_word_line(state, word)) {
+    append_word(state, copy_word(state, word));
+    state.word_count++;
+  }
+  return kStatusOk;
+}
+
+void compute_bits_per_word(RunState& state) {
+  state.bits_per_word = 1;
+  // 2 << 30 would overflow; no 32-bit count of words reaches past 2 ^ 31 anyway.
+  while (state.bits_per_word < 30 && state.word_count > (int32_t{2} << state.bits_per_word)) state.bits_per_word++;
+  if (state.verbose)
+    warn(state, "%ld words in dictionary: %d bits per word\n", static_cast<long>(state.word_count),
+         state.bits_per_word);
+}
+
+int write_word_list(RunState& state, const char* name) {
+  FILE* file = std::fopen(name, "w");
+  if (file == nullptr) return fail(state, "Cannot open output dictionary file %s.\n", name);
+  OutputStream out;
+  out.file = file;
+  out.name = name;
+  for (const WordEntry& word : state.word_list.entries) {
+    char* room = output_room(out, word.length + 1);
+    std::memcpy(room, word.text, word.length);
+    room[word.length] = '\n';
+    out.used += word.length + 1;
+    if (out.error != 0) break;
+  }
+  if (!close_output(out))
+    return fail(state, "Cannot write output dictionary file %s: %s\n", name, reason_text(out.error));
+  return kStatusOk;
+}

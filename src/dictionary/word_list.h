@@ -1,0 +1,29 @@
+// The word list: the dictionary's words in index order, the word-list line rule, the fast loader
+// for encoding, the number of bits a word carries, and writing the list out one word per line.
+#pragma once
+
+#include <cstdio>
+#include <string_view>
+
+#include "common/run_state.h"
+
+// Copies a word into the word store, zero-terminated; the copy lives as long as the run.
+WordEntry copy_word(RunState& state, std::string_view word);
+
+// The word-list line rule: the word of the next usable line (possibly empty); false at the end.
+// A line holding a full stop is dropped; trailing ASCII white space is removed.
+bool read_word_line(RunState& state, std::string_view& word);
+
+void create_word_list(RunState& state);
+// Stores the word as entry word_count, growing the list by 1000 entries when it is full;
+// the caller then counts the word.
+void append_word(RunState& state, WordEntry word);
+
+// Reads the open word-list file into the list, repeated and empty words included.
+int load_word_list(RunState& state, FILE* dictionary);
+
+// The smallest bits_per_word of at least 1 with word_count <= 2 ^ (bits_per_word + 1).
+void compute_bits_per_word(RunState& state);
+
+// Writes the list to the named file, one word per line.
+int write_word_list(RunState& state, const char* name);

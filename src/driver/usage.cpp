@@ -1,0 +1,25 @@
+// The usage text, one block laid out as the user sees it. It always names the built-in default
+// dictionary, whatever -F or -T said before -U.
+#include "driver/usage.h"
+
+const char* const kDefaultDictionary = VERBIT_DEFAULT_DICTIONARY;
+
+void print_usage(FILE* stream, const char* program_name) {
+  std::fprintf(stream,
+               "%s  --  Encode binary file as words.  Call\n"
+               "           with %s [input [output]]\n"
+               "\n"
+               "   Options:\n"
+               "             -D      Decode\n"
+               "             -E      Encode\n"
+               "             -F file Use <file> as dictionary\n"
+               "             -L n    Break lines at n characters (n <= 4096)\n"
+               "             -T file Take dictionary from text file\n"
+               "             -U      Print this message\n"
+               "             -V      Verbose/verify: make extra checks, show all warnings\n"
+               "             -W file Write dictionary to file\n"
+               "\n"
+               "Default dictionary: %s (%s mode)\n"
+               "verbit %s by the verbit authors; see README.md for contact and bug reports.\n",
+               program_name, program_name, kDefaultDictionary, "Dictionary", VERBIT_VERSION);
+}
