@@ -16,7 +16,7 @@ namespace {
 // With fewer than two words every frame would map to one word, or to no word at all.
 int check_dictionary_carries_data(RunState& state) {
   if (state.word_count >= 2) return kStatusOk;
-  return fail(state, "Word list file %s has %ld words: at least 2 are needed.\n", state.dictionary_name,
+  return fail(state, "Word list file %s has too few words (%ld): at least 2 are needed.\n", state.dictionary_name,
               static_cast<long>(state.word_count));
 }
 

@@ -1,0 +1,192 @@
+// Test helpers: a small process runner over fork and exec with poll, so large outputs never block,
+// and memory streams for a RunState's input, output and messages.
+#include "support/test_support.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+void set_nonblocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
+
+}  // namespace
+
+ProcessResult run_process(const std::string& program, const std::vector<std::string>& arguments,
+                          const std::string& stdin_data) {
+  int in_pipe[2], out_pipe[2], err_pipe[2];
+  if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0 || pipe(err_pipe) != 0) return {};
+  signal(SIGPIPE, SIG_IGN);
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(in_pipe[0], 0);
+    dup2(out_pipe[1], 1);
+    dup2(err_pipe[1], 2);
+    for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) close(fd);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  close(in_pipe[0]);
+  close(out_pipe[1]);
+  close(err_pipe[1]);
+  set_nonblocking(in_pipe[1]);
+  set_nonblocking(out_pipe[0]);
+  set_nonblocking(err_pipe[0]);
+  ProcessResult result;
+  size_t fed = 0;
+  int in_fd = in_pipe[1];
+  if (stdin_data.empty()) {
+    close(in_fd);
+    in_fd = -1;
+  }
+  int out_fd = out_pipe[0], err_fd = err_pipe[0];
+  char chunk[65536];
+  while (out_fd >= 0 || err_fd >= 0) {
+    pollfd fds[3];
+    int n = 0;
+    if (in_fd >= 0) fds[n++] = {in_fd, POLLOUT, 0};
+    if (out_fd >= 0) fds[n++] = {out_fd, POLLIN, 0};
+    if (err_fd >= 0) fds[n++] = {err_fd, POLLIN, 0};
+    if (poll(fds, static_cast<nfds_t>(n), -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    for (int i = 0; i < n; ++i) {
+      if (fds[i].revents == 0) continue;
+      if (fds[i].fd == in_fd) {
+        ssize_t put = write(in_fd, stdin_data.data() + fed, stdin_data.size() - fed);
+        if (put > 0) fed += static_cast<size_t>(put);
+        if (put < 0 && errno != EAGAIN) fed = stdin_data.size();
+        if (fed == stdin_data.size()) {
+          close(in_fd);
+          in_fd = -1;
+        }
+      } else {
+        int& fd = fds[i].fd == out_fd ? out_fd : err_fd;
+        std::string& sink = fds[i].fd == out_fd ? result.out : result.err;
+        ssize_t got = read(fd, chunk, sizeof chunk);
+        if (got > 0) {
+          sink.append(chunk, static_cast<size_t>(got));
+        } else if (got == 0 || errno != EAGAIN) {
+          close(fd);
+          fd = -1;
+        }
+      }
+    }
+  }
+  if (in_fd >= 0) close(in_fd);
+  int wait_status = 0;
+  waitpid(pid, &wait_status, 0);
+  result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
+  return result;
+}
+
+ProcessResult run_verbit(const std::vector<std::string>& arguments, const std::string& stdin_data) {
+  return run_process(VERBIT_BINARY, arguments, stdin_data);
+}
+
+ProcessResult run_shell(const std::string& command, const std::string& stdin_data) {
+  return run_process("/bin/sh", {"-c", command}, stdin_data);
+}
+
+std::string make_temp_dir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "verbit-test-XXXXXX").string();
+  char* made = mkdtemp(pattern.data());
+  return made ? std::string(made) : std::string();
+}
+
+void remove_tree(const std::string& path) {
+  std::error_code ignored;
+  std::filesystem::remove_all(path, ignored);
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+bool file_exists(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0;
+}
+
+std::string random_bytes(size_t size, uint32_t seed) {
+  std::string bytes(size, '\0');
+  uint64_t x = seed * 0x9E3779B97F4A7C15ull + 1;
+  for (char& b : bytes) {
+    x ^= x << 13;
+    x ^= x >> 7;
+    x ^= x << 17;
+    b = static_cast<char>(x >> 24);
+  }
+  return bytes;
+}
+
+CapturedState::CapturedState() { state.messages = open_memstream(&buffer, &size); }
+
+CapturedState::~CapturedState() {
+  std::fclose(state.messages);
+  std::free(buffer);
+}
+
+std::string CapturedState::messages() {
+  std::fflush(state.messages);
+  return std::string(buffer, size);
+}
+
+void set_input_text(RunState& state, const std::string& bytes) {
+  state.input.file = memory_file(bytes);
+  state.input.name = "cover.txt";
+}
+
+CapturedOutput::CapturedOutput(RunState& state) {
+  file = open_memstream(&buffer, &size);
+  state.output.file = file;
+  state.output.name = "out.bin";
+}
+
+CapturedOutput::~CapturedOutput() {
+  std::fclose(file);
+  std::free(buffer);
+}
+
+std::string CapturedOutput::text(RunState& state) {
+  flush_output(state.output);
+  std::fflush(file);
+  return std::string(buffer, size);
+}
+
+FILE* memory_file(const std::string& bytes) {
+  // fmemopen cannot open an empty buffer for reading on every libc; a temporary file always works.
+  FILE* file = std::tmpfile();
+  std::fwrite(bytes.data(), 1, bytes.size(), file);
+  std::rewind(file);
+  return file;
+}
+
+std::string lines_of(const std::vector<std::string>& words) {
+  std::string text;
+  for (const std::string& w : words) text += w + "\n";
+  return text;
+}

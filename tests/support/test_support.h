@@ -1,0 +1,65 @@
+// What the tests share: temporary folders and files, running the built verbit as a process, and a
+// RunState whose messages are kept in memory so a test can read them.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "common/run_state.h"
+
+struct ProcessResult {
+  int status = -1;  // exit status, or 128 + signal
+  std::string out;
+  std::string err;
+};
+
+// Runs the program with these arguments (argv[0] is the program's path), feeding it stdin_data.
+ProcessResult run_process(const std::string& program, const std::vector<std::string>& arguments,
+                          const std::string& stdin_data = "");
+// Runs the built verbit; argv[0] is the path it was built at.
+ProcessResult run_verbit(const std::vector<std::string>& arguments, const std::string& stdin_data = "");
+// Runs a command line through /bin/sh -c.
+ProcessResult run_shell(const std::string& command, const std::string& stdin_data = "");
+
+// A fresh folder under the system's temporary folder, removed by remove_tree.
+std::string make_temp_dir();
+void remove_tree(const std::string& path);
+void write_file(const std::string& path, const std::string& bytes);
+std::string read_file(const std::string& path);
+bool file_exists(const std::string& path);
+
+// Deterministic pseudo-random bytes.
+std::string random_bytes(size_t size, uint32_t seed);
+
+// A RunState whose messages go to memory; messages() returns what was printed so far.
+struct CapturedState {
+  RunState state;
+  char* buffer = nullptr;
+  size_t size = 0;
+  CapturedState();
+  ~CapturedState();
+  CapturedState(const CapturedState&) = delete;
+  CapturedState& operator=(const CapturedState&) = delete;
+  std::string messages();
+};
+
+// The run's input from a string, and its output into a string, through memory streams.
+void set_input_text(RunState& state, const std::string& bytes);
+struct CapturedOutput {
+  char* buffer = nullptr;
+  size_t size = 0;
+  FILE* file = nullptr;
+  explicit CapturedOutput(RunState& state);
+  ~CapturedOutput();
+  CapturedOutput(const CapturedOutput&) = delete;
+  CapturedOutput& operator=(const CapturedOutput&) = delete;
+  // Flushes the run's output block and the memory stream, and returns all bytes written.
+  std::string text(RunState& state);
+};
+
+// A stream over the bytes, for the dictionary loaders.
+FILE* memory_file(const std::string& bytes);
+
+// Words joined by line feeds, each line ended.
+std::string lines_of(const std::vector<std::string>& words);
