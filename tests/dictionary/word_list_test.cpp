@@ -1,0 +1,137 @@
+// The word-list line rule, the list's growth, bits per word, and writing the list back out.
+#include "dictionary/word_list.h"
+
+#include <gtest/gtest.h>
+
+#include "dictionary/dictionary_builder.h"
+#include "support/test_support.h"
+
+namespace {
+
+std::vector<std::string> load_words(const std::string& text, RunState& state) {
+  FILE* file = memory_file(text);
+  EXPECT_EQ(load_word_list(state, file), kStatusOk);
+  std::fclose(file);
+  std::vector<std::string> words;
+  for (const WordEntry& w : state.word_list.entries) words.emplace_back(w.text, w.length);
+  return words;
+}
+
+std::vector<std::string> load_words(const std::string& text) {
+  RunState state;
+  return load_words(text, state);
+}
+
+}  // namespace
+
+TEST(WordListLineRule, Cases) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::string> words;
+  } cases[] = {
+      {"plain lines", "apple\nbanana\n", {"apple", "banana"}},
+      {"blank and white lines give the empty word", "a\n\n \t\nb\n", {"a", "", "", "b"}},
+      {"a full stop anywhere drops the line", "Mr.\n3.14\nend.\nok\n", {"ok"}},
+      {"leading white space stays, trailing goes", "  word \t\r\n", {"  word"}},
+      {"CR LF ends", "one\r\ntwo\r\n", {"one", "two"}},
+      {"last line without a line feed", "one\ntwo", {"one", "two"}},
+      {"white space inside stays", "ice cream\n", {"ice cream"}},
+      {"a zero byte ends the text of its line", std::string("ab\0.cd\nef\n", 10), {"ab", "ef"}},
+      {"repeats keep their own index", "x\ny\nx\n", {"x", "y", "x"}},
+      {"empty file", "", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(load_words(c.text), c.words) << c.name;
+}
+
+TEST(WordListLineRule, LongLinesAreReadIn4096ByteParts) {
+  std::string exact(4096, 'a');
+  EXPECT_EQ(load_words(exact + "\nz\n"), (std::vector<std::string>{exact, "", "z"}));
+  std::string first(4096, 'b'), rest(904, 'c');
+  EXPECT_EQ(load_words(first + rest + "\n"), (std::vector<std::string>{first, rest}));
+  // Each part is tested for a full stop on its own.
+  EXPECT_EQ(load_words(first + "c.c\n"), (std::vector<std::string>{first}));
+  // The part boundary strips its own trailing white space.
+  std::string spaced = std::string(4094, 'd') + "  ";
+  EXPECT_EQ(load_words(spaced + "e \n"), (std::vector<std::string>{std::string(4094, 'd'), "e"}));
+}
+
+TEST(WordList, GrowsBy1000PastTheFirst26000AndSaysSoInVerbose) {
+  std::string text;
+  for (int i = 0; i < 27001; ++i) text += "w" + std::to_string(i) + "\n";
+  CapturedState captured;
+  captured.state.verbose = 1;
+  FILE* file = memory_file(text);
+  ASSERT_EQ(build_dictionary(captured.state, file, true, true, false), kStatusOk);
+  std::fclose(file);
+  EXPECT_EQ(captured.state.word_list.capacity, 28000);
+  EXPECT_EQ(captured.messages(),
+            "Word list growing to 27000 entries.\n"
+            "Word list growing to 28000 entries.\n"
+            "27001 words in dictionary: 14 bits per word\n");
+}
+
+TEST(WordList, FastLoaderIsSilentAndKeepsEveryWord) {
+  std::string text;
+  for (int i = 0; i < 26001; ++i) text += "w" + std::to_string(i % 100) + "\n";
+  RunState state;
+  std::vector<std::string> words = load_words(text, state);
+  EXPECT_EQ(state.word_count, 26001);
+  EXPECT_EQ(words[26000], "w0");
+  EXPECT_EQ(state.word_list.capacity, 27000);
+}
+
+TEST(ComputeBitsPerWord, Table) {
+  struct Case {
+    int32_t words, bits;
+  } cases[] = {{0, 1},     {1, 1},      {2, 1},      {4, 1},      {5, 2},      {8, 2},      {9, 3},
+               {16, 3},    {17, 4},     {32, 4},     {1000, 9},   {1024, 9},   {1025, 10},  {16384, 13},
+               {16385, 14}, {26000, 14}, {32768, 14}, {32769, 15}, {65536, 15}, {65537, 16}, {104334, 16},
+               {INT32_MAX, 30}};
+  for (const Case& c : cases) {
+    RunState state;
+    state.word_count = c.words;
+    compute_bits_per_word(state);
+    EXPECT_EQ(state.bits_per_word, c.bits) << c.words;
+  }
+}
+
+TEST(ComputeBitsPerWord, VerboseSummary) {
+  CapturedState captured;
+  captured.state.verbose = 1;
+  captured.state.word_count = 25000;
+  compute_bits_per_word(captured.state);
+  EXPECT_EQ(captured.messages(), "25000 words in dictionary: 14 bits per word\n");
+}
+
+TEST(WriteWordList, WritesOneWordPerLineAndReadsBackTheSame) {
+  std::string dir = make_temp_dir();
+  RunState state;
+  std::vector<std::string> words = load_words("alpha\n\n  spaced\nbeta\nalpha\n", state);
+  std::string path = dir + "/list.txt";
+  ASSERT_EQ(write_word_list(state, path.c_str()), kStatusOk);
+  EXPECT_EQ(read_file(path), "alpha\n\n  spaced\nbeta\nalpha\n");
+  EXPECT_EQ(load_words(read_file(path)), words);
+  remove_tree(dir);
+}
+
+TEST(WriteWordList, FailuresAreReported) {
+  RunState state;
+  load_words("a\nb\n", state);
+  EXPECT_EQ(write_word_list(state, "/nonexistent-folder/list.txt"), kStatusFailure);
+  EXPECT_EQ(state.failure, "Cannot open output dictionary file /nonexistent-folder/list.txt.\n");
+  RunState full;
+  load_words("a\nb\n", full);
+  EXPECT_EQ(write_word_list(full, "/dev/full"), kStatusFailure);
+  EXPECT_EQ(full.failure, "Cannot write output dictionary file /dev/full: No space left on device\n");
+}
+
+TEST(LoadWordList, ReadErrorIsAFailureNotTheEnd) {
+  RunState state;
+  state.dictionary_name = "/tmp";
+  FILE* folder = std::fopen("/tmp", "r");
+  ASSERT_NE(folder, nullptr);
+  EXPECT_EQ(load_word_list(state, folder), kStatusFailure);
+  EXPECT_EQ(state.failure, "Cannot read word list file /tmp: Is a directory\n");
+  std::fclose(folder);
+}
