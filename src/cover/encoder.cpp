@@ -12,11 +12,6 @@
 
 namespace {
 
-struct CoverLine {
-  OutputStream& out;
-  int64_t length = 0;  // characters on the line being filled
-};
-
 void put_text(CoverLine& line, const char* text, size_t length) {
   std::memcpy(output_room(line.out, length), text, length);
   line.out.used += length;
@@ -27,6 +22,21 @@ void end_line(CoverLine& line, const char* ending) {
   write_output(line.out, ending, std::strlen(ending));
   line.length = 0;
 }
+
+void place_decoy(RunState& state, CoverLine& line, uint32_t clock_seconds) {
+  const WordEntry& decoy = state.word_list.entries[clock_seconds % static_cast<uint32_t>(state.word_count)];
+  char* first = output_room(line.out, decoy.length);
+  put_text(line, decoy.text, decoy.length);
+  if (decoy.length > 0) *first = static_cast<char>(capitalise(static_cast<unsigned char>(*first)));
+}
+
+const WordEntry& word_for(RunState& state, int32_t value) {
+  uint32_t index = (static_cast<uint32_t>(value) + static_cast<uint32_t>(keystream_next(state))) %
+                   static_cast<uint32_t>(state.word_count);
+  return state.word_list.entries[index];
+}
+
+}  // namespace
 
 // Punctuation goes on the word before w and is decided by w's first byte: before a capital a
 // sentence may end (and a paragraph with it), before anything else a comma may stand.
@@ -52,21 +62,6 @@ void place_word(RunState& state, CoverLine& line, const WordEntry& w) {
   if (line.length != 0) put_text(line, " ", 1);
   put_text(line, w.text, w.length);
 }
-
-void place_decoy(RunState& state, CoverLine& line, uint32_t clock_seconds) {
-  const WordEntry& decoy = state.word_list.entries[clock_seconds % static_cast<uint32_t>(state.word_count)];
-  char* first = output_room(line.out, decoy.length);
-  put_text(line, decoy.text, decoy.length);
-  if (decoy.length > 0) *first = static_cast<char>(capitalise(static_cast<unsigned char>(*first)));
-}
-
-const WordEntry& word_for(RunState& state, int32_t value) {
-  uint32_t index = (static_cast<uint32_t>(value) + static_cast<uint32_t>(keystream_next(state))) %
-                   static_cast<uint32_t>(state.word_count);
-  return state.word_list.entries[index];
-}
-
-}  // namespace
 
 int run_encoder(RunState& state, uint32_t clock_seconds) {
   CoverLine line{state.output};
