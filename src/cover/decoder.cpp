@@ -29,6 +29,13 @@ int take_word(RunState& state, TextScan& scan, std::string_view word) {
   return decode_word(state, word);
 }
 
+int finish_carried_word(RunState& state, TextScan& scan) {
+  scan.in_word = false;
+  int status = take_word(state, scan, scan.carried);
+  scan.carried.clear();
+  return status;
+}
+
 // Scans one block; a word cut by the block's end is carried into the next block.
 int scan_block(RunState& state, TextScan& scan, const unsigned char* text, size_t size) {
   size_t at = 0;
@@ -41,6 +48,10 @@ int scan_block(RunState& state, TextScan& scan, const unsigned char* text, size_
     }
     CoverByte kind = kCoverByteClass[text[at]];
     if (kind != CoverByte::Word) {
+      if (scan.in_word) {
+        int status = finish_carried_word(state, scan);
+        if (status != kStatusOk) return status;
+      }
       if (kind == CoverByte::LineEnd) scan.decoy_pending = false;
       if (kind == CoverByte::Zero) scan.skip_line = true;
       ++at;
@@ -57,9 +68,7 @@ int scan_block(RunState& state, TextScan& scan, const unsigned char* text, size_
     int status;
     if (scan.in_word) {
       scan.carried.append(part);
-      status = take_word(state, scan, scan.carried);
-      scan.carried.clear();
-      scan.in_word = false;
+      status = finish_carried_word(state, scan);
     } else {
       status = take_word(state, scan, part);
     }
@@ -122,7 +131,7 @@ int run_decoder(RunState& state) {
   }
   if (in.error != 0) return fail(state, "Cannot read %s: %s\n", input_label(in).c_str(), reason_text(in.error));
   if (scan.in_word) {
-    int status = take_word(state, scan, scan.carried);
+    int status = finish_carried_word(state, scan);
     if (status != kStatusOk) return status;
   }
   return finish_decoding(state);

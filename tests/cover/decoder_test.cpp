@@ -1,0 +1,266 @@
+// The decoder: the decoy dropped, values held one word behind, the last frame cut by the count
+// word, and every way a text can fail to be one the encoder wrote.
+#include "cover/decoder.h"
+
+#include <gtest/gtest.h>
+
+#include "cover/encoder.h"
+#include "dictionary/dictionary_builder.h"
+#include "dictionary/word_list.h"
+#include "support/test_support.h"
+
+namespace {
+
+struct Decoded {
+  int status;
+  std::string data;
+  std::string messages;
+  std::string failure;
+};
+
+std::vector<std::string> word_set(size_t count) {
+  std::vector<std::string> words;
+  for (size_t i = 0; i < count; ++i) words.push_back((i % 5 == 0 ? "W" : "w") + std::to_string(i));
+  return words;
+}
+
+std::string encode(const std::vector<std::string>& words, const std::string& data, int32_t line_length = 65) {
+  RunState state;
+  FILE* file = memory_file(lines_of(words));
+  EXPECT_EQ(load_word_list(state, file), kStatusOk);
+  std::fclose(file);
+  compute_bits_per_word(state);
+  state.line_length = line_length;
+  set_input_text(state, data);
+  CapturedOutput out(state);
+  EXPECT_EQ(run_encoder(state, 7), kStatusOk);
+  std::fclose(state.input.file);
+  return out.text(state);
+}
+
+Decoded decode(const std::vector<std::string>& words, const std::string& text, bool verbose = false) {
+  CapturedState captured;
+  RunState& state = captured.state;
+  state.verbose = verbose;
+  FILE* file = memory_file(lines_of(words));
+  EXPECT_EQ(build_dictionary(state, file, verbose, false, false), kStatusOk);
+  std::fclose(file);
+  set_input_text(state, text);
+  CapturedOutput out(state);
+  Decoded result;
+  result.status = run_decoder(state);
+  result.data = out.text(state);
+  result.messages = captured.messages();
+  result.failure = state.failure;
+  std::fclose(state.input.file);
+  return result;
+}
+
+// Words of the text in order, as the decoder splits them.
+std::vector<std::string> tokens_of(const std::string& text) {
+  std::vector<std::string> tokens;
+  std::string word;
+  for (char c : text) {
+    if (std::string(" .?!\"`;:,()[]{}\n\r").find(c) != std::string::npos) {
+      if (!word.empty()) tokens.push_back(word);
+      word.clear();
+    } else {
+      word += c;
+    }
+  }
+  if (!word.empty()) tokens.push_back(word);
+  return tokens;
+}
+
+std::string join(const std::vector<std::string>& tokens, const std::string& separator) {
+  std::string text;
+  for (size_t i = 0; i < tokens.size(); ++i) text += (i ? separator : "") + tokens[i];
+  return text;
+}
+
+}  // namespace
+
+TEST(RunDecoder, GivesBackWhatTheEncoderWrote) {
+  for (size_t count : {2u, 3u, 37u, 1024u, 26000u}) {
+    std::vector<std::string> words = word_set(count);
+    for (size_t size : {0u, 1u, 2u, 3u, 7u, 1000u, 300000u}) {
+      std::string data = random_bytes(size, static_cast<uint32_t>(size * 31 + count));
+      Decoded d = decode(words, encode(words, data));
+      ASSERT_EQ(d.status, kStatusOk) << count << " words, " << size << " bytes: " << d.failure;
+      ASSERT_EQ(d.data, data) << count << " words, " << size << " bytes";
+    }
+  }
+}
+
+TEST(RunDecoder, OutcomeByNumberOfWords) {
+  // 1024 words: 9 bits a word. Values are taken as word index minus the keystream; rather than
+  // work them out, take real texts and cut them down.
+  std::vector<std::string> words = word_set(1024);
+  std::vector<std::string> one_byte = tokens_of(encode(words, "\x5A"));  // decoy, 1 data word, count word
+  ASSERT_EQ(one_byte.size(), 3u);
+  struct Case {
+    const char* name;
+    std::string text;
+    int status;
+    std::string data;
+  } cases[] = {
+      {"no text", "", kStatusOk, ""},
+      {"only delimiters", " ,.\n\n;", kStatusOk, ""},
+      {"decoy only", one_byte[0] + "\n", kStatusOk, ""},
+      {"decoy and count word of empty data", encode(words, ""), kStatusOk, ""},
+      {"one data word", join(one_byte, " ") + ".\n", kStatusOk, "\x5A"},
+  };
+  for (const Case& c : cases) {
+    Decoded d = decode(words, c.text);
+    EXPECT_EQ(d.status, c.status) << c.name << ": " << d.failure;
+    EXPECT_EQ(d.data, c.data) << c.name;
+  }
+}
+
+TEST(RunDecoder, LayoutIsIgnored) {
+  std::vector<std::string> words = word_set(26000);
+  std::string data = random_bytes(5000, 77);
+  std::string text = encode(words, data);
+  std::vector<std::string> tokens = tokens_of(text);
+  std::string crlf;
+  for (char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  std::string one_line = join(tokens, " ") + "\n";
+  ASSERT_GT(one_line.size(), 4096u * 4);
+  struct Case {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"CR LF line ends", crlf},
+      {"one long line", one_line},
+      {"one word a line", join(tokens, "\n")},
+      {"punctuation removed", join(tokens, "  ")},
+      {"other delimiters", join(tokens, "\";(`)[]{}: ")},
+      {"re-wrapped at 4096", encode(words, data, 4096)},
+  };
+  for (const Case& c : cases) {
+    Decoded d = decode(words, c.text);
+    EXPECT_EQ(d.status, kStatusOk) << c.name << ": " << d.failure;
+    EXPECT_EQ(d.data, data) << c.name;
+  }
+}
+
+TEST(RunDecoder, TheDecoyDropBelongsToTheFirstLine) {
+  std::vector<std::string> words = word_set(1024);
+  std::string data = "payload";
+  std::string text = encode(words, data);
+  std::vector<std::string> tokens = tokens_of(text);
+  // The decoy alone on the first line: nothing of that line is looked up.
+  Decoded alone = decode(words, tokens[0] + "\n" + join(std::vector<std::string>(tokens.begin() + 1, tokens.end()), " "));
+  EXPECT_EQ(alone.data, data);
+  // A decoy not in the dictionary is never looked up.
+  Decoded unknown = decode(words, "Zzzz " + join(std::vector<std::string>(tokens.begin() + 1, tokens.end()), " "));
+  EXPECT_EQ(unknown.status, kStatusOk);
+  EXPECT_EQ(unknown.data, data);
+  // An empty first line takes the drop: the decoy is decoded as data and the keystream is a word out.
+  Decoded shifted = decode(words, "\n" + text);
+  EXPECT_NE(shifted.data, data);
+}
+
+TEST(RunDecoder, ZeroByteHidesTheRestOfItsLine) {
+  std::vector<std::string> words = word_set(1024);
+  std::string data = "zero";
+  std::vector<std::string> tokens = tokens_of(encode(words, data));
+  std::string text = tokens[0];
+  for (size_t i = 1; i < tokens.size(); ++i) text += "\n" + tokens[i] + std::string("\0 w1 w2 w3", 10);
+  Decoded d = decode(words, text);
+  EXPECT_EQ(d.status, kStatusOk) << d.failure;
+  EXPECT_EQ(d.data, data);
+}
+
+TEST(RunDecoder, UnknownWordStopsAndKeepsTheWholeBytesBefore) {
+  std::vector<std::string> words = word_set(65537);  // 16 bits a word
+  std::string data = "ABCDEFGH";
+  std::vector<std::string> tokens = tokens_of(encode(words, data));
+  // Decoy, three data words, then a stranger: only the first frame has been written.
+  std::vector<std::string> cut(tokens.begin(), tokens.begin() + 4);
+  cut.push_back("stran\x1Bger");
+  Decoded d = decode(words, join(cut, " "));
+  EXPECT_EQ(d.status, kStatusFailure);
+  EXPECT_EQ(d.data, "AB");
+  EXPECT_EQ(d.failure, "Disaster!!  Word \"stran\\x1Bger\" not found in dictionary.\n");
+  EXPECT_EQ(d.messages, "");
+}
+
+TEST(RunDecoder, VerboseGoesOnPastUnknownWordsThenFails) {
+  std::vector<std::string> words = word_set(65537);
+  std::vector<std::string> tokens = tokens_of(encode(words, "ABCDEFGH"));
+  tokens[2] = "nope";
+  tokens[4] = "nada";
+  Decoded d = decode(words, join(tokens, " "), true);
+  EXPECT_EQ(d.status, kStatusFailure);
+  EXPECT_EQ(d.messages,
+            "65537 words in dictionary: 16 bits per word\n"
+            "Disaster!!  Word \"nope\" not found in dictionary.\n"
+            "Disaster!!  Word \"nada\" not found in dictionary.\n"
+            "16 bits of data in last 16 bit frame.\n"
+            "Input:  64 bits, 8 bytes.\n");
+  EXPECT_EQ(d.failure, "Decoding of input file cover.txt failed: 2 words not found in dictionary.\n");
+  EXPECT_EQ(d.data.size(), 8u);
+}
+
+TEST(RunDecoder, VerboseStatisticsOfAnEmptyText) {
+  Decoded d = decode(word_set(4), "", true);
+  EXPECT_EQ(d.status, kStatusOk);
+  EXPECT_EQ(d.messages, "4 words in dictionary: 1 bits per word\nInput:  0 bits, 0 bytes.\n");
+}
+
+TEST(RunDecoder, DamagedTextsAreReported) {
+  std::vector<std::string> words = word_set(65537);
+  std::string data = random_bytes(101, 4);  // 808 bits: 50 full frames and 8 bits
+  std::vector<std::string> tokens = tokens_of(encode(words, data));
+  ASSERT_EQ(tokens.size(), 53u);
+  const std::string damaged = "Damaged or incomplete cover text in input file cover.txt.\n";
+  int cut_caught = 0;
+  for (size_t keep = 3; keep < tokens.size(); ++keep) {
+    Decoded d = decode(words, join(std::vector<std::string>(tokens.begin(), tokens.begin() + keep), " "));
+    // What was decoded before the end is kept, whatever the verdict.
+    EXPECT_EQ(d.data, data.substr(0, d.data.size())) << keep;
+    if (d.status != kStatusOk) {
+      EXPECT_EQ(d.failure, damaged);
+      cut_caught++;
+    }
+  }
+  // A count value of 1 to 16 bits that makes whole bytes passes: 2 in 16 cut texts on average.
+  EXPECT_GE(cut_caught, 40);
+  // The text of empty data with a count word that cannot be 0.
+  std::vector<std::string> empty = tokens_of(encode(words, ""));
+  empty[1] = tokens[5];
+  Decoded lone = decode(words, join(empty, " "));
+  EXPECT_EQ(lone.status, kStatusFailure);
+  EXPECT_EQ(lone.failure, damaged);
+}
+
+TEST(RunDecoder, ReadAndWriteFailures) {
+  std::vector<std::string> words = word_set(16);
+  {
+    CapturedState captured;
+    RunState& state = captured.state;
+    FILE* file = memory_file(lines_of(words));
+    ASSERT_EQ(build_dictionary(state, file, false, false, false), kStatusOk);
+    std::fclose(file);
+    state.input.file = std::fopen("/tmp", "r");
+    state.input.name = "/tmp";
+    CapturedOutput out(state);
+    EXPECT_EQ(run_decoder(state), kStatusFailure);
+    EXPECT_EQ(state.failure, "Cannot read input file /tmp: Is a directory\n");
+    std::fclose(state.input.file);
+  }
+  {
+    RunState state;
+    FILE* file = memory_file(lines_of(words));
+    ASSERT_EQ(build_dictionary(state, file, false, false, false), kStatusOk);
+    std::fclose(file);
+    set_input_text(state, encode(words, random_bytes(600000, 2)));
+    state.output.file = std::fopen("/dev/full", "w");
+    state.output.name = "/dev/full";
+    EXPECT_EQ(run_decoder(state), kStatusFailure);
+    EXPECT_EQ(state.failure, "Cannot write output file /dev/full: No space left on device\n");
+    std::fclose(state.input.file);
+    std::fclose(state.output.file);
+  }
+}
