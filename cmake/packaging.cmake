@@ -16,16 +16,16 @@ set(CPACK_PACKAGE_VENDOR "The verbit authors")
 set(CPACK_PACKAGE_CONTACT "${VERBIT_PACKAGE_CONTACT}")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
-set(CPACK_PACKAGE_DESCRIPTION
-    "verbit is a filter that turns any file of bytes into a cover text of dictionary words \
-dressed as prose, with sentences, commas, paragraphs and filled lines, and turns such a \
-text back into exactly the same bytes. The dictionary is a word list, one word per line, \
-or any body of prose. verbit does no encryption and adds no checksum: pipe the data \
-through gpg and gzip for those.")
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+  "verbit is a filter that turns any file of bytes into a cover text of"
+  "dictionary words dressed as prose, with sentences, commas, paragraphs and"
+  "filled lines, and turns such a text back into exactly the same bytes."
+  "The dictionary is a word list, one word per line, or any body of prose."
+  "verbit does no encryption and adds no checksum: pipe the data through gpg"
+  "and gzip for those.")
 set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
-set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build[^/]*/")
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)

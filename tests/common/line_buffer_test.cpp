@@ -1,0 +1,31 @@
+// Line reads of at most 4096 bytes, ending after a line feed, with the text cut at a zero byte.
+#include "common/line_buffer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> reads_of(const std::string& text) {
+  std::vector<std::string> reads;
+  size_t position = 0;
+  LineRead line;
+  while (next_line_read(text.data(), text.size(), position, line))
+    reads.push_back(text.substr(line.begin, line.text_end - line.begin));
+  return reads;
+}
+
+}  // namespace
+
+TEST(NextLineRead, Cases) {
+  using Reads = std::vector<std::string>;
+  EXPECT_EQ(reads_of(""), Reads{});
+  EXPECT_EQ(reads_of("a\nb"), (Reads{"a\n", "b"}));
+  EXPECT_EQ(reads_of("\n\n"), (Reads{"\n", "\n"}));
+  EXPECT_EQ(reads_of(std::string("ab\0cd\nef", 8)), (Reads{"ab", "ef"}));
+  std::string long_line = std::string(5000, 'x') + "\n";
+  EXPECT_EQ(reads_of(long_line), (Reads{std::string(4096, 'x'), std::string(904, 'x') + "\n"}));
+  EXPECT_EQ(reads_of(std::string(4096, 'y') + "\n"), (Reads{std::string(4096, 'y'), "\n"}));
+}
