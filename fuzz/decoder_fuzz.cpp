@@ -1,0 +1,112 @@
+// Fuzz target: the decoder over arbitrary cover text, with the fixed 37-word list of
+// fuzz/dictionary.txt read as a word list. The input is the cover text itself, so a seed or a crash
+// file is exactly what `verbit -D -F fuzz/dictionary.txt` would read.
+//
+// Besides running clean under the sanitizers, each input must keep these properties:
+// - the status is 0 or 2, and a failure message is kept exactly when it is 2;
+// - the bytes written are the whole bytes the bit writer counted, and a successful run leaves no
+//   partial byte behind;
+// - decoding with -V gives the same status as without; without -V the output is a prefix of the
+//   output with -V, and the same output when no word was unknown;
+// - where the text falls across the input's block boundary changes nothing: the text behind a
+//   run of spaces that puts one of its bytes at the start of the second block decodes the same.
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/streams.h"
+#include "driver/run_modes.h"
+#include "fixed_words.h"
+#include "fuzz_support.h"
+
+namespace {
+
+struct Decoded {
+  int status = 0;
+  std::string output;
+  std::string failure;
+  int64_t unknown_words = 0;
+};
+
+Decoded decode(const uint8_t* data, size_t size, bool verbose) {
+  RunState state;
+  fuzz::make_quiet(state);
+  state.verbose = verbose ? 1 : 0;
+  state.dictionary_name = "fuzz/dictionary.txt";
+  FILE* input = fuzz::open_bytes(data, size);
+  state.input.file = input;
+  state.input.name = "fuzz-input";
+  fuzz::Capture output;
+  state.output.file = output.file;
+  state.output.name = "fuzz-output";
+
+  FILE* dictionary = fuzz::open_bytes(kFixedWordsText, std::strlen(kFixedWordsText));
+  Decoded result;
+  result.status = decode_mode(state, dictionary, false);  // closes the dictionary
+  bool closed = close_output(state.output);
+  std::fclose(input);
+  result.output = output.text();
+  result.failure = state.failure;
+  result.unknown_words = state.unknown_words;
+
+  FUZZ_CHECK(state.word_count == 37 && state.bits_per_word == 5, "fixed dictionary loaded as %d words, %d bits",
+             state.word_count, state.bits_per_word);
+  FUZZ_CHECK(closed, "closing the captured output failed");
+  FUZZ_CHECK(result.status == kStatusOk || result.status == kStatusFailure, "status %d", result.status);
+  FUZZ_CHECK((result.status == kStatusFailure) == !result.failure.empty(), "status %d with failure \"%s\"",
+             result.status, result.failure.c_str());
+  const BitFields& bits = state.bits;
+  FUZZ_CHECK(static_cast<int64_t>(result.output.size()) == bits.byte_count, "wrote %zu bytes, counted %lld",
+             result.output.size(), static_cast<long long>(bits.byte_count));
+  FUZZ_CHECK(bits.bit_position >= 0 && bits.bit_position < 8 && bits.bit_count == 8 * bits.byte_count + bits.bit_position,
+             "bit counters %lld bits, %lld bytes, position %d", static_cast<long long>(bits.bit_count),
+             static_cast<long long>(bits.byte_count), bits.bit_position);
+  if (result.status == kStatusOk) FUZZ_CHECK(bits.bit_position == 0, "success with a partial byte left");
+  return result;
+}
+
+// A position inside the text, picked from its bytes, for the block-boundary comparison.
+size_t split_point(const uint8_t* data, size_t size) {
+  uint32_t h = 2166136261u;
+  for (size_t i = 0; i < size; ++i) h = (h ^ data[i]) * 16777619u;
+  return 1 + h % (size - 1);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  Decoded quiet = decode(data, size, false);
+  Decoded verbose = decode(data, size, true);
+
+  FUZZ_CHECK(quiet.status == verbose.status, "status %d without -V, %d with", quiet.status, verbose.status);
+  FUZZ_CHECK(verbose.output.compare(0, quiet.output.size(), quiet.output) == 0 &&
+                 quiet.output.size() <= verbose.output.size(),
+             "output without -V (%zu bytes) is not a prefix of the output with -V (%zu bytes)",
+             quiet.output.size(), verbose.output.size());
+  if (verbose.unknown_words == 0) {
+    FUZZ_CHECK(quiet.output == verbose.output, "no unknown word, yet -V changes the output");
+    FUZZ_CHECK(quiet.failure == verbose.failure, "no unknown word, yet -V changes the failure: \"%s\" / \"%s\"",
+               quiet.failure.c_str(), verbose.failure.c_str());
+  } else {
+    FUZZ_CHECK(quiet.status == kStatusFailure, "%lld unknown words, yet success",
+               static_cast<long long>(verbose.unknown_words));
+  }
+
+  // The same text with a run of spaces before it, long enough that byte `split` of the text
+  // starts the second input block. Spaces on the first line change no word, so nothing may change.
+  if (size >= 2) {
+    size_t split = split_point(data, size);
+    size_t pad = kStreamBlockSize - split;
+    std::vector<uint8_t> padded(pad + size, ' ');
+    std::memcpy(padded.data() + pad, data, size);
+    Decoded moved = decode(padded.data(), padded.size(), false);
+    FUZZ_CHECK(moved.status == quiet.status && moved.output == quiet.output && moved.failure == quiet.failure,
+               "text split at byte %zu of the block boundary decodes differently: status %d/%d, %zu/%zu bytes, "
+               "\"%s\" / \"%s\"",
+               split, moved.status, quiet.status, moved.output.size(), quiet.output.size(), moved.failure.c_str(),
+               quiet.failure.c_str());
+  }
+  return 0;
+}
