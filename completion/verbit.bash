@@ -32,8 +32,7 @@ _verbit() {
   esac
 
   if [[ $cur == -* ]]; then
-    local IFS=$'\n'
-    COMPREPLY=($(compgen -W $'-D\n-E\n-F\n-L\n-T\n-U\n-V\n-W' -- "$cur"))
+    mapfile -t COMPREPLY < <(compgen -W '-D -E -F -L -T -U -V -W' -- "$cur")
   elif ((names < 2)); then
     _verbit_files "$cur"
   fi
@@ -42,8 +41,7 @@ _verbit() {
 
 # File and directory names that begin with $1, one per entry, spaces kept.
 _verbit_files() {
-  local IFS=$'\n'
-  COMPREPLY=($(compgen -f -- "$1"))
+  mapfile -t COMPREPLY < <(compgen -f -- "$1")
 }
 
 complete -o filenames -F _verbit verbit

@@ -8,8 +8,9 @@
 //   partial byte behind;
 // - decoding with -V gives the same status as without; without -V the output is a prefix of the
 //   output with -V, and the same output when no word was unknown;
-// - where the text falls across the input's block boundary changes nothing: the text behind a
-//   run of spaces that puts one of its bytes at the start of the second block decodes the same.
+// - where the text falls across the input's block boundary changes nothing: behind a first line
+//   without words that puts one of its bytes at the start of the second 256 KiB block, the text
+//   decodes as it does behind an empty first line.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -32,6 +33,7 @@ struct Decoded {
 
 Decoded decode(const uint8_t* data, size_t size, bool verbose) {
   RunState state;
+  fuzz::LentBlocks lent(state);
   fuzz::make_quiet(state);
   state.verbose = verbose ? 1 : 0;
   state.dictionary_name = "fuzz/dictionary.txt";
@@ -94,19 +96,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                static_cast<long long>(verbose.unknown_words));
   }
 
-  // The same text with a run of spaces before it, long enough that byte `split` of the text
-  // starts the second input block. Spaces on the first line change no word, so nothing may change.
-  if (size >= 2) {
+  // Where the text falls across the input's block boundary must change nothing. A first line of
+  // a zero byte and filler holds no word, and the scan skips it in one search for its line feed;
+  // it is made just long enough that byte `split` of the text starts the second block. Behind it
+  // the text decodes as it does behind an empty first line.
+  if (size >= 2 && size < kStreamBlockSize - 2) {
     size_t split = split_point(data, size);
-    size_t pad = kStreamBlockSize - split;
-    std::vector<uint8_t> padded(pad + size, ' ');
-    std::memcpy(padded.data() + pad, data, size);
-    Decoded moved = decode(padded.data(), padded.size(), false);
-    FUZZ_CHECK(moved.status == quiet.status && moved.output == quiet.output && moved.failure == quiet.failure,
-               "text split at byte %zu of the block boundary decodes differently: status %d/%d, %zu/%zu bytes, "
+    size_t filler = kStreamBlockSize - split;
+    static std::vector<uint8_t> moved_text;
+    moved_text.assign(filler + size, 'x');
+    moved_text[0] = 0;
+    moved_text[filler - 1] = '\n';
+    std::memcpy(moved_text.data() + filler, data, size);
+    std::vector<uint8_t> after_empty_line(size + 1, '\n');
+    std::memcpy(after_empty_line.data() + 1, data, size);
+    Decoded moved = decode(moved_text.data(), moved_text.size(), false);
+    Decoded plain = decode(after_empty_line.data(), after_empty_line.size(), false);
+    FUZZ_CHECK(moved.status == plain.status && moved.output == plain.output && moved.failure == plain.failure,
+               "text split at its byte %zu by the block boundary decodes differently: status %d/%d, %zu/%zu bytes, "
                "\"%s\" / \"%s\"",
-               split, moved.status, quiet.status, moved.output.size(), quiet.output.size(), moved.failure.c_str(),
-               quiet.failure.c_str());
+               split, moved.status, plain.status, moved.output.size(), plain.output.size(), moved.failure.c_str(),
+               plain.failure.c_str());
   }
   return 0;
 }

@@ -8,10 +8,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "common/run_state.h"
+#include "common/streams.h"
 
 namespace fuzz {
 
@@ -31,6 +36,69 @@ inline FILE* open_bytes(const void* data, size_t size) {
   return fmemopen(const_cast<void*>(data), size, "r");
 }
 inline FILE* open_bytes(std::string_view bytes) { return open_bytes(bytes.data(), bytes.size()); }
+
+// A run allocates its large blocks when it first needs them: 256 KiB each for the input block, the
+// output block and the dictionary text, and a 1 MiB word-store block. Under AddressSanitizer every
+// such allocation is a fresh mapping whose page faults cost many times what the run itself costs.
+// So a fresh RunState is lent zero-filled blocks of exactly the sizes the library would allocate
+// (the library's own allocation of them is then skipped), and they are taken back before the state
+// goes. Declare the lender after the state, so that it is destroyed first.
+class LentBlocks {
+ public:
+  explicit LentBlocks(RunState& state) : state_(state) {
+    std::vector<Blocks>& spare = spare_blocks();
+    if (spare.empty()) {
+      blocks_.input = std::make_unique<unsigned char[]>(kStreamBlockSize);
+      blocks_.output = std::make_unique<char[]>(kStreamBlockSize + kStreamSlack);
+      blocks_.store = std::make_unique<char[]>(kStoreBlock);
+      // Reading a file of up to 256 KiB grows the text to its size plus one block.
+      blocks_.text.reserve(2 * kStreamBlockSize + 4096);
+    } else {
+      blocks_ = std::move(spare.back());
+      spare.pop_back();
+      std::memset(blocks_.input.get(), 0, kStreamBlockSize);
+      std::memset(blocks_.output.get(), 0, kStreamBlockSize + kStreamSlack);
+      std::memset(blocks_.store.get(), 0, kStoreBlock);
+    }
+    store_block_ = blocks_.store.get();
+    state.input.block = std::move(blocks_.input);
+    state.output.block = std::move(blocks_.output);
+    state.store.blocks.push_back(std::move(blocks_.store));
+    state.store.next = store_block_;
+    state.store.room = kStoreBlock;
+    state.reader.text = std::move(blocks_.text);
+  }
+  ~LentBlocks() {
+    Blocks back;
+    back.input = std::move(state_.input.block);
+    back.output = std::move(state_.output.block);
+    back.store = std::move(state_.store.blocks.front());
+    back.text = std::move(state_.reader.text);
+    back.text.clear();
+    // A block the run replaced is not ours to keep.
+    if (back.input && back.output && back.store.get() == store_block_ && back.text.capacity() >= kStreamBlockSize)
+      spare_blocks().push_back(std::move(back));
+  }
+  LentBlocks(const LentBlocks&) = delete;
+  LentBlocks& operator=(const LentBlocks&) = delete;
+
+ private:
+  static constexpr size_t kStoreBlock = size_t{1} << 20;  // the word store's block size
+  struct Blocks {
+    std::unique_ptr<unsigned char[]> input;
+    std::unique_ptr<char[]> output;
+    std::unique_ptr<char[]> store;
+    std::vector<char> text;
+  };
+  static std::vector<Blocks>& spare_blocks() {
+    static std::vector<Blocks> spare;
+    return spare;
+  }
+
+  RunState& state_;
+  Blocks blocks_;
+  char* store_block_;
+};
 
 // An output FILE whose bytes land in memory. Whoever takes file closes it (close_output does);
 // text() is valid after that.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/streams.h"
+#include "common/word_modulus.h"
 #include "random/keystream_seed.h"
 
 inline constexpr int kStatusOk = 0;
@@ -44,21 +45,28 @@ struct IndexEntry {
   int32_t index;
 };
 
-// One of the 997 slots of the index. Besides the entries in the order they were entered, a bucket
-// keeps a small open-addressing table over its distinct texts (check in the high half, entry
-// position + 1 in the low half, 0 for free), so that a lookup does not walk the whole bucket.
+// One of the 997 slots of the index: its entries in the order the words were entered.
 struct IndexBucket {
   int32_t count = 0;
   int32_t capacity = 0;  // 0: the slot is empty
   std::vector<IndexEntry> entries;
-  std::vector<uint64_t> lookup;
-  int32_t distinct = 0;
+};
+
+// The first entry of each distinct text, in one open-addressing table whose probes start from the
+// word's slot and its second hash: a lookup touches one or two table entries and one text, where
+// walking a slot of a 100000-word list would compare some 100 words.
+struct LookupEntry {
+  const char* text;  // nullptr: free
+  uint32_t check;
+  int32_t index;
 };
 
 inline constexpr int kIndexSlots = 997;
 
 struct WordIndex {
   std::vector<IndexBucket> slots;  // kIndexSlots once build_dictionary has started
+  std::vector<LookupEntry> lookup;
+  size_t distinct = 0;
 };
 
 // The dictionary file, read whole, and where the word reader stands in it.
@@ -96,6 +104,7 @@ struct RunState {
   WordList word_list;
   int32_t word_count = 0;
   int32_t bits_per_word = 1;
+  WordModulus word_modulus{0, 0};  // remainders modulo word_count, once it is fixed
   DictionaryReader reader;
   WordIndex index;
 

@@ -14,24 +14,50 @@
 
 namespace {
 
+// Words waiting to be looked up together; they point into the current input block, so the batch
+// is decoded before the block is read over.
+struct WordBatch {
+  static constexpr int kSize = 32;
+  std::string_view words[kSize];
+  WordProbe probes[kSize];
+  int count = 0;
+};
+
 struct TextScan {
   bool decoy_pending = true;  // until the first line ends, its first word is the decoy
   bool skip_line = false;     // a zero byte hides the rest of its line
   bool in_word = false;       // a word runs on past the end of the block
   std::string carried;        // the part of that word in earlier blocks
+  WordBatch batch;
 };
+
+int decode_batch(RunState& state, WordBatch& batch) {
+  for (int i = 0; i < batch.count; ++i) prefetch_candidate(state.index, batch.probes[i]);
+  int status = kStatusOk;
+  for (int i = 0; i < batch.count && status == kStatusOk; ++i)
+    status = decode_found_word(state, batch.words[i], find_probed_word(state.index, batch.words[i], batch.probes[i]));
+  batch.count = 0;
+  return status;
+}
 
 int take_word(RunState& state, TextScan& scan, std::string_view word) {
   if (scan.decoy_pending) {
     scan.decoy_pending = false;
     return kStatusOk;
   }
-  return decode_word(state, word);
+  WordBatch& batch = scan.batch;
+  batch.words[batch.count] = word;
+  batch.probes[batch.count++] = probe_word(state.index, word);
+  return batch.count == WordBatch::kSize ? decode_batch(state, batch) : kStatusOk;
 }
 
+// A word that ran across blocks lives in the scan's own storage; it is decoded at once, after
+// the words before it.
 int finish_carried_word(RunState& state, TextScan& scan) {
   scan.in_word = false;
-  int status = take_word(state, scan, scan.carried);
+  int status = decode_batch(state, scan.batch);
+  if (status == kStatusOk) status = take_word(state, scan, scan.carried);
+  if (status == kStatusOk) status = decode_batch(state, scan.batch);
   scan.carried.clear();
   return status;
 }
@@ -42,7 +68,7 @@ int scan_block(RunState& state, TextScan& scan, const unsigned char* text, size_
   while (at < size) {
     if (scan.skip_line) {
       const void* feed = std::memchr(text + at, '\n', size - at);
-      if (feed == nullptr) return kStatusOk;
+      if (feed == nullptr) break;
       at = static_cast<size_t>(static_cast<const unsigned char*>(feed) - text);
       scan.skip_line = false;
     }
@@ -60,21 +86,18 @@ int scan_block(RunState& state, TextScan& scan, const unsigned char* text, size_
     size_t start = at;
     while (at < size && kCoverByteClass[text[at]] == CoverByte::Word) ++at;
     std::string_view part(reinterpret_cast<const char*>(text) + start, at - start);
-    if (at == size) {
+    if (at == size || scan.in_word) {
       scan.carried.append(part);
       scan.in_word = true;
-      return kStatusOk;
+      if (at == size) break;
+      int status = finish_carried_word(state, scan);
+      if (status != kStatusOk) return status;
+      continue;
     }
-    int status;
-    if (scan.in_word) {
-      scan.carried.append(part);
-      status = finish_carried_word(state, scan);
-    } else {
-      status = take_word(state, scan, part);
-    }
+    int status = take_word(state, scan, part);
     if (status != kStatusOk) return status;
   }
-  return kStatusOk;
+  return decode_batch(state, scan.batch);
 }
 
 bool damaged(const RunState& state) {
@@ -85,8 +108,7 @@ bool damaged(const RunState& state) {
 
 }  // namespace
 
-int decode_word(RunState& state, std::string_view word) {
-  int32_t index = find_word(state.index, word);
+int decode_found_word(RunState& state, std::string_view word, int32_t index) {
   if (index < 0) {
     std::string shown = printable_word(word);
     if (!state.verbose) return fail(state, "Disaster!!  Word \"%s\" not found in dictionary.\n", shown.c_str());
@@ -94,13 +116,19 @@ int decode_word(RunState& state, std::string_view word) {
     state.unknown_words++;
     index = 0;
   }
-  // One keystream value per word looked up, found or not, keeps the keystream in step.
-  int32_t value = (index - keystream_next(state)) % state.word_count;
-  if (value < 0) value += state.word_count;
+  // One keystream value per word looked up, found or not, keeps the keystream in step. Adding a
+  // multiple of word_count above any keystream value keeps the difference positive.
+  uint32_t lift = static_cast<uint32_t>(state.word_count) * (32768u / static_cast<uint32_t>(state.word_count) + 1);
+  uint32_t shifted = static_cast<uint32_t>(index) + lift - static_cast<uint32_t>(keystream_next(state));
+  int32_t value = static_cast<int32_t>(remainder_of(shifted, state.word_modulus));
   if (state.pending_frame != -1) write_frame(state, state.pending_frame);
   state.pending_frame = state.last_value;
   state.last_value = value;
   return kStatusOk;
+}
+
+int decode_word(RunState& state, std::string_view word) {
+  return decode_found_word(state, word, find_word(state.index, word));
 }
 
 int finish_decoding(RunState& state) {

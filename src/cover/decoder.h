@@ -2,6 +2,8 @@
 // output stream, dropping the decoy word and cutting the last frame as the count word says.
 #pragma once
 
+#include <string_view>
+
 #include "common/run_state.h"
 
 // kStatusOk when the text decoded to its end as the encoder wrote it; kStatusFailure, with the
@@ -11,6 +13,8 @@ int run_decoder(RunState& state);
 // Maps one word of the text back to its value with the next keystream value; kStatusFailure when
 // the word is not in the dictionary and verbose is off.
 int decode_word(RunState& state, std::string_view word);
+// The same for a word already looked up: index is its index in the dictionary, or -1.
+int decode_found_word(RunState& state, std::string_view word, int32_t index);
 
 // The end of the text: the top count-value bits of the last data word, then the checks.
 int finish_decoding(RunState& state);

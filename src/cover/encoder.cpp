@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "bits/bit_reader.h"
+#include "common/word_modulus.h"
 #include "common/messages.h"
 #include "dictionary/char_sets.h"
 #include "random/generators.h"
@@ -24,16 +25,27 @@ void end_line(CoverLine& line, const char* ending) {
 }
 
 void place_decoy(RunState& state, CoverLine& line, uint32_t clock_seconds) {
-  const WordEntry& decoy = state.word_list.entries[clock_seconds % static_cast<uint32_t>(state.word_count)];
+  const WordEntry& decoy = state.word_list.entries[remainder_of(clock_seconds, state.word_modulus)];
   char* first = output_room(line.out, decoy.length);
   put_text(line, decoy.text, decoy.length);
   if (decoy.length > 0) *first = static_cast<char>(capitalise(static_cast<unsigned char>(*first)));
 }
 
+// Both terms are non-negative and far below 2^32, so the remainder is the ordinary one.
 const WordEntry& word_for(RunState& state, int32_t value) {
-  uint32_t index = (static_cast<uint32_t>(value) + static_cast<uint32_t>(keystream_next(state))) %
-                   static_cast<uint32_t>(state.word_count);
+  uint32_t index = remainder_of(static_cast<uint32_t>(value) + static_cast<uint32_t>(keystream_next(state)),
+                                state.word_modulus);
   return state.word_list.entries[index];
+}
+
+// Words up to 16 bytes are copied in one 16-byte move: the word store keeps slack behind its last
+// word and the output block behind its end, so the move never leaves either.
+void copy_text(char* to, const char* from, size_t length) {
+  if (length <= 16) {
+    std::memcpy(to, from, 16);
+  } else {
+    std::memcpy(to, from, length);
+  }
 }
 
 }  // namespace
@@ -60,20 +72,51 @@ void punctuate_before(RunState& state, CoverLine& line, const WordEntry& w) {
 void place_word(RunState& state, CoverLine& line, const WordEntry& w) {
   if (line.length + w.length > state.line_length - 1 && line.length != 0) end_line(line, "\n");
   if (line.length != 0) put_text(line, " ", 1);
-  put_text(line, w.text, w.length);
+  copy_text(output_room(line.out, w.length), w.text, w.length);
+  line.out.used += w.length;
+  line.length += w.length;
 }
+
+namespace {
+
+// The words of a batch of frames are picked first and fetched from memory together, so that the
+// trips to memory for entries and texts overlap instead of following one another word by word.
+// Only the keystream is drawn while picking; the style draws follow in the same order as ever.
+struct WordBatch {
+  static constexpr int kSize = 32;
+  const WordEntry* words[kSize];
+  int32_t data_bits[kSize];
+  int count = 0;
+};
+
+void pick_words(RunState& state, WordBatch& batch) {
+  batch.count = 0;
+  while (batch.count < WordBatch::kSize) {
+    int32_t frame = read_frame(state);
+    if (frame == -1) break;
+    const WordEntry* w = &word_for(state, frame);
+    __builtin_prefetch(w);
+    batch.words[batch.count] = w;
+    batch.data_bits[batch.count++] = state.bits.last_frame_bits;
+  }
+    for (int i = 0; i < batch.count; ++i) __builtin_prefetch(batch.words[i]->text);
+}
+
+}  // namespace
 
 int run_encoder(RunState& state, uint32_t clock_seconds) {
   CoverLine line{state.output};
   place_decoy(state, line, clock_seconds);
   int32_t count_value = 0;
-  for (int32_t frame; (frame = read_frame(state)) != -1;) {
-    count_value = state.bits.last_frame_bits;
-    const WordEntry& w = word_for(state, frame);
-    punctuate_before(state, line, w);
-    place_word(state, line, w);
-    if (state.output.error != 0) break;
-  }
+  WordBatch batch;
+  do {
+    pick_words(state, batch);
+    for (int i = 0; i < batch.count; ++i) {
+      punctuate_before(state, line, *batch.words[i]);
+      place_word(state, line, *batch.words[i]);
+    }
+    if (batch.count > 0) count_value = batch.data_bits[batch.count - 1];
+  } while (batch.count == WordBatch::kSize && state.output.error == 0);
   if (state.output.error != 0)
     return fail(state, "Cannot write %s: %s\n", output_label(state.output).c_str(), reason_text(state.output.error));
   if (state.input.error != 0)

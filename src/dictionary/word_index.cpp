@@ -1,50 +1,41 @@
-// The 997-slot word index. The slot hash is fixed by the format's history and spreads a large list
-// thinly (about 105 words a slot for 100000), so each bucket also keeps a small open-addressing
-// table over its distinct texts: a lookup then costs one or two probes instead of a walk.
+// The 997-slot word index. The slot hash spreads a large list thinly (about 105 words a slot for
+// 100000 words), so beside the slots' entries the index keeps an open-addressing table of every
+// distinct text's first entry; it is what find_word reads.
 #include "dictionary/word_index.h"
 
 #include <cstring>
 
 namespace {
 
-constexpr size_t kFirstLookupSize = 16;
+constexpr size_t kFirstLookupSize = 1024;
 
-bool same_text(const IndexEntry& entry, std::string_view word, uint32_t check) {
-  return entry.check == check && entry.length == word.size() &&
-         std::memcmp(entry.text, word.data(), word.size()) == 0;
+uint64_t load_bytes(const char* at, size_t n) {
+  uint64_t value = 0;
+  std::memcpy(&value, at, n);
+  return value;
 }
 
-uint64_t lookup_value(uint32_t check, size_t position) {
-  return (static_cast<uint64_t>(check) << 32) | static_cast<uint64_t>(position + 1);
+size_t home_of(uint32_t check, int slot, size_t mask) {
+  return (check ^ (static_cast<uint32_t>(slot) * 0x9E3779B1u)) & mask;
 }
 
-// The entry position of the first entry with this text, or -1.
-int64_t find_in_bucket(const IndexBucket& bucket, std::string_view word, uint32_t check) {
-  if (bucket.lookup.empty()) return -1;
-  size_t mask = bucket.lookup.size() - 1;
-  for (size_t probe = check & mask;; probe = (probe + 1) & mask) {
-    uint64_t value = bucket.lookup[probe];
-    if (value == 0) return -1;
-    if (static_cast<uint32_t>(value >> 32) != check) continue;
-    size_t position = static_cast<size_t>(value & 0xFFFFFFFFu) - 1;
-    if (same_text(bucket.entries[position], word, check)) return static_cast<int64_t>(position);
-  }
+// Words hold no zero byte, so a stored text equals the word when its first bytes do and it ends there.
+bool same_text(const char* text, std::string_view word) {
+  return std::memcmp(text, word.data(), word.size()) == 0 && text[word.size()] == '\0';
 }
 
-void place_in_lookup(IndexBucket& bucket, uint32_t check, size_t position) {
-  size_t mask = bucket.lookup.size() - 1;
-  size_t probe = check & mask;
-  while (bucket.lookup[probe] != 0) probe = (probe + 1) & mask;
-  bucket.lookup[probe] = lookup_value(check, position);
+void place(WordIndex& index, const LookupEntry& entry, int slot) {
+  size_t mask = index.lookup.size() - 1;
+  size_t probe = home_of(entry.check, slot, mask);
+  while (index.lookup[probe].text != nullptr) probe = (probe + 1) & mask;
+  index.lookup[probe] = entry;
 }
 
-void grow_lookup(IndexBucket& bucket) {
-  size_t size = bucket.lookup.empty() ? kFirstLookupSize : bucket.lookup.size() * 2;
-  std::vector<uint64_t> old;
-  old.swap(bucket.lookup);
-  bucket.lookup.assign(size, 0);
-  for (uint64_t value : old)
-    if (value != 0) place_in_lookup(bucket, static_cast<uint32_t>(value >> 32), static_cast<size_t>(value & 0xFFFFFFFFu) - 1);
+void grow_lookup(WordIndex& index) {
+  std::vector<LookupEntry> old(index.lookup.empty() ? kFirstLookupSize : index.lookup.size() * 2, LookupEntry{});
+  old.swap(index.lookup);
+  for (const LookupEntry& entry : old)
+    if (entry.text != nullptr) place(index, entry, word_hash(entry.text));
 }
 
 }  // namespace
@@ -62,21 +53,55 @@ uint16_t word_hash_value(std::string_view word) {
 int word_hash(std::string_view word) { return word_hash_value(word) % kIndexSlots; }
 
 uint32_t word_check(std::string_view word) {
-  uint32_t h = 2166136261u;
-  for (char c : word) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
-  return h;
+  // Eight bytes at a time, the last eight overlapping the ones before, and a short word in two or
+  // three loads: this runs once per word of every cover text decoded, and a byte loop or a copy of
+  // the tail would cost more than the lookup. Equal words give equal checks; that is all it needs.
+  const char* p = word.data();
+  size_t n = word.size();
+  uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
+  if (n >= 8) {
+    for (size_t at = 0; at + 8 < n; at += 8) h = (h ^ load_bytes(p + at, 8)) * 0xFF51AFD7ED558CCDull;
+    h ^= load_bytes(p + n - 8, 8);
+  } else if (n >= 4) {
+    h ^= (load_bytes(p, 4) << 32) | load_bytes(p + n - 4, 4);
+  } else if (n > 0) {
+    h ^= (static_cast<uint64_t>(static_cast<unsigned char>(p[0])) << 16) |
+         (static_cast<uint64_t>(static_cast<unsigned char>(p[n / 2])) << 8) | static_cast<unsigned char>(p[n - 1]);
+  }
+  h *= 0xC4CEB9FE1A85EC53ull;
+  return static_cast<uint32_t>(h >> 32) ^ static_cast<uint32_t>(h);
 }
 
 void create_word_index(WordIndex& index) {
   index.slots.clear();
   index.slots.resize(kIndexSlots);
+  index.lookup.assign(kFirstLookupSize, LookupEntry{});
+  index.distinct = 0;
+}
+
+WordProbe probe_word(const WordIndex& index, std::string_view word) {
+  uint32_t check = word_check(word);
+  size_t home = home_of(check, word_hash(word), index.lookup.size() - 1);
+  __builtin_prefetch(&index.lookup[home]);
+  return WordProbe{check, static_cast<uint32_t>(home)};
+}
+
+void prefetch_candidate(const WordIndex& index, const WordProbe& probe) {
+  __builtin_prefetch(index.lookup[probe.home].text);
+}
+
+int32_t find_probed_word(const WordIndex& index, std::string_view word, const WordProbe& probe) {
+  size_t mask = index.lookup.size() - 1;
+  for (size_t at = probe.home;; at = (at + 1) & mask) {
+    const LookupEntry& entry = index.lookup[at];
+    if (entry.text == nullptr) return -1;
+    if (entry.check == probe.check && same_text(entry.text, word)) return entry.index;
+  }
 }
 
 int32_t find_word(const WordIndex& index, std::string_view word) {
-  if (index.slots.empty()) return -1;
-  const IndexBucket& bucket = index.slots[static_cast<size_t>(word_hash(word))];
-  int64_t position = find_in_bucket(bucket, word, word_check(word));
-  return position < 0 ? -1 : bucket.entries[static_cast<size_t>(position)].index;
+  if (index.lookup.empty()) return -1;
+  return find_probed_word(index, word, probe_word(index, word));
 }
 
 int32_t count_equal_entries(const WordIndex& index, std::string_view word) {
@@ -84,23 +109,21 @@ int32_t count_equal_entries(const WordIndex& index, std::string_view word) {
   uint32_t check = word_check(word);
   int32_t equal = 0;
   for (const IndexEntry& entry : bucket.entries)
-    if (same_text(entry, word, check)) equal++;
+    if (entry.check == check && entry.length == word.size() && same_text(entry.text, word)) equal++;
   return equal;
 }
 
 void enter_word(WordIndex& index, WordEntry word, int32_t word_index) {
   std::string_view text(word.text, word.length);
-  IndexBucket& bucket = index.slots[static_cast<size_t>(word_hash(text))];
+  int slot = word_hash(text);
+  IndexBucket& bucket = index.slots[static_cast<size_t>(slot)];
   if (bucket.capacity == 0) bucket.capacity = 25;
   if (bucket.count >= bucket.capacity) bucket.capacity += 25;
-  if (bucket.entries.capacity() < static_cast<size_t>(bucket.capacity))
-    bucket.entries.reserve(static_cast<size_t>(bucket.capacity));
   uint32_t check = word_check(text);
-  bool known = find_in_bucket(bucket, text, check) >= 0;
   bucket.entries.push_back(IndexEntry{word.text, word.length, check, word_index});
   bucket.count++;
-  if (known) return;
-  if (static_cast<size_t>(bucket.distinct + 1) * 2 > bucket.lookup.size()) grow_lookup(bucket);
-  place_in_lookup(bucket, check, bucket.entries.size() - 1);
-  bucket.distinct++;
+  if (find_word(index, text) >= 0) return;
+  if ((index.distinct + 1) * 2 > index.lookup.size()) grow_lookup(index);
+  place(index, LookupEntry{word.text, check, word_index}, slot);
+  index.distinct++;
 }

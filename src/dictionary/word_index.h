@@ -19,6 +19,17 @@ void create_word_index(WordIndex& index);
 // The index of the first entry with this text, or -1.
 int32_t find_word(const WordIndex& index, std::string_view word);
 
+// find_word in steps, for looking up many words at once: probe_word hashes a word and asks for its
+// table entry; prefetch_candidate asks for the text that entry points to; find_probed_word answers.
+// Asking for the memory of several words before answering the first lets the fetches overlap.
+struct WordProbe {
+  uint32_t check;
+  uint32_t home;
+};
+WordProbe probe_word(const WordIndex& index, std::string_view word);
+void prefetch_candidate(const WordIndex& index, const WordProbe& probe);
+int32_t find_probed_word(const WordIndex& index, std::string_view word, const WordProbe& probe);
+
 // The number of entries of the word's bucket whose text equals it.
 int32_t count_equal_entries(const WordIndex& index, std::string_view word);
 

@@ -58,8 +58,9 @@ void create_word_list(RunState& state) {
 void append_word(RunState& state, WordEntry word) {
   WordList& list = state.word_list;
   if (state.word_count >= list.capacity) {
+    // The list's capacity grows by 1000 entries, as the growth message tells; the array behind it
+    // grows geometrically, so that a long list is not copied once per thousand words.
     list.capacity += 1000;
-    list.entries.reserve(static_cast<size_t>(list.capacity));
     if (state.verbose) warn(state, "Word list growing to %ld entries.\n", static_cast<long>(list.capacity));
   }
   list.entries.push_back(word);
@@ -81,6 +82,7 @@ void compute_bits_per_word(RunState& state) {
   state.bits_per_word = 1;
   // 2 << 30 would overflow; no 32-bit count of words reaches past 2 ^ 31 anyway.
   while (state.bits_per_word < 30 && state.word_count > (int32_t{2} << state.bits_per_word)) state.bits_per_word++;
+  if (state.word_count > 0) state.word_modulus = make_word_modulus(static_cast<uint32_t>(state.word_count));
   if (state.verbose)
     warn(state, "%ld words in dictionary: %d bits per word\n", static_cast<long>(state.word_count),
          state.bits_per_word);

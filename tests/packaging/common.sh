@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Helpers shared by the packaging test scripts.
 
 fail() {
@@ -10,11 +11,9 @@ need() {
   command -v "$1" > /dev/null || fail "$1 is missing: install the Debian package $2"
 }
 
-# A temporary folder, removed when the script ends however it ends.
-make_scratch() {
-  scratch=$(mktemp -d "${TMPDIR:-/tmp}/verbit-packaging.XXXXXX")
-  trap 'rm -rf "$scratch"' EXIT
-}
+# scratch: a temporary folder of the test's own, removed when the script ends however it ends.
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/verbit-packaging.XXXXXX") || fail "mktemp failed"
+trap 'rm -rf "$scratch"' EXIT
 
 # usage_line BINARY N: line N of the usage text that BINARY prints with -U.
 usage_line() {

@@ -1,9 +1,11 @@
+#!/usr/bin/env bash
 # The manual page: mandoc finds nothing to warn about, it has the sections a reader looks
 # for, it documents every option of the usage text and -?, and it names the version and the
 # built-in default dictionary of this build.
 # Arguments: the page in man/, the copy the build installs, the verbit binary, the version,
 # the built-in default dictionary.
 set -u
+# shellcheck source=tests/packaging/common.sh
 source "$(dirname "$0")/common.sh"
 page=$1 built_page=$2 verbit=$3 version=$4 dictionary=$5
 need mandoc mandoc

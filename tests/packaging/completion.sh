@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# The bash completion: sourced into bash, it registers itself for verbit, offers the options
+# for "-", and file names where verbit expects a file: the input and output names and the
+# values of -F, -T and -W, but nothing for -L's number or after two file names.
+# Argument: the completion script.
+set -u
+# shellcheck source=tests/packaging/common.sh
+source "$(dirname "$0")/common.sh"
+script=$1
+cd "$scratch" || fail "cannot enter $scratch"
+mkdir covers
+touch cover.txt 'cover two.txt' data.bin
+
+# shellcheck source=/dev/null
+source "$script" || fail "cannot source $script"
+[[ $(complete -p verbit 2>&1) == *"-F _verbit"* ]] || fail "no completion registered for verbit"
+
+# offers "WORDS BEFORE THE CURSOR" CURRENT-WORD EXPECTED...: the completion offers exactly EXPECTED.
+offers() {
+  local before=$1 current=$2
+  shift 2
+  read -r -a COMP_WORDS <<< "verbit $before"
+  COMP_WORDS+=("$current")
+  COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+  COMP_LINE="${COMP_WORDS[*]}"
+  COMP_POINT=${#COMP_LINE}
+  COMPREPLY=()
+  _verbit verbit "$current" "${COMP_WORDS[COMP_CWORD - 1]}"
+  local got expected
+  got=$(printf '%s\n' "${COMPREPLY[@]}" | sort)
+  expected=$(printf '%s\n' "$@" | sort)
+  [[ $got == "$expected" ]] || fail "verbit $before '$current': offered
+$got
+instead of
+$expected"
+}
+
+offers "" - -D -E -F -L -T -U -V -W
+offers "-E in" -V -V
+offers "" cov cover.txt 'cover two.txt' covers
+offers "-E" d data.bin
+offers "-E -F" c cover.txt 'cover two.txt' covers
+offers "-E -f" d data.bin
+offers "-T" "" cover.txt 'cover two.txt' covers data.bin
+offers "-Ffile" d data.bin
+offers "-W" cover cover.txt 'cover two.txt' covers
+offers "-L" "" ""
+offers "-E -F -E" d data.bin
+offers "-D in out" d ""
+offers "-D in out" - -D -E -F -L -T -U -V -W
+echo "completion: options, file names and option values completed"
