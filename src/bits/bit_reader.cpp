@@ -2,6 +2,8 @@
 // of shifts rather than one call per bit. The end of the input is noticed only when a byte is needed.
 #include "bits/bit_reader.h"
 
+#include <cstring>
+
 namespace {
 
 // The next input byte, or -1 at the end of the input (or after a read error).
@@ -36,11 +38,28 @@ int read_bit(RunState& state) {
   return static_cast<int>((bits.bit_buffer >> bits.bit_position) & 1);
 }
 
+// With eight bytes at hand in the block, as many whole bytes as the buffer has room for go in at
+// once. The end of the input cannot be near then, so nothing is noticed early.
+inline void take_bytes_at_once(RunState& state) {
+  BitFields& bits = state.bits;
+  InputStream& in = state.input;
+  uint64_t chunk;
+  std::memcpy(&chunk, in.block.get() + in.position, 8);
+  chunk = __builtin_bswap64(chunk);
+  int take = (64 - bits.bit_position) / 8;
+  if (take > 7) take = 7;
+  bits.bit_buffer = (bits.bit_buffer << (8 * take)) | (chunk >> (64 - 8 * take));
+  bits.bit_position += 8 * take;
+  bits.byte_count += take;
+  in.position += static_cast<size_t>(take);
+}
+
 int32_t read_frame(RunState& state) {
   BitFields& bits = state.bits;
   const int32_t width = state.bits_per_word;
   bits.last_frame_bits = 0;
   if (bits.end_of_input) return -1;
+  if (bits.bit_position < width && state.input.size - state.input.position >= 8) take_bytes_at_once(state);
   while (bits.bit_position < width && take_byte(state)) {
   }
   int32_t taken = bits.bit_position < width ? bits.bit_position : width;

@@ -4,6 +4,7 @@
 #include "cover/encoder.h"
 
 #include <cstring>
+#include <utility>
 
 #include "bits/bit_reader.h"
 #include "common/word_modulus.h"
@@ -50,38 +51,70 @@ void copy_text(char* to, const char* from, size_t length) {
 
 }  // namespace
 
+namespace {
+
+// The layout steps write through a cursor into room made beforehand, so that a word costs one
+// check of the output block: punctuation takes at most 3 bytes, a line break and a space 2 more,
+// and the word itself up to 16 more than its length (see copy_text).
+constexpr size_t kRoomBeyondWord = 24;
+
+char* punctuate(RunState& state, int64_t& length, unsigned char first, char* at) {
+  if (length == 0) return at;
+  if (in_set(kUpperSet, first)) {
+    if (style_next(state) & 1) return at;
+    *at++ = choose_punctuation(state)[0];
+    if (style_next(state) & 3) {
+      *at++ = ' ';
+      length += 2;
+    } else {
+      *at++ = '\n';
+      *at++ = '\n';
+      length = 0;
+    }
+  } else if ((style_next(state) & 7) == 7) {
+    *at++ = ',';
+    length += 1;
+  }
+  return at;
+}
+
+char* put_word(const RunState& state, int64_t& length, const WordEntry& w, char* at) {
+  if (length != 0) {
+    if (length + w.length > state.line_length - 1) {
+      *at++ = '\n';
+      length = 0;
+    } else {
+      *at++ = ' ';
+      length += 1;
+    }
+  }
+  copy_text(at, w.text, w.length);
+  length += w.length;
+  return at + w.length;
+}
+
+}  // namespace
+
 // Punctuation goes on the word before w and is decided by w's first byte: before a capital a
 // sentence may end (and a paragraph with it), before anything else a comma may stand.
 void punctuate_before(RunState& state, CoverLine& line, const WordEntry& w) {
-  if (line.length == 0) return;
-  if (in_set(kUpperSet, static_cast<unsigned char>(w.text[0]))) {
-    if (style_next(state) & 1) return;
-    put_text(line, choose_punctuation(state), 1);
-    if (style_next(state) & 3) {
-      put_text(line, " ", 1);
-    } else {
-      end_line(line, "\n\n");
-    }
-  } else if ((style_next(state) & 7) == 7) {
-    put_text(line, ",", 1);
-  }
+  char* start = output_room(line.out, kRoomBeyondWord);
+  line.out.used += static_cast<size_t>(punctuate(state, line.length, static_cast<unsigned char>(w.text[0]), start) - start);
 }
 
 // A word that would bring the line to line_length characters or more starts a new line; the
 // separating space is not counted.
 void place_word(RunState& state, CoverLine& line, const WordEntry& w) {
-  if (line.length + w.length > state.line_length - 1 && line.length != 0) end_line(line, "\n");
-  if (line.length != 0) put_text(line, " ", 1);
-  copy_text(output_room(line.out, w.length), w.text, w.length);
-  line.out.used += w.length;
-  line.length += w.length;
+  char* start = output_room(line.out, w.length + kRoomBeyondWord);
+  line.out.used += static_cast<size_t>(put_word(state, line.length, w, start) - start);
 }
 
 namespace {
 
-// The words of a batch of frames are picked first and fetched from memory together, so that the
-// trips to memory for entries and texts overlap instead of following one another word by word.
-// Only the keystream is drawn while picking; the style draws follow in the same order as ever.
+// The words of a batch of frames are picked while the batch before is laid out, and their texts
+// asked for after that, so that the trips to memory for entries and texts overlap with useful work
+// instead of following one another word by word. Only the keystream is drawn while picking; the
+// style draws follow in the same order as ever.
 struct WordBatch {
   static constexpr int kSize = 32;
   const WordEntry* words[kSize];
@@ -99,7 +132,19 @@ void pick_words(RunState& state, WordBatch& batch) {
     batch.words[batch.count] = w;
     batch.data_bits[batch.count++] = state.bits.last_frame_bits;
   }
-    for (int i = 0; i < batch.count; ++i) __builtin_prefetch(batch.words[i]->text);
+}
+
+void prefetch_texts(const WordBatch& batch) {
+  for (int i = 0; i < batch.count; ++i) __builtin_prefetch(batch.words[i]->text);
+}
+
+void lay_out(RunState& state, CoverLine& line, const WordBatch& batch) {
+  for (int i = 0; i < batch.count; ++i) {
+    const WordEntry& w = *batch.words[i];
+    char* start = output_room(line.out, w.length + kRoomBeyondWord);
+    char* at = punctuate(state, line.length, static_cast<unsigned char>(w.text[0]), start);
+    line.out.used += static_cast<size_t>(put_word(state, line.length, w, at) - start);
+  }
 }
 
 }  // namespace
@@ -108,15 +153,22 @@ int run_encoder(RunState& state, uint32_t clock_seconds) {
   CoverLine line{state.output};
   place_decoy(state, line, clock_seconds);
   int32_t count_value = 0;
-  WordBatch batch;
-  do {
-    pick_words(state, batch);
-    for (int i = 0; i < batch.count; ++i) {
-      punctuate_before(state, line, *batch.words[i]);
-      place_word(state, line, *batch.words[i]);
+  WordBatch batches[2];
+  WordBatch* current = &batches[0];
+  WordBatch* next = &batches[1];
+  pick_words(state, *current);
+  prefetch_texts(*current);
+  while (current->count > 0 && state.output.error == 0) {
+    count_value = current->data_bits[current->count - 1];
+    if (current->count == WordBatch::kSize) {
+      pick_words(state, *next);
+    } else {
+      next->count = 0;
     }
-    if (batch.count > 0) count_value = batch.data_bits[batch.count - 1];
-  } while (batch.count == WordBatch::kSize && state.output.error == 0);
+    lay_out(state, line, *current);
+    prefetch_texts(*next);
+    std::swap(current, next);
+  }
   if (state.output.error != 0)
     return fail(state, "Cannot write %s: %s\n", output_label(state.output).c_str(), reason_text(state.output.error));
   if (state.input.error != 0)

@@ -167,6 +167,31 @@ std::string prose_from(const std::vector<std::string>& vocabulary, uint32_t seed
   return text + "\n";
 }
 
+DictionaryFile make_dictionary(DictionaryKind kind, const Scratch& scratch) {
+  switch (kind) {
+    case DictionaryKind::PowerOfTwo:
+      return {"-F", scratch.write("words-1024", word_list_text(generated_words(1024, 101))), 9};
+    case DictionaryKind::Generated:
+      return {"-F", scratch.write("words-26000", word_list_text(generated_words(26000, 102))), 14};
+    case DictionaryKind::System:
+      EXPECT_TRUE(file_exists(kSystemWords)) << kSystemWords << " is missing: install the wamerican package";
+      return {"-F", kSystemWords, 16};
+    case DictionaryKind::Prose:
+      return {"-T", scratch.write("prose", prose_from(generated_words(5000, 103), 104)), 12};
+  }
+  return {};
+}
+
+const char* name_of(DictionaryKind kind) {
+  switch (kind) {
+    case DictionaryKind::PowerOfTwo: return "PowerOfTwo";
+    case DictionaryKind::Generated: return "Generated26000";
+    case DictionaryKind::System: return "SystemList";
+    case DictionaryKind::Prose: return "Prose";
+  }
+  return "";
+}
+
 int bits_per_word_for(long word_count) {
   int bits = 1;
   while (word_count > (2L << bits)) ++bits;
@@ -192,6 +217,41 @@ std::vector<std::string> cover_words(const std::string& text) {
   }
   if (!word.empty()) words.push_back(word);
   return words;
+}
+
+std::vector<WordSpan> word_spans(const std::string& text) {
+  std::vector<WordSpan> spans;
+  size_t at = 0;
+  while (at < text.size()) {
+    while (at < text.size() && is_delimiter(static_cast<unsigned char>(text[at]))) ++at;
+    if (at == text.size()) break;
+    size_t begin = at;
+    while (at < text.size() && !is_delimiter(static_cast<unsigned char>(text[at]))) ++at;
+    spans.push_back({begin, at});
+  }
+  return spans;
+}
+
+std::string replace_word(const std::string& text, size_t index, const std::string& by) {
+  WordSpan span = word_spans(text).at(index);
+  return text.substr(0, span.begin) + by + text.substr(span.end);
+}
+
+std::string remove_word(const std::string& text, size_t index) { return replace_word(text, index, ""); }
+
+std::string keep_words(const std::string& text, size_t count) {
+  if (count == 0) return "";
+  WordSpan span = word_spans(text).at(count - 1);
+  return text.substr(0, span.end) + ".\n";
+}
+
+std::string join_words(const std::string& text, const std::string& separator) {
+  std::string joined;
+  for (const std::string& word : cover_words(text)) {
+    if (!joined.empty()) joined += separator;
+    joined += word;
+  }
+  return joined;
 }
 
 std::string mask_decoy(const std::string& text) {

@@ -59,6 +59,22 @@ std::vector<std::string> system_words();
 // of first appearance, and many appear again; sentences carry commas, full stops and other marks.
 std::string prose_from(const std::vector<std::string>& vocabulary, uint32_t seed);
 
+// The dictionaries most tests share, written into the scratch folder (the system list is used
+// where it lies).
+enum class DictionaryKind {
+  PowerOfTwo,  // 1024 generated words: 9 bits per word
+  Generated,   // 26000 generated words: 14 bits per word
+  System,      // the system word list: 16 bits per word
+  Prose,       // prose whose 5000 distinct words give 12 bits per word, read with -T
+};
+struct DictionaryFile {
+  std::string option;  // "-F" or "-T"
+  std::string path;
+  int bits = 0;
+};
+DictionaryFile make_dictionary(DictionaryKind kind, const Scratch& scratch);
+const char* name_of(DictionaryKind kind);
+
 // Data bits per word for a dictionary of this many words: the smallest n >= 1 with
 // count <= 2^(n+1).
 int bits_per_word_for(long word_count);
@@ -68,6 +84,21 @@ std::vector<std::string> cover_words(const std::string& text);
 bool is_delimiter(unsigned char c);
 bool is_upper_set(unsigned char c);
 bool is_lower_set(unsigned char c);
+// Where each word of a text stands: [begin, end) byte positions, words split as cover_words does.
+struct WordSpan {
+  size_t begin;
+  size_t end;
+};
+std::vector<WordSpan> word_spans(const std::string& text);
+// The text with its word number `index` (0 is the decoy) replaced, or removed with the
+// delimiters around it left in place.
+std::string replace_word(const std::string& text, size_t index, const std::string& by);
+std::string remove_word(const std::string& text, size_t index);
+// The text cut off after its first `count` words, closed by ".\n" as a text would be.
+std::string keep_words(const std::string& text, size_t count);
+// The words of the text joined by one separator.
+std::string join_words(const std::string& text, const std::string& separator);
+
 // The first word of a cover text with every byte replaced by '#', so that texts from different
 // seconds compare equal.
 std::string mask_decoy(const std::string& text);

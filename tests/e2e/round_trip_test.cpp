@@ -12,30 +12,9 @@ namespace {
 
 using e2e::Scratch;
 
-enum class Dictionary { PowerOfTwo, Generated, System, Prose };
+using Dictionary = e2e::DictionaryKind;
 enum class Data { Empty, OneByte, TwoBytes, ThreeBytes, FillsLastFrame, OneAfterFill, AllOnes, AllZeros, EveryByteValue, SeveralKiB };
 enum class Channel { Files, DashNames, NoNames, ShellPipe };
-
-struct DictionaryFile {
-  std::string option;
-  std::string path;
-  int bits;
-};
-
-DictionaryFile make_dictionary(Dictionary kind, const Scratch& scratch) {
-  switch (kind) {
-    case Dictionary::PowerOfTwo:
-      return {"-F", scratch.write("words", e2e::word_list_text(e2e::generated_words(1024, 101))), 9};
-    case Dictionary::Generated:
-      return {"-F", scratch.write("words", e2e::word_list_text(e2e::generated_words(26000, 102))), 14};
-    case Dictionary::System:
-      EXPECT_TRUE(file_exists(e2e::kSystemWords)) << "install the wamerican package";
-      return {"-F", e2e::kSystemWords, 16};
-    case Dictionary::Prose:
-      return {"-T", scratch.write("prose", e2e::prose_from(e2e::generated_words(5000, 103), 104)), 12};
-  }
-  return {};
-}
 
 std::string make_data(Data kind, int bits) {
   // Bytes whose bit length is a whole number of frames: the last frame holds no fill.
@@ -56,16 +35,6 @@ std::string make_data(Data kind, int bits) {
       return bytes;
     }
     case Data::SeveralKiB: return random_bytes(6 * 1024 + 7, 7);
-  }
-  return "";
-}
-
-const char* name_of(Dictionary d) {
-  switch (d) {
-    case Dictionary::PowerOfTwo: return "PowerOfTwo";
-    case Dictionary::Generated: return "Generated26000";
-    case Dictionary::System: return "SystemList";
-    case Dictionary::Prose: return "Prose";
   }
   return "";
 }
@@ -103,7 +72,7 @@ class RoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
 TEST_P(RoundTrip, GivesBackTheSameBytes) {
   auto [dictionary_kind, data_kind, channel] = GetParam();
   Scratch scratch;
-  DictionaryFile dictionary = make_dictionary(dictionary_kind, scratch);
+  e2e::DictionaryFile dictionary = e2e::make_dictionary(dictionary_kind, scratch);
   const std::string data = make_data(data_kind, dictionary.bits);
   scratch.write("data", data);
   const std::vector<std::string> with_dictionary = {dictionary.option, dictionary.path};
@@ -166,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
                                          Data::EveryByteValue, Data::SeveralKiB),
                        ::testing::Values(Channel::Files, Channel::DashNames, Channel::NoNames, Channel::ShellPipe)),
     [](const ::testing::TestParamInfo<RoundTripCase>& info) {
-      return std::string(name_of(std::get<0>(info.param))) + "_" + name_of(std::get<1>(info.param)) + "_" +
+      return std::string(e2e::name_of(std::get<0>(info.param))) + "_" + name_of(std::get<1>(info.param)) + "_" +
              name_of(std::get<2>(info.param));
     });
 
@@ -174,14 +143,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RoundTrip, DictionariesCarryTheExpectedBitsPerWord) {
   Scratch scratch;
   for (Dictionary kind : {Dictionary::PowerOfTwo, Dictionary::Generated, Dictionary::System, Dictionary::Prose}) {
-    DictionaryFile dictionary = make_dictionary(kind, scratch);
+    e2e::DictionaryFile dictionary = e2e::make_dictionary(kind, scratch);
     ProcessResult result = e2e::run_verbit_in(scratch.dir(), {"-V", "-W", "/dev/null", dictionary.option, dictionary.path});
     ASSERT_EQ(result.status, 0) << result.err;
     std::string summary = " bits per word\n";
     ASSERT_GE(result.err.size(), summary.size());
     std::string last_line = result.err.substr(result.err.rfind('\n', result.err.size() - 2) + 1);
     EXPECT_NE(last_line.find(": " + std::to_string(dictionary.bits) + summary), std::string::npos)
-        << name_of(kind) << ": " << last_line;
+        << e2e::name_of(kind) << ": " << last_line;
   }
 }
 
