@@ -3,6 +3,13 @@
 // file is exactly what `verbit -D -F fuzz/dictionary.txt` would read.
 //
 // Besides running clean under the sanitizers, each input must keep these properties:
+// - status and output are those of a plain model of the decoder kept here: the text is split at
+//   the delimiters, a zero byte hides the rest of its line, the first word of the first line is
+//   dropped, every other word w gives (index of w - keystream value) mod 37, or ends the run when
+//   it is unknown (taken as index 0 under -V, which then fails at the end); all values but the
+//   last two are written as 5-bit frames, then the top c bits of the last but one, c being the
+//   last value; a run succeeds when every word was known, c lies in 1..5 (or no value, or one
+//   value 0, was decoded) and the bits make whole bytes;
 // - the status is 0 or 2, and a failure message is kept exactly when it is 2;
 // - the bytes written are the whole bytes the bit writer counted, and a successful run leaves no
 //   partial byte behind;
@@ -15,12 +22,14 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "common/streams.h"
 #include "driver/run_modes.h"
 #include "fixed_words.h"
 #include "fuzz_support.h"
+#include "random/keystream_seed.h"
 
 namespace {
 
@@ -69,6 +78,95 @@ Decoded decode(const uint8_t* data, size_t size, bool verbose) {
   return result;
 }
 
+// The model of the decoder over the fixed word list.
+struct ModelResult {
+  int status = kStatusOk;
+  std::string output;
+};
+
+ModelResult model_decode(const uint8_t* data, size_t size, bool verbose) {
+  static const std::unordered_map<std::string_view, int32_t> index = [] {
+    std::unordered_map<std::string_view, int32_t> words;
+    std::string_view text(kFixedWordsText);
+    for (size_t at = 0; at < text.size();) {
+      size_t end = text.find('\n', at);
+      words.emplace(text.substr(at, end - at), static_cast<int32_t>(words.size()));
+      at = end + 1;
+    }
+    return words;
+  }();
+  constexpr int32_t kWords = 37;
+  constexpr int32_t kBits = 5;
+
+  ModelResult result;
+  uint32_t keystream = kKeystreamSeed;
+  std::vector<int32_t> values;
+  bool unknown = false;
+  uint64_t bits = 0;
+  int32_t held = 0;  // bits gathered in `bits` and not yet written as a byte
+  auto put = [&](int32_t value, int32_t k) {
+    if (k <= 0) return;
+    if (k > kBits) k = kBits;
+    bits = bits << k | ((static_cast<uint32_t>(value) & ((1u << kBits) - 1)) >> (kBits - k));
+    held += k;
+    while (held >= 8) {
+      held -= 8;
+      result.output += static_cast<char>(bits >> held);
+    }
+  };
+  bool first_line = true;
+  size_t at = 0;
+  while (at < size) {
+    unsigned char c = data[at];
+    if (c == 0) {
+      while (at < size && data[at] != '\n') ++at;  // the line feed itself is taken next
+      continue;
+    }
+    if (fuzz::is_delimiter(c)) {
+      if (c == '\n') first_line = false;
+      ++at;
+      continue;
+    }
+    size_t end = at;
+    while (end < size && data[end] != 0 && !fuzz::is_delimiter(data[end])) ++end;
+    std::string_view word(reinterpret_cast<const char*>(data) + at, end - at);
+    at = end;
+    if (first_line) {
+      first_line = false;
+      continue;
+    }
+    auto found = index.find(word);
+    int32_t i = 0;
+    if (found != index.end()) {
+      i = found->second;
+    } else {
+      unknown = true;
+      if (!verbose) {
+        result.status = kStatusFailure;
+        return result;
+      }
+    }
+    keystream = keystream * 1103515245u + 12345u;
+    int32_t key = static_cast<int32_t>((keystream >> 16) & 0x7FFF);
+    int32_t value = ((i - key) % kWords + kWords) % kWords;
+    if (values.size() >= 2) put(values[values.size() - 2], kBits);
+    values.push_back(value);
+  }
+  if (values.size() >= 2) put(values[values.size() - 2], values.back());
+  bool damaged = held != 0 || (values.size() >= 2 && (values.back() == 0 || values.back() > kBits)) ||
+                 (values.size() == 1 && values[0] > 0);
+  if (unknown || damaged) result.status = kStatusFailure;
+  return result;
+}
+
+void check_against_model(const uint8_t* data, size_t size, bool verbose, const Decoded& decoded) {
+  ModelResult model = model_decode(data, size, verbose);
+  FUZZ_CHECK(decoded.status == model.status && decoded.output == model.output,
+             "%s: status %d and %zu bytes, the model %d and %zu bytes\n  out:   %s\n  model: %s",
+             verbose ? "with -V" : "without -V", decoded.status, decoded.output.size(), model.status,
+             model.output.size(), fuzz::shown(decoded.output).c_str(), fuzz::shown(model.output).c_str());
+}
+
 // A position inside the text, picked from its bytes, for the block-boundary comparison.
 size_t split_point(const uint8_t* data, size_t size) {
   uint32_t h = 2166136261u;
@@ -81,6 +179,8 @@ size_t split_point(const uint8_t* data, size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Decoded quiet = decode(data, size, false);
   Decoded verbose = decode(data, size, true);
+  check_against_model(data, size, false, quiet);
+  check_against_model(data, size, true, verbose);
 
   FUZZ_CHECK(quiet.status == verbose.status, "status %d without -V, %d with", quiet.status, verbose.status);
   FUZZ_CHECK(verbose.output.compare(0, quiet.output.size(), quiet.output) == 0 &&
@@ -112,6 +212,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memcpy(after_empty_line.data() + 1, data, size);
     Decoded moved = decode(moved_text.data(), moved_text.size(), false);
     Decoded plain = decode(after_empty_line.data(), after_empty_line.size(), false);
+    check_against_model(after_empty_line.data(), after_empty_line.size(), false, plain);
     FUZZ_CHECK(moved.status == plain.status && moved.output == plain.output && moved.failure == plain.failure,
                "text split at its byte %zu by the block boundary decodes differently: status %d/%d, %zu/%zu bytes, "
                "\"%s\" / \"%s\"",

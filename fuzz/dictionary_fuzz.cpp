@@ -120,12 +120,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int status = read_dictionary_file(state, dictionary);
     std::fclose(dictionary);
     FUZZ_CHECK(status == kStatusOk, "read_dictionary_file failed: %s", state.failure.c_str());
-    std::string_view word;
+    DictionaryWord word;
     size_t n = 0;
     while (next_dictionary_word(state, text_mode, word)) {
       FUZZ_CHECK(n < read_words.size(), "reader gives more than the %zu words of the model", read_words.size());
-      FUZZ_CHECK(word == read_words[n], "word %zu is \"%s\", the model has \"%s\"", n, fuzz::shown(word).c_str(),
-                 fuzz::shown(read_words[n]).c_str());
+      FUZZ_CHECK(word.text == read_words[n], "word %zu is \"%s\", the model has \"%s\"", n,
+                 fuzz::shown(word.text).c_str(), fuzz::shown(read_words[n]).c_str());
       ++n;
     }
     FUZZ_CHECK(n == read_words.size(), "reader gives %zu words, the model %zu", n, read_words.size());

@@ -4,6 +4,7 @@
 // tell a leak in the library from the harness.
 #pragma once
 
+#include <array>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -37,66 +38,44 @@ inline FILE* open_bytes(const void* data, size_t size) {
 }
 inline FILE* open_bytes(std::string_view bytes) { return open_bytes(bytes.data(), bytes.size()); }
 
-// A run allocates its large blocks when it first needs them: 256 KiB each for the input block, the
-// output block and the dictionary text, and a 1 MiB word-store block. Under AddressSanitizer every
-// such allocation is a fresh mapping whose page faults cost many times what the run itself costs.
-// So a fresh RunState is lent zero-filled blocks of exactly the sizes the library would allocate
-// (the library's own allocation of them is then skipped), and they are taken back before the state
-// goes. Declare the lender after the state, so that it is destroyed first.
+// A run allocates its large blocks when it first needs them. Under AddressSanitizer every block
+// above 128 KiB is a fresh mapping, and the word store's block is zero-filled: its page faults
+// cost many times what a small run costs. The store only ever uses a block as far as its recorded
+// room reaches, so a fresh RunState can be lent a zero-filled block without knowing how the
+// library sizes its own. It is taken back before the state goes; declare the lender after the
+// state, so that it is destroyed first.
 class LentBlocks {
  public:
   explicit LentBlocks(RunState& state) : state_(state) {
-    std::vector<Blocks>& spare = spare_blocks();
+    std::vector<std::unique_ptr<char[]>>& spare = spare_blocks();
+    std::unique_ptr<char[]> block;
     if (spare.empty()) {
-      blocks_.input = std::make_unique<unsigned char[]>(kStreamBlockSize);
-      blocks_.output = std::make_unique<char[]>(kStreamBlockSize + kStreamSlack);
-      blocks_.store = std::make_unique<char[]>(kStoreBlock);
-      // Reading a file of up to 256 KiB grows the text to its size plus one block.
-      blocks_.text.reserve(2 * kStreamBlockSize + 4096);
+      block = std::make_unique<char[]>(kStoreBlock);
     } else {
-      blocks_ = std::move(spare.back());
+      block = std::move(spare.back());
       spare.pop_back();
-      std::memset(blocks_.input.get(), 0, kStreamBlockSize);
-      std::memset(blocks_.output.get(), 0, kStreamBlockSize + kStreamSlack);
-      std::memset(blocks_.store.get(), 0, kStoreBlock);
+      std::memset(block.get(), 0, kStoreBlock);
     }
-    store_block_ = blocks_.store.get();
-    state.input.block = std::move(blocks_.input);
-    state.output.block = std::move(blocks_.output);
-    state.store.blocks.push_back(std::move(blocks_.store));
+    store_block_ = block.get();
+    state.store.blocks.push_back(std::move(block));
     state.store.next = store_block_;
     state.store.room = kStoreBlock;
-    state.reader.text = std::move(blocks_.text);
   }
   ~LentBlocks() {
-    Blocks back;
-    back.input = std::move(state_.input.block);
-    back.output = std::move(state_.output.block);
-    back.store = std::move(state_.store.blocks.front());
-    back.text = std::move(state_.reader.text);
-    back.text.clear();
-    // A block the run replaced is not ours to keep.
-    if (back.input && back.output && back.store.get() == store_block_ && back.text.capacity() >= kStreamBlockSize)
-      spare_blocks().push_back(std::move(back));
+    std::vector<std::unique_ptr<char[]>>& blocks = state_.store.blocks;
+    if (!blocks.empty() && blocks.front().get() == store_block_) spare_blocks().push_back(std::move(blocks.front()));
   }
   LentBlocks(const LentBlocks&) = delete;
   LentBlocks& operator=(const LentBlocks&) = delete;
 
  private:
-  static constexpr size_t kStoreBlock = size_t{1} << 20;  // the word store's block size
-  struct Blocks {
-    std::unique_ptr<unsigned char[]> input;
-    std::unique_ptr<char[]> output;
-    std::unique_ptr<char[]> store;
-    std::vector<char> text;
-  };
-  static std::vector<Blocks>& spare_blocks() {
-    static std::vector<Blocks> spare;
+  static constexpr size_t kStoreBlock = size_t{1} << 20;
+  static std::vector<std::unique_ptr<char[]>>& spare_blocks() {
+    static std::vector<std::unique_ptr<char[]>> spare;
     return spare;
   }
 
   RunState& state_;
-  Blocks blocks_;
   char* store_block_;
 };
 
@@ -153,7 +132,12 @@ inline std::string shown(std::string_view bytes, size_t limit = 200) {
 
 // The characters that separate the words of a cover text, as the format has them.
 inline bool is_delimiter(unsigned char c) {
-  return std::string_view(" .?!\"`;:,()[]{}\n\r").find(static_cast<char>(c)) != std::string_view::npos;
+  static const auto table = [] {
+    std::array<bool, 256> t{};
+    for (unsigned char d : std::string_view(" .?!\"`;:,()[]{}\n\r")) t[d] = true;
+    return t;
+  }();
+  return table[c];
 }
 
 }  // namespace fuzz

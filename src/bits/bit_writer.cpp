@@ -4,16 +4,25 @@
 
 namespace {
 
+// At most 8 + 31 bits are gathered, so at most four bytes leave per call.
 void gather(RunState& state, uint64_t value, int32_t k) {
   BitFields& bits = state.bits;
-  bits.bit_buffer = (bits.bit_buffer << k) | value;
-  bits.bit_position += k;
+  uint64_t buffer = (bits.bit_buffer << k) | value;
+  int32_t position = bits.bit_position + k;
   bits.bit_count += k;
-  while (bits.bit_position >= 8) {
-    bits.bit_position -= 8;
-    write_output_byte(state.output, static_cast<char>(bits.bit_buffer >> bits.bit_position));
-    bits.byte_count++;
+  if (position >= 8) {
+    OutputStream& out = state.output;
+    char* at = output_room(out, 8);
+    char* start = at;
+    while (position >= 8) {
+      position -= 8;
+      *at++ = static_cast<char>(buffer >> position);
+    }
+    out.used += static_cast<size_t>(at - start);
+    bits.byte_count += at - start;
   }
+  bits.bit_buffer = buffer;
+  bits.bit_position = position;
 }
 
 }  // namespace

@@ -11,6 +11,8 @@ inline constexpr size_t kLineReadLimit = 4096;
 struct LineRead {
   size_t begin;
   size_t text_end;
+  size_t end;      // where the next read starts
+  bool full_stop;  // the text holds a "."
 };
 
 // Takes the next read from text[position..size); false when nothing is left.

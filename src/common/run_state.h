@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/streams.h"
@@ -66,16 +67,27 @@ inline constexpr int kIndexSlots = 997;
 struct WordIndex {
   std::vector<IndexBucket> slots;  // kIndexSlots once build_dictionary has started
   std::vector<LookupEntry> lookup;
+  size_t lookup_mask = 0;
   size_t distinct = 0;
 };
 
-// The dictionary file, read whole, and where the word reader stands in it.
+// The dictionary file, read whole, and where the word reader stands in it. Most words stay where
+// they stand in the file, ended by a zero written over the byte behind them; the block keeps
+// slack behind the text so that a word can be copied out in 16-byte steps.
 struct DictionaryReader {
-  std::vector<char> text;
+  std::unique_ptr<char[]> text;
+  size_t size = 0;
   size_t next_line = 0;     // where the next line read starts
   bool need_line = true;
   size_t line_end = 0;      // end of the text of the current line (at its first zero byte)
   size_t scan_position = 0; // text mode: where the search for the next word resumes
+};
+
+// A word as the reader hands it out. in_place: the byte behind it is part of the same line read
+// and no longer needed, so the word can be ended there rather than copied.
+struct DictionaryWord {
+  std::string_view text;
+  bool in_place;
 };
 
 // The bit fields and counters; a run uses them either to read frames (encoding) or to write
@@ -104,7 +116,7 @@ struct RunState {
   WordList word_list;
   int32_t word_count = 0;
   int32_t bits_per_word = 1;
-  WordModulus word_modulus{0, 0};  // remainders modulo word_count, once it is fixed
+  WordModulus word_modulus{0, 0, 0};  // remainders modulo word_count, once it is fixed
   DictionaryReader reader;
   WordIndex index;
 

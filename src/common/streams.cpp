@@ -7,10 +7,13 @@
 
 bool refill_input(InputStream& in) {
   if (in.at_end) return false;
-  if (!in.block) in.block = std::make_unique<unsigned char[]>(kStreamBlockSize);
+  // One byte more than a block, for the zero that ends what was read: scanners can then stop at it
+  // without testing for the end at every byte. Left uninitialised: only what is read is touched.
+  if (!in.block) in.block.reset(new unsigned char[kStreamBlockSize + 1]);
   in.position = 0;
   errno = 0;
   in.size = std::fread(in.block.get(), 1, kStreamBlockSize, in.file);
+  in.block[in.size] = 0;
   if (std::ferror(in.file)) {
     in.error = errno != 0 ? errno : EIO;
     in.at_end = true;
@@ -25,7 +28,7 @@ bool refill_input(InputStream& in) {
 }
 
 static void ensure_output_block(OutputStream& out) {
-  if (!out.block) out.block = std::make_unique<char[]>(kStreamBlockSize + kStreamSlack);
+  if (!out.block) out.block.reset(new char[kStreamBlockSize + kStreamSlack]);
 }
 
 bool flush_output(OutputStream& out) {
@@ -38,7 +41,7 @@ bool flush_output(OutputStream& out) {
   return out.error == 0;
 }
 
-char* output_room(OutputStream& out, size_t n) {
+char* make_output_room(OutputStream& out, size_t n) {
   ensure_output_block(out);
   // After a failed write the bytes go nowhere; the writer learns of it from out.error.
   if (out.used + n > kStreamBlockSize) {

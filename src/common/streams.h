@@ -33,9 +33,16 @@ struct OutputStream {
 bool refill_input(InputStream& in);
 
 // Makes room for n more bytes (n at most kStreamBlockSize) and returns where they go.
-char* output_room(OutputStream& out, size_t n);
+char* make_output_room(OutputStream& out, size_t n);
+inline char* output_room(OutputStream& out, size_t n) {
+  if (out.block && out.used + n <= kStreamBlockSize) return out.block.get() + out.used;
+  return make_output_room(out, n);
+}
 void write_output(OutputStream& out, const char* bytes, size_t n);
-inline void write_output_byte(OutputStream& out, char byte) { *output_room(out, 1) = byte; out.used++; }
+inline void write_output_byte(OutputStream& out, char byte) {
+  *output_room(out, 1) = byte;
+  out.used++;
+}
 
 // Hands the buffered bytes to the file; false when this or an earlier write failed.
 bool flush_output(OutputStream& out);

@@ -9,10 +9,11 @@ __extension__ typedef unsigned __int128 WideProduct;
 struct WordModulus {
   uint64_t multiplier;  // 2^64 / divisor, rounded up
   uint32_t divisor;
+  uint32_t lift;        // the least multiple of divisor above every keystream value (0 to 32767)
 };
 
 inline WordModulus make_word_modulus(uint32_t divisor) {
-  return WordModulus{UINT64_MAX / divisor + 1, divisor};
+  return WordModulus{UINT64_MAX / divisor + 1, divisor, divisor * (32768u / divisor + 1)};
 }
 
 // x mod divisor, exact for every 32-bit x and every divisor from 1 up.

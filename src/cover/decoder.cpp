@@ -40,14 +40,14 @@ int decode_batch(RunState& state, WordBatch& batch) {
   return status;
 }
 
-int take_word(RunState& state, TextScan& scan, std::string_view word) {
+int take_word(RunState& state, TextScan& scan, std::string_view word, uint16_t hash_value) {
   if (scan.decoy_pending) {
     scan.decoy_pending = false;
     return kStatusOk;
   }
   WordBatch& batch = scan.batch;
   batch.words[batch.count] = word;
-  batch.probes[batch.count++] = probe_word(state.index, word);
+  batch.probes[batch.count++] = probe_hashed_word(state.index, word, hash_value);
   return batch.count == WordBatch::kSize ? decode_batch(state, batch) : kStatusOk;
 }
 
@@ -56,7 +56,7 @@ int take_word(RunState& state, TextScan& scan, std::string_view word) {
 int finish_carried_word(RunState& state, TextScan& scan) {
   scan.in_word = false;
   int status = decode_batch(state, scan.batch);
-  if (status == kStatusOk) status = take_word(state, scan, scan.carried);
+  if (status == kStatusOk) status = take_word(state, scan, scan.carried, word_hash_value(scan.carried));
   if (status == kStatusOk) status = decode_batch(state, scan.batch);
   scan.carried.clear();
   return status;
@@ -83,8 +83,10 @@ int scan_block(RunState& state, TextScan& scan, const unsigned char* text, size_
       ++at;
       continue;
     }
+    // The block ends in a zero byte that is not part of it, so the word loop needs no bound.
     size_t start = at;
-    while (at < size && kCoverByteClass[text[at]] == CoverByte::Word) ++at;
+    uint16_t hash_value = kWordHashStart;
+    for (; kCoverByteClass[text[at]] == CoverByte::Word; ++at) hash_value = word_hash_step(hash_value, static_cast<char>(text[at]));
     std::string_view part(reinterpret_cast<const char*>(text) + start, at - start);
     if (at == size || scan.in_word) {
       scan.carried.append(part);
@@ -94,7 +96,7 @@ int scan_block(RunState& state, TextScan& scan, const unsigned char* text, size_
       if (status != kStatusOk) return status;
       continue;
     }
-    int status = take_word(state, scan, part);
+    int status = take_word(state, scan, part, hash_value);
     if (status != kStatusOk) return status;
   }
   return decode_batch(state, scan.batch);
@@ -118,8 +120,7 @@ int decode_found_word(RunState& state, std::string_view word, int32_t index) {
   }
   // One keystream value per word looked up, found or not, keeps the keystream in step. Adding a
   // multiple of word_count above any keystream value keeps the difference positive.
-  uint32_t lift = static_cast<uint32_t>(state.word_count) * (32768u / static_cast<uint32_t>(state.word_count) + 1);
-  uint32_t shifted = static_cast<uint32_t>(index) + lift - static_cast<uint32_t>(keystream_next(state));
+  uint32_t shifted = static_cast<uint32_t>(index) + state.word_modulus.lift - static_cast<uint32_t>(keystream_next(state));
   int32_t value = static_cast<int32_t>(remainder_of(shifted, state.word_modulus));
   if (state.pending_frame != -1) write_frame(state, state.pending_frame);
   state.pending_frame = state.last_value;

@@ -28,18 +28,19 @@ void check_dictionary_word(RunState& state, std::string_view word) {
 }
 
 int build_dictionary(RunState& state, FILE* dictionary, bool verbose, bool fill_word_list, bool text_mode) {
-  if (fill_word_list) create_word_list(state);
-  create_word_index(state.index);
   int status = read_dictionary_file(state, dictionary);
   if (status != kStatusOk) return status;
-  std::string_view word;
+  size_t expected_words = text_mode ? 0 : count_lines(state.reader);
+  if (fill_word_list) create_word_list(state, expected_words);
+  create_word_index(state.index, expected_words);
+  DictionaryWord word;
   while (next_dictionary_word(state, text_mode, word)) {
     // Prose repeats its words; only the first occurrence takes an index.
-    if (text_mode && find_word(state.index, word) >= 0) continue;
-    if (verbose) check_dictionary_word(state, word);
-    WordEntry copy = copy_word(state, word);
-    if (fill_word_list) append_word(state, copy);
-    enter_word(state.index, copy, state.word_count);
+    if (text_mode && find_word(state.index, word.text) >= 0) continue;
+    if (verbose) check_dictionary_word(state, word.text);
+    WordEntry kept = keep_word(state, word);
+    if (fill_word_list) append_word(state, kept);
+    enter_word(state.index, kept, state.word_count);
     state.word_count++;
   }
   compute_bits_per_word(state);

@@ -1,27 +1,61 @@
-// The dictionary is read whole, in large blocks, so that loading costs one pass over the file.
+// The dictionary is read whole, in one block sized from the file, so that loading costs one pass.
 // Words are then cut out of the block by the same 4096-byte line reads a line reader would make.
 #include "dictionary/dictionary_file.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <cstring>
 
 #include "common/messages.h"
 
+namespace {
+
+constexpr size_t kSlack = 32;  // a zero behind the text, and room for 16-byte copies of its last word
+
+void grow_text(DictionaryReader& reader, size_t capacity) {
+  std::unique_ptr<char[]> bigger(new char[capacity + kSlack]);
+  if (reader.size > 0) std::memcpy(bigger.get(), reader.text.get(), reader.size);
+  reader.text = std::move(bigger);
+}
+
+}  // namespace
+
 int read_dictionary_file(RunState& state, FILE* dictionary) {
-  std::vector<char>& text = state.reader.text;
-  size_t size = 0;
+  DictionaryReader& reader = state.reader;
+  struct stat info;
+  size_t capacity = kStreamBlockSize;
+  if (fstat(fileno(dictionary), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
+    capacity = static_cast<size_t>(info.st_size) + 1;
+  reader.size = 0;
+  grow_text(reader, capacity);
   for (;;) {
-    if (text.size() - size < kStreamBlockSize) text.resize(size + kStreamBlockSize);
+    if (reader.size == capacity) {
+      capacity *= 2;
+      grow_text(reader, capacity);
+    }
     errno = 0;
-    size_t got = std::fread(text.data() + size, 1, text.size() - size, dictionary);
-    size += got;
+    size_t got = std::fread(reader.text.get() + reader.size, 1, capacity - reader.size, dictionary);
+    reader.size += got;
     if (got == 0) break;
   }
-  text.resize(size);
   if (std::ferror(dictionary)) {
     int error = errno != 0 ? errno : EIO;
     return fail(state, "Cannot read word list file %s: %s\n", state.dictionary_name, reason_text(error));
   }
-  state.reader.next_line = 0;
-  state.reader.need_line = true;
+  std::memset(reader.text.get() + reader.size, 0, kSlack);
+  reader.next_line = 0;
+  reader.need_line = true;
   return kStatusOk;
+}
+
+size_t count_lines(const DictionaryReader& reader) {
+  size_t lines = 1;
+  const char* at = reader.text.get();
+  const char* end = at + reader.size;
+  while ((at = static_cast<const char*>(std::memchr(at, '\n', static_cast<size_t>(end - at)))) != nullptr) {
+    ++lines;
+    ++at;
+  }
+  return lines;
 }

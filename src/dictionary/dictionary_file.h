@@ -8,3 +8,6 @@
 
 // Reads the open dictionary file into state.reader; kStatusFailure with its message on a read error.
 int read_dictionary_file(RunState& state, FILE* dictionary);
+
+// About how many words a word list holds: its line count, a bound for sizing tables beforehand.
+size_t count_lines(const DictionaryReader& reader);

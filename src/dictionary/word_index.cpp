@@ -25,7 +25,7 @@ bool same_text(const char* text, std::string_view word) {
 }
 
 void place(WordIndex& index, const LookupEntry& entry, int slot) {
-  size_t mask = index.lookup.size() - 1;
+  size_t mask = index.lookup_mask;
   size_t probe = home_of(entry.check, slot, mask);
   while (index.lookup[probe].text != nullptr) probe = (probe + 1) & mask;
   index.lookup[probe] = entry;
@@ -34,6 +34,7 @@ void place(WordIndex& index, const LookupEntry& entry, int slot) {
 void grow_lookup(WordIndex& index) {
   std::vector<LookupEntry> old(index.lookup.empty() ? kFirstLookupSize : index.lookup.size() * 2, LookupEntry{});
   old.swap(index.lookup);
+  index.lookup_mask = index.lookup.size() - 1;
   for (const LookupEntry& entry : old)
     if (entry.text != nullptr) place(index, entry, word_hash(entry.text));
 }
@@ -41,12 +42,8 @@ void grow_lookup(WordIndex& index) {
 }  // namespace
 
 uint16_t word_hash_value(std::string_view word) {
-  uint16_t h = 0x3757;
-  for (char c : word) {
-    h = static_cast<uint16_t>((h << 5) | (h >> 11));
-    // The byte enters as a signed char widened to 16 bits: 0x80 and above bring 0xFF00 with them.
-    h ^= static_cast<uint16_t>(static_cast<int16_t>(static_cast<signed char>(c)));
-  }
+  uint16_t h = kWordHashStart;
+  for (char c : word) h = word_hash_step(h, c);
   return h;
 }
 
@@ -72,18 +69,28 @@ uint32_t word_check(std::string_view word) {
   return static_cast<uint32_t>(h >> 32) ^ static_cast<uint32_t>(h);
 }
 
-void create_word_index(WordIndex& index) {
+void create_word_index(WordIndex& index, size_t expected_words) {
   index.slots.clear();
   index.slots.resize(kIndexSlots);
-  index.lookup.assign(kFirstLookupSize, LookupEntry{});
+  size_t per_slot = expected_words / kIndexSlots + expected_words / (4 * kIndexSlots) + 4;
+  if (expected_words > 0)
+    for (IndexBucket& bucket : index.slots) bucket.entries.reserve(per_slot);
+  size_t size = kFirstLookupSize;
+  while (size < 2 * expected_words) size *= 2;
+  index.lookup.assign(size, LookupEntry{});
+  index.lookup_mask = size - 1;
   index.distinct = 0;
 }
 
-WordProbe probe_word(const WordIndex& index, std::string_view word) {
+WordProbe probe_hashed_word(const WordIndex& index, std::string_view word, uint16_t hash_value) {
   uint32_t check = word_check(word);
-  size_t home = home_of(check, word_hash(word), index.lookup.size() - 1);
+  size_t home = home_of(check, hash_value % kIndexSlots, index.lookup_mask);
   __builtin_prefetch(&index.lookup[home]);
   return WordProbe{check, static_cast<uint32_t>(home)};
+}
+
+WordProbe probe_word(const WordIndex& index, std::string_view word) {
+  return probe_hashed_word(index, word, word_hash_value(word));
 }
 
 void prefetch_candidate(const WordIndex& index, const WordProbe& probe) {
@@ -91,7 +98,7 @@ void prefetch_candidate(const WordIndex& index, const WordProbe& probe) {
 }
 
 int32_t find_probed_word(const WordIndex& index, std::string_view word, const WordProbe& probe) {
-  size_t mask = index.lookup.size() - 1;
+  const size_t mask = index.lookup_mask;
   for (size_t at = probe.home;; at = (at + 1) & mask) {
     const LookupEntry& entry = index.lookup[at];
     if (entry.text == nullptr) return -1;

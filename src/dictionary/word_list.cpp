@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr size_t kStoreBlockSize = 1 << 20;
+constexpr size_t kStoreBlockSize = 64 * 1024;
 constexpr size_t kStoreSlack = 16;  // lets the encoder copy a word in 16-byte steps
 
 }  // namespace
@@ -35,23 +35,33 @@ WordEntry copy_word(RunState& state, std::string_view word) {
   return WordEntry{copy, static_cast<uint32_t>(word.size())};
 }
 
-bool read_word_line(RunState& state, std::string_view& word) {
+WordEntry keep_word(RunState& state, const DictionaryWord& word) {
+  if (!word.in_place) return copy_word(state, word.text);
+  char* text = const_cast<char*>(word.text.data());
+  text[word.text.size()] = '\0';
+  return WordEntry{text, static_cast<uint32_t>(word.text.size())};
+}
+
+bool read_word_line(RunState& state, DictionaryWord& word) {
   DictionaryReader& reader = state.reader;
+  const char* text = reader.text.get();
   LineRead line;
-  while (next_line_read(reader.text.data(), reader.text.size(), reader.next_line, line)) {
-    const char* begin = reader.text.data() + line.begin;
-    size_t length = line.text_end - line.begin;
-    if (std::memchr(begin, '.', length) != nullptr) continue;
-    while (length > 0 && is_ascii_space(static_cast<unsigned char>(begin[length - 1]))) --length;
-    word = std::string_view(begin, length);
+  while (next_line_read(text, reader.size, reader.next_line, line)) {
+    if (line.full_stop) continue;
+    size_t end = line.text_end;
+    while (end > line.begin && is_ascii_space(static_cast<unsigned char>(text[end - 1]))) --end;
+    // Behind the word stands white space or a zero of this read, or else the next read (a line
+    // longer than a read) or the end of the text, which has slack behind it.
+    word.text = std::string_view(text + line.begin, end - line.begin);
+    word.in_place = end < line.end || end == reader.size;
     return true;
   }
   return false;
 }
 
-void create_word_list(RunState& state) {
+void create_word_list(RunState& state, size_t expected_words) {
   state.word_list.capacity = 26000;
-  state.word_list.entries.reserve(static_cast<size_t>(state.word_list.capacity));
+  state.word_list.entries.reserve(expected_words > 26000 ? expected_words : 26000);
   state.word_list.created = true;
 }
 
@@ -67,12 +77,12 @@ void append_word(RunState& state, WordEntry word) {
 }
 
 int load_word_list(RunState& state, FILE* dictionary) {
-  create_word_list(state);
   int status = read_dictionary_file(state, dictionary);
   if (status != kStatusOk) return status;
-  std::string_view word;
+  create_word_list(state, count_lines(state.reader));
+  DictionaryWord word;
   while (read_word_line(state, word)) {
-    append_word(state, copy_word(state, word));
+    append_word(state, keep_word(state, word));
     state.word_count++;
   }
   return kStatusOk;

@@ -9,12 +9,15 @@
 
 // Copies a word into the word store, zero-terminated; the copy lives as long as the run.
 WordEntry copy_word(RunState& state, std::string_view word);
+// The word as the dictionary keeps it: ended where it stands in the file when it can be, or copied.
+WordEntry keep_word(RunState& state, const DictionaryWord& word);
 
 // The word-list line rule: the word of the next usable line (possibly empty); false at the end.
 // A line holding a full stop is dropped; trailing ASCII white space is removed.
-bool read_word_line(RunState& state, std::string_view& word);
+bool read_word_line(RunState& state, DictionaryWord& word);
 
-void create_word_list(RunState& state);
+// The list starts with room for 26000 entries; expected_words only sizes the array behind it.
+void create_word_list(RunState& state, size_t expected_words = 0);
 // Stores the word as entry word_count, growing the list by 1000 entries when it is full;
 // the caller then counts the word.
 void append_word(RunState& state, WordEntry word);

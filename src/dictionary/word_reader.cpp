@@ -14,13 +14,13 @@ bool continues_word(const unsigned char* text, size_t at, size_t end) {
   return c == '\'' && at + 1 < end && in_set(kLetterSet, text[at + 1]);
 }
 
-bool next_text_word(RunState& state, std::string_view& word) {
+bool next_text_word(RunState& state, DictionaryWord& word) {
   DictionaryReader& reader = state.reader;
-  const unsigned char* text = reinterpret_cast<const unsigned char*>(reader.text.data());
+  const unsigned char* text = reinterpret_cast<const unsigned char*>(reader.text.get());
   for (;;) {
     if (reader.need_line) {
       LineRead line;
-      if (!next_line_read(reader.text.data(), reader.text.size(), reader.next_line, line)) return false;
+      if (!next_line_read(reader.text.get(), reader.size, reader.next_line, line)) return false;
       reader.scan_position = line.begin;
       reader.line_end = line.text_end;
       reader.need_line = false;
@@ -33,12 +33,15 @@ bool next_text_word(RunState& state, std::string_view& word) {
     }
     size_t start = at++;
     while (at < reader.line_end && continues_word(text, at, reader.line_end)) ++at;
-    word = std::string_view(reader.text.data() + start, at - start);
-    // The byte that ends the word is consumed; at the end of the read the next call reads anew.
+    word.text = std::string_view(reader.text.get() + start, at - start);
+    // The byte that ends the word is consumed, so the word may end there. A word that runs to the
+    // end of the read is ended in place only when nothing of the text follows it.
     if (at >= reader.line_end) {
       reader.need_line = true;
+      word.in_place = at < reader.next_line || at == reader.size;
     } else {
       reader.scan_position = at + 1;
+      word.in_place = true;
     }
     return true;
   }
@@ -46,6 +49,6 @@ bool next_text_word(RunState& state, std::string_view& word) {
 
 }  // namespace
 
-bool next_dictionary_word(RunState& state, bool text_mode, std::string_view& word) {
+bool next_dictionary_word(RunState& state, bool text_mode, DictionaryWord& word) {
   return text_mode ? next_text_word(state, word) : read_word_line(state, word);
 }

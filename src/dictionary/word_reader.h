@@ -9,4 +9,4 @@
 // The next word, valid until the next call; false when the dictionary is exhausted.
 // Text mode: a word starts with a letter and goes on over letters, ASCII digits and apostrophes
 // that stand before a letter; the byte that ends it is consumed. Case is never changed.
-bool next_dictionary_word(RunState& state, bool text_mode, std::string_view& word);
+bool next_dictionary_word(RunState& state, bool text_mode, DictionaryWord& word);

@@ -14,8 +14,8 @@ std::vector<std::string> words_of(const std::string& text, bool text_mode = true
   EXPECT_EQ(read_dictionary_file(state, file), kStatusOk);
   std::fclose(file);
   std::vector<std::string> words;
-  std::string_view word;
-  while (next_dictionary_word(state, text_mode, word)) words.emplace_back(word);
+  DictionaryWord word;
+  while (next_dictionary_word(state, text_mode, word)) words.emplace_back(word.text);
   // Once exhausted the reader stays exhausted.
   EXPECT_FALSE(next_dictionary_word(state, text_mode, word));
   return words;

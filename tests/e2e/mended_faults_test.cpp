@@ -1,0 +1,243 @@
+// Faults that verbit refuses instead of carrying on silently: writes that fail, inputs that
+// cannot be read, dictionaries too small to carry data, an output that would destroy its own
+// input, long lines, and what each refusal leaves in the files.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "e2e/e2e_helpers.h"
+
+namespace {
+
+using e2e::Scratch;
+
+// The files every case below starts from.
+void lay_out_files(const Scratch& scratch) {
+  std::vector<std::string> words = e2e::equal_length_words(48, 5, 4);
+  scratch.write("dict", e2e::word_list_text(words));
+  scratch.write("prose", e2e::prose_from(words, 3));
+  scratch.write("data", random_bytes(3000, 97));
+  scratch.write("big", random_bytes(1 << 20, 98));
+  scratch.write("empty-dict", "");
+  scratch.write("one-dict", "lonely\n");
+  scratch.write("dotted-dict", "Mr. Smith\n3.14\n.\n");
+  scratch.write("one-prose", "The The The, The.\n");
+  scratch.write("x", "the bytes of x\n");
+  ProcessResult made = run_shell("cd " + e2e::quoted(scratch.dir()) + " && mkdir folder && ln x hard && ln -s x soft && " +
+                                 e2e::verbit_command() + " -E -F dict data cover");
+  ASSERT_EQ(made.status, 0) << made.err;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Each refusal: status 2, one exact message, and a file in a known state afterwards.
+
+struct RefusalCase {
+  const char* name;
+  std::string command;  // run by /bin/sh in the scratch folder; {verbit} is the program
+  std::string message;  // {dir} is the scratch folder
+  std::string file = {};   // the file to look at afterwards
+  std::string holds = {};  // what it must hold: the contents of this file of the starting set, or "" for empty
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+
+class Refusal : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(Refusal, EndsWithStatusTwoAndOneMessage) {
+  const RefusalCase& c = GetParam();
+  Scratch scratch;
+  lay_out_files(scratch);
+  std::string expected_contents = c.holds.empty() ? "" : scratch.read(c.holds);
+  std::string command = c.command;
+  for (size_t at; (at = command.find("{verbit}")) != std::string::npos;) command.replace(at, 8, e2e::verbit_command());
+  ProcessResult result = run_shell("cd " + e2e::quoted(scratch.dir()) + " && " + e2e::with_dir(command, scratch.dir()));
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, e2e::with_dir(c.message, scratch.dir()));
+  if (!c.file.empty()) {
+    ASSERT_TRUE(scratch.exists(c.file)) << c.file;
+    EXPECT_TRUE(scratch.read(c.file) == expected_contents)
+        << c.file << " holds " << scratch.read(c.file).size() << " bytes: "
+        << ::testing::PrintToString(scratch.read(c.file).substr(0, 40));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Refusal,
+    ::testing::Values(
+        // Writes that fail are reported with the reason.
+        RefusalCase{"EncodeIntoFullDevice", "{verbit} -E -F dict data /dev/full",
+                    "Cannot write output file /dev/full: No space left on device\n"},
+        RefusalCase{"EncodeMuchIntoFullDevice", "{verbit} -E -F dict big /dev/full",
+                    "Cannot write output file /dev/full: No space left on device\n"},
+        RefusalCase{"DecodeIntoFullDevice", "{verbit} -D -F dict cover /dev/full",
+                    "Cannot write output file /dev/full: No space left on device\n"},
+        RefusalCase{"WordListIntoFullDevice", "{verbit} -W /dev/full -F dict",
+                    "Cannot write output dictionary file /dev/full: No space left on device\n"},
+        RefusalCase{"EncodeToFullStandardOutput", "{verbit} -E -F dict data > /dev/full",
+                    "Cannot write standard output: No space left on device\n"},
+        RefusalCase{"DecodeToFullStandardOutput", "{verbit} -D -F dict - < cover > /dev/full",
+                    "Cannot write standard output: No space left on device\n"},
+        // Reads that fail are reported with the reason, and nothing is encoded or decoded.
+        RefusalCase{"EncodeFromFolder", "{verbit} -E -F dict folder out", "Cannot read input file folder: Is a directory\n",
+                    "out"},
+        RefusalCase{"DecodeFromFolder", "{verbit} -D -F dict folder out", "Cannot read input file folder: Is a directory\n",
+                    "out"},
+        RefusalCase{"EncodeFromFolderAsStandardInput", "{verbit} -E -F dict - out < folder",
+                    "Cannot read standard input: Is a directory\n", "out"},
+        RefusalCase{"FolderAsWordList", "{verbit} -E -F folder data out",
+                    "Cannot read word list file folder: Is a directory\n", "out"},
+        RefusalCase{"FolderAsDecodingWordList", "{verbit} -D -F folder cover out",
+                    "Cannot read word list file folder: Is a directory\n", "out"},
+        RefusalCase{"FolderAsProse", "{verbit} -E -T folder data out", "Cannot read word list file folder: Is a directory\n",
+                    "out"},
+        RefusalCase{"FolderAsWordListToWrite", "{verbit} -W list -F folder",
+                    "Cannot read word list file folder: Is a directory\n"},
+        // Fewer than two words carry no data; the data is never read.
+        RefusalCase{"EncodeWithNoWords", "{verbit} -E -F empty-dict data out",
+                    "Word list file empty-dict has too few words (0): at least 2 are needed.\n", "out"},
+        RefusalCase{"EncodeWithOnlyDottedLines", "{verbit} -E -F dotted-dict data out",
+                    "Word list file dotted-dict has too few words (0): at least 2 are needed.\n", "out"},
+        RefusalCase{"EncodeWithOneWord", "{verbit} -E -F one-dict data out",
+                    "Word list file one-dict has too few words (1): at least 2 are needed.\n", "out"},
+        RefusalCase{"EncodeWithOneWordOfProse", "{verbit} -E -T one-prose data out",
+                    "Word list file one-prose has too few words (1): at least 2 are needed.\n", "out"},
+        RefusalCase{"EncodeWithOneWordVerbose", "{verbit} -V -E -F one-dict data out",
+                    "1 words in dictionary: 1 bits per word\n"
+                    "Word list file one-dict has too few words (1): at least 2 are needed.\n",
+                    "out"},
+        RefusalCase{"DecodeWithNoWords", "{verbit} -D -F empty-dict cover out",
+                    "Word list file empty-dict has too few words (0): at least 2 are needed.\n", "out"},
+        RefusalCase{"DecodeWithOneWord", "{verbit} -D -F one-dict cover out",
+                    "Word list file one-dict has too few words (1): at least 2 are needed.\n", "out"},
+        // Standard input shares its offset with the file: had verbit read any data, cat would
+        // not get all of it.
+        RefusalCase{"DataLeftUnread", "{ {verbit} -E -F one-dict - out; status=$?; cat > rest; exit $status; } < data",
+                    "Word list file one-dict has too few words (1): at least 2 are needed.\n", "rest", "data"},
+        // An output that is the input or the dictionary would be emptied before it is read.
+        RefusalCase{"OutputNamedLikeInput", "{verbit} -E -F dict x x", "Output file x is the same file as input file x.\n",
+                    "x", "x"},
+        RefusalCase{"OutputIsInputThroughAnotherPath", "{verbit} -E -F dict x ./x",
+                    "Output file ./x is the same file as input file x.\n", "x", "x"},
+        RefusalCase{"OutputIsInputByFullPath", "{verbit} -E -F dict x {dir}/x",
+                    "Output file {dir}/x is the same file as input file x.\n", "x", "x"},
+        RefusalCase{"OutputIsInputThroughHardLink", "{verbit} -E -F dict x hard",
+                    "Output file hard is the same file as input file x.\n", "x", "x"},
+        RefusalCase{"OutputIsInputThroughSymbolicLink", "{verbit} -E -F dict soft x",
+                    "Output file x is the same file as input file soft.\n", "x", "x"},
+        RefusalCase{"DecodeOutputIsInput", "{verbit} -D -F dict cover ./cover",
+                    "Output file ./cover is the same file as input file cover.\n", "cover", "cover"},
+        RefusalCase{"OutputIsStandardInput", "{verbit} -E -F dict - x < x",
+                    "Output file x is the same file as standard input.\n", "x", "x"},
+        RefusalCase{"OutputIsStandardInputThroughLink", "{verbit} -E -F dict - hard < x",
+                    "Output file hard is the same file as standard input.\n", "x", "x"},
+        RefusalCase{"OutputIsTheWordList", "{verbit} -E -F dict data dict",
+                    "Output file dict is the same file as word list file dict.\n", "dict", "dict"},
+        RefusalCase{"DecodeOutputIsTheWordList", "{verbit} -D -F dict cover ./dict",
+                    "Output file ./dict is the same file as word list file dict.\n", "dict", "dict"},
+        RefusalCase{"OutputIsTheProse", "{verbit} -E -T prose data prose",
+                    "Output file prose is the same file as word list file prose.\n", "prose", "prose"}),
+    [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+
+// Only regular files count as the same file: /dev/null may be input and output at once.
+TEST(Refusal, DeviceAsInputAndOutputIsAllowed) {
+  Scratch scratch;
+  lay_out_files(scratch);
+  for (const char* mode : {"-E", "-D"}) {
+    ProcessResult result = e2e::run_verbit_in(scratch.dir(), {mode, "-F", "dict", "/dev/null", "/dev/null"});
+    EXPECT_EQ(result.status, 0) << mode;
+    EXPECT_EQ(result.err, "") << mode;
+    EXPECT_EQ(result.out, "") << mode;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Long lines: a cover text re-wrapped into very long lines decodes the same, wherever its words
+// fall against the blocks the input is read in.
+
+constexpr size_t kReadBlock = 256 * 1024;
+
+// All words on one line, padded so that word number `word` ends exactly at `column` and is
+// followed by `after`.
+std::string word_ending_at(const std::string& text, size_t word, size_t column, const std::string& after) {
+  std::vector<std::string> words = e2e::cover_words(text);
+  std::string line;
+  for (size_t i = 0; i < words.size(); ++i) {
+    if (i == word) {
+      size_t start = column - words[i].size();
+      if (line.size() < start) line += std::string(start - line.size(), ' ');
+      line += words[i] + after;
+      continue;
+    }
+    if (!line.empty() && line.back() != ' ' && line.back() != '\n') line += ' ';
+    line += words[i];
+  }
+  return line + "\n";
+}
+
+// The word whose end comes last at or before the column when all words stand on one line.
+size_t last_word_before(const std::string& text, size_t column) {
+  std::string line = e2e::join_words(text, " ");
+  std::vector<e2e::WordSpan> spans = e2e::word_spans(line);
+  size_t chosen = 0;
+  for (size_t i = 0; i < spans.size(); ++i)
+    if (spans[i].end + 1 <= column) chosen = i;
+  return chosen;
+}
+
+struct LongLineCase {
+  const char* name;
+  size_t data_size;
+  std::function<std::string(const std::string&)> layout;
+};
+
+void PrintTo(const LongLineCase& c, std::ostream* os) { *os << c.name; }
+
+class LongLine : public ::testing::TestWithParam<LongLineCase> {};
+
+TEST_P(LongLine, DecodesTheSame) {
+  const LongLineCase& c = GetParam();
+  Scratch scratch;
+  ASSERT_TRUE(file_exists(e2e::kSystemWords)) << "install the wamerican package";
+  const std::string data = random_bytes(c.data_size, 101);
+  scratch.write("data", data);
+  ProcessResult made = e2e::run_verbit_in(scratch.dir(), {"-E", "-F", e2e::kSystemWords, "data"});
+  ASSERT_EQ(made.status, 0) << made.err;
+  std::string text = c.layout(made.out);
+  scratch.write("cover", text);
+  for (bool piped : {false, true}) {
+    ProcessResult result = piped ? run_shell("cd " + e2e::quoted(scratch.dir()) + " && cat cover | " +
+                                             e2e::verbit_command() + " -D -F " + e2e::kSystemWords)
+                                 : e2e::run_verbit_in(scratch.dir(), {"-D", "-F", e2e::kSystemWords, "cover"});
+    EXPECT_EQ(result.status, 0) << (piped ? "through a pipe" : "from the file");
+    EXPECT_EQ(result.err, "") << (piped ? "through a pipe" : "from the file");
+    EXPECT_TRUE(result.out == data) << (piped ? "through a pipe" : "from the file") << ": " << result.out.size()
+                                    << " bytes decoded";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LongLine,
+    ::testing::Values(
+        LongLineCase{"LongerThan4096", 3000, [](const std::string& t) { return e2e::join_words(t, " ") + "\n"; }},
+        LongLineCase{"LongerThan100000", 25000, [](const std::string& t) { return e2e::join_words(t, " ") + "\n"; }},
+        LongLineCase{"LongerThan100000WithCarriageReturn", 25000,
+                     [](const std::string& t) { return e2e::join_words(t, ", ") + ".\r\n"; }},
+        LongLineCase{"SeveralBlocksLong", 150000, [](const std::string& t) { return e2e::join_words(t, " ") + "\n"; }},
+        // A word that ends exactly where a read block ends must not run into the next word.
+        LongLineCase{"WordEndsAtBlockEndBeforeSpace", 60000,
+                     [](const std::string& t) { return word_ending_at(t, last_word_before(t, kReadBlock), kReadBlock, " "); }},
+        LongLineCase{"WordEndsAtBlockEndBeforeFullStop", 60000,
+                     [](const std::string& t) { return word_ending_at(t, last_word_before(t, kReadBlock), kReadBlock, ".  "); }},
+        LongLineCase{"WordEndsAtBlockEndBeforeLineFeed", 60000,
+                     [](const std::string& t) { return word_ending_at(t, last_word_before(t, kReadBlock), kReadBlock, "\n"); }},
+        LongLineCase{"WordEndsAtBlockEndBeforeCarriageReturn", 60000,
+                     [](const std::string& t) { return word_ending_at(t, last_word_before(t, kReadBlock), kReadBlock, "\r\n"); }},
+        LongLineCase{"WordRunsAcrossBlockEnd", 60000,
+                     [](const std::string& t) { return word_ending_at(t, last_word_before(t, kReadBlock), kReadBlock + 2, " "); }},
+        // The decoy alone on a first line that ends where the first block ends.
+        LongLineCase{"DecoyEndsAtBlockEnd", 3000,
+                     [](const std::string& t) { return word_ending_at(t, 0, kReadBlock, "\n"); }}),
+    [](const ::testing::TestParamInfo<LongLineCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
