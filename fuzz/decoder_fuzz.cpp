@@ -17,7 +17,7 @@
 //   output with -V, and the same output when no word was unknown;
 // - where the text falls across the input's block boundary changes nothing: behind a first line
 //   without words that puts one of its bytes at the start of the second 256 KiB block, the text
-//   decodes as it does behind an empty first line.
+//   decodes as the model decodes it behind an empty first line.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -211,13 +211,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> after_empty_line(size + 1, '\n');
     std::memcpy(after_empty_line.data() + 1, data, size);
     Decoded moved = decode(moved_text.data(), moved_text.size(), false);
-    Decoded plain = decode(after_empty_line.data(), after_empty_line.size(), false);
-    check_against_model(after_empty_line.data(), after_empty_line.size(), false, plain);
-    FUZZ_CHECK(moved.status == plain.status && moved.output == plain.output && moved.failure == plain.failure,
-               "text split at its byte %zu by the block boundary decodes differently: status %d/%d, %zu/%zu bytes, "
-               "\"%s\" / \"%s\"",
-               split, moved.status, plain.status, moved.output.size(), plain.output.size(), moved.failure.c_str(),
-               plain.failure.c_str());
+    ModelResult model = model_decode(after_empty_line.data(), after_empty_line.size(), false);
+    FUZZ_CHECK(moved.status == model.status && moved.output == model.output,
+               "text split at its byte %zu by the block boundary: status %d and %zu bytes, the model %d and %zu "
+               "bytes\n  out:   %s\n  model: %s",
+               split, moved.status, moved.output.size(), model.status, model.output.size(),
+               fuzz::shown(moved.output).c_str(), fuzz::shown(model.output).c_str());
   }
   return 0;
 }

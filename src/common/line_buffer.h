@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 inline constexpr size_t kLineReadLimit = 4096;
 
@@ -15,5 +16,12 @@ struct LineRead {
   bool full_stop;  // the text holds a "."
 };
 
+// Where the line feeds, zeros and full stops of one 64-byte window of the text stand, one bit a
+// byte: reads go through a text in order, so a window serves several reads.
+struct LineScanner {
+  size_t window = SIZE_MAX;
+  uint64_t specials = 0;
+};
+
 // Takes the next read from text[position..size); false when nothing is left.
-bool next_line_read(const char* text, size_t size, size_t& position, LineRead& line);
+bool next_line_read(const char* text, size_t size, size_t& position, LineRead& line, LineScanner& scanner);

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/line_buffer.h"
 #include "common/streams.h"
 #include "common/word_modulus.h"
 #include "random/keystream_seed.h"
@@ -41,7 +42,6 @@ struct WordList {
 
 struct IndexEntry {
   const char* text;
-  uint32_t length;
   uint32_t check;  // a second hash of the text, so that most comparisons never touch the text
   int32_t index;
 };
@@ -81,6 +81,7 @@ struct DictionaryReader {
   bool need_line = true;
   size_t line_end = 0;      // end of the text of the current line (at its first zero byte)
   size_t scan_position = 0; // text mode: where the search for the next word resumes
+  LineScanner scanner;
 };
 
 // A word as the reader hands it out. in_place: the byte behind it is part of the same line read

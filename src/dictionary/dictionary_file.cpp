@@ -7,6 +7,10 @@
 #include <cerrno>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "common/messages.h"
 
 namespace {
@@ -50,12 +54,15 @@ int read_dictionary_file(RunState& state, FILE* dictionary) {
 }
 
 size_t count_lines(const DictionaryReader& reader) {
-  size_t lines = 1;
-  const char* at = reader.text.get();
-  const char* end = at + reader.size;
-  while ((at = static_cast<const char*>(std::memchr(at, '\n', static_cast<size_t>(end - at)))) != nullptr) {
-    ++lines;
-    ++at;
+  const char* text = reader.text.get();
+  size_t lines = 1, at = 0;
+#if defined(__SSE2__)
+  const __m128i feed = _mm_set1_epi8('\n');
+  for (; at + 16 <= reader.size; at += 16) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
+    lines += static_cast<size_t>(__builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, feed)))));
   }
+#endif
+  for (; at < reader.size; ++at) lines += text[at] == '\n';
   return lines;
 }

@@ -15,6 +15,10 @@ uint64_t load_bytes(const char* at, size_t n) {
   return value;
 }
 
+// Linear probing stays short up to four fifths full: a word found takes three probes on average,
+// most of them in one cache line.
+bool too_full(size_t entries, size_t size) { return entries * 5 > size * 4; }
+
 size_t home_of(uint32_t check, int slot, size_t mask) {
   return (check ^ (static_cast<uint32_t>(slot) * 0x9E3779B1u)) & mask;
 }
@@ -76,7 +80,7 @@ void create_word_index(WordIndex& index, size_t expected_words) {
   if (expected_words > 0)
     for (IndexBucket& bucket : index.slots) bucket.entries.reserve(per_slot);
   size_t size = kFirstLookupSize;
-  while (size < 2 * expected_words) size *= 2;
+  while (too_full(expected_words, size)) size *= 2;
   index.lookup.assign(size, LookupEntry{});
   index.lookup_mask = size - 1;
   index.distinct = 0;
@@ -116,21 +120,22 @@ int32_t count_equal_entries(const WordIndex& index, std::string_view word) {
   uint32_t check = word_check(word);
   int32_t equal = 0;
   for (const IndexEntry& entry : bucket.entries)
-    if (entry.check == check && entry.length == word.size() && same_text(entry.text, word)) equal++;
+    if (entry.check == check && same_text(entry.text, word)) equal++;
   return equal;
 }
 
 void enter_word(WordIndex& index, WordEntry word, int32_t word_index) {
   std::string_view text(word.text, word.length);
-  int slot = word_hash(text);
+  uint16_t hash_value = word_hash_value(text);
+  int slot = hash_value % kIndexSlots;
   IndexBucket& bucket = index.slots[static_cast<size_t>(slot)];
   if (bucket.capacity == 0) bucket.capacity = 25;
   if (bucket.count >= bucket.capacity) bucket.capacity += 25;
-  uint32_t check = word_check(text);
-  bucket.entries.push_back(IndexEntry{word.text, word.length, check, word_index});
+  WordProbe probe = probe_hashed_word(index, text, hash_value);
+  bucket.entries.push_back(IndexEntry{word.text, probe.check, word_index});
   bucket.count++;
-  if (find_word(index, text) >= 0) return;
-  if ((index.distinct + 1) * 2 > index.lookup.size()) grow_lookup(index);
-  place(index, LookupEntry{word.text, check, word_index}, slot);
+  if (find_probed_word(index, text, probe) >= 0) return;
+  if (too_full(index.distinct + 1, index.lookup.size())) grow_lookup(index);
+  place(index, LookupEntry{word.text, probe.check, word_index}, slot);
   index.distinct++;
 }

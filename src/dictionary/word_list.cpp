@@ -46,7 +46,7 @@ bool read_word_line(RunState& state, DictionaryWord& word) {
   DictionaryReader& reader = state.reader;
   const char* text = reader.text.get();
   LineRead line;
-  while (next_line_read(text, reader.size, reader.next_line, line)) {
+  while (next_line_read(text, reader.size, reader.next_line, line, reader.scanner)) {
     if (line.full_stop) continue;
     size_t end = line.text_end;
     while (end > line.begin && is_ascii_space(static_cast<unsigned char>(text[end - 1]))) --end;

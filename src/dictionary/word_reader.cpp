@@ -20,7 +20,7 @@ bool next_text_word(RunState& state, DictionaryWord& word) {
   for (;;) {
     if (reader.need_line) {
       LineRead line;
-      if (!next_line_read(reader.text.get(), reader.size, reader.next_line, line)) return false;
+      if (!next_line_read(reader.text.get(), reader.size, reader.next_line, line, reader.scanner)) return false;
       reader.scan_position = line.begin;
       reader.line_end = line.text_end;
       reader.need_line = false;

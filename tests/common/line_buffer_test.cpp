@@ -12,7 +12,8 @@ std::vector<std::string> reads_of(const std::string& text) {
   std::vector<std::string> reads;
   size_t position = 0;
   LineRead line;
-  while (next_line_read(text.data(), text.size(), position, line))
+  LineScanner scanner;
+  while (next_line_read(text.data(), text.size(), position, line, scanner))
     reads.push_back(text.substr(line.begin, line.text_end - line.begin));
   return reads;
 }
@@ -28,4 +29,13 @@ TEST(NextLineRead, Cases) {
   std::string long_line = std::string(5000, 'x') + "\n";
   EXPECT_EQ(reads_of(long_line), (Reads{std::string(4096, 'x'), std::string(904, 'x') + "\n"}));
   EXPECT_EQ(reads_of(std::string(4096, 'y') + "\n"), (Reads{std::string(4096, 'y'), "\n"}));
+  // Specials at every distance from the 64-byte windows the search works in.
+  for (size_t at = 0; at < 200; ++at) {
+    std::string text(200, 'a');
+    text[at] = '\n';
+    EXPECT_EQ(reads_of(text), at + 1 < text.size() ? (Reads{text.substr(0, at + 1), text.substr(at + 1)})
+                                                   : (Reads{text}));
+    text[at] = '\0';
+    EXPECT_EQ(reads_of(text), Reads{text.substr(0, at)});
+  }
 }

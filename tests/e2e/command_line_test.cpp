@@ -245,6 +245,7 @@ TEST_P(LineLengthOption, BreaksLinesAtTheKeptValue) {
   e2e::Layout layout = e2e::read_layout(result.out, std::set<std::string>(letters.begin(), letters.end()));
   ASSERT_TRUE(layout.problems.empty()) << ::testing::PrintToString(layout.problems);
   EXPECT_EQ(layout.paragraphs, 1u);
+  EXPECT_TRUE(result.out == e2e::lay_out(e2e::cover_words(result.out), c.line_length));
   if (c.line_length == 1) {
     // Line lengths 1 and 2 lay one-letter words out alike: every word on its own line.
     for (const std::vector<std::string>& line : layout.lines) ASSERT_EQ(line.size(), 1u);

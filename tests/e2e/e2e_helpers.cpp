@@ -409,6 +409,46 @@ Layout read_layout(const std::string& text, const std::set<std::string>& diction
   return layout;
 }
 
+std::string lay_out(const std::vector<std::string>& words, long line_length) {
+  uint32_t style = 11821;
+  auto style_next = [&style]() {
+    style = style * 1103515245u + 12345u;
+    return static_cast<int>((style >> 16) & 0x7fff);
+  };
+  std::string text;
+  std::string line = words.empty() ? std::string() : words.front();
+  auto place = [&](const std::string& word) {
+    if (static_cast<long>(line.size() + word.size()) > line_length - 1 && !line.empty()) {
+      text += line + "\n";
+      line.clear();
+    }
+    if (!line.empty()) line += ' ';
+    line += word;
+  };
+  for (size_t i = 1; i + 1 < words.size(); ++i) {
+    const std::string& word = words[i];
+    if (!line.empty()) {
+      if (is_upper_set(static_cast<unsigned char>(word[0]))) {
+        if ((style_next() & 1) == 0) {
+          int mark = (style_next() >> 6) & 15;
+          line += mark == 2 ? '!' : mark == 6 ? '?' : '.';
+          if (style_next() & 3) {
+            line += ' ';
+          } else {
+            text += line + "\n\n";
+            line.clear();
+          }
+        }
+      } else if ((style_next() & 7) == 7) {
+        line += ',';
+      }
+    }
+    place(word);
+  }
+  if (words.size() >= 2) place(words.back());
+  return text + line + ".\n";
+}
+
 std::string sha256_of_file(const std::string& path) {
   ProcessResult result = run_shell("sha256sum " + quoted(path));
   return result.out.substr(0, 64);

@@ -123,6 +123,11 @@ struct Layout {
 // word closed by ".". When `dictionary` is not empty, every word must be one of its words.
 Layout read_layout(const std::string& text, const std::set<std::string>& dictionary = {});
 
+// The cover text that these words make when laid out as the encoder does: punctuation and
+// paragraphs drawn from the style stream (the ISO C sample generator from 11821), lines filled to
+// the line length. The first word is the decoy, as it stands; the last is the count word.
+std::string lay_out(const std::vector<std::string>& words, long line_length);
+
 // The SHA-256 of a file, through sha256sum, as 64 hex digits.
 std::string sha256_of_file(const std::string& path);
 

@@ -95,6 +95,7 @@ TEST(EncoderOutput, MatchesTheStoredCoverText) {
   e2e::Layout layout = e2e::read_layout(result.out, set_of(words));
   EXPECT_TRUE(layout.problems.empty()) << problems_of(layout);
   EXPECT_EQ(layout.data_words, 111u);
+  EXPECT_EQ(result.out, e2e::lay_out(e2e::cover_words(result.out), 30));
   EXPECT_LE(layout.lowest_line_length, 30);
   EXPECT_GE(layout.highest_line_length, 30);
   scratch.write("cover", result.out);
@@ -254,6 +255,8 @@ TEST_P(EncoderLayout, FollowsTheRulesAndDecodesBack) {
   EXPECT_GT(layout.paragraphs, 1u);
   size_t bits = e2e::bits_per_word_for(static_cast<long>(words.size()));
   EXPECT_EQ(layout.data_words, (c.data_size * 8 + bits - 1) / bits);
+  // Every mark, paragraph and line break is the one the style stream gives for these words.
+  EXPECT_TRUE(result.out == e2e::lay_out(e2e::cover_words(result.out), c.line_length));
   scratch.write("cover", result.out);
   ProcessResult back = e2e::run_verbit_in(scratch.dir(), {"-D", option, dictionary, "cover"});
   EXPECT_EQ(back.status, 0) << back.err;
