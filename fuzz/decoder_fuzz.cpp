@@ -199,7 +199,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Where the text falls across the input's block boundary must change nothing. A first line of
   // a zero byte and filler holds no word, and the scan skips it in one search for its line feed;
   // it is made just long enough that byte `split` of the text starts the second block. Behind it
-  // the text decodes as it does behind an empty first line.
+  // the text must decode as the model decodes it behind an empty first line.
   if (size >= 2 && size < kStreamBlockSize - 2) {
     size_t split = split_point(data, size);
     size_t filler = kStreamBlockSize - split;

@@ -151,12 +151,16 @@ void lay_out(RunState& state, CoverLine& line, const WordBatch& batch) {
 
 int run_encoder(RunState& state, uint32_t clock_seconds) {
   CoverLine line{state.output};
-  place_decoy(state, line, clock_seconds);
   int32_t count_value = 0;
   WordBatch batches[2];
   WordBatch* current = &batches[0];
   WordBatch* next = &batches[1];
+  // The first frames are read before anything is written, so that an input that cannot be read
+  // at all leaves the output empty. The decoy draws from neither sequence, so the text is the same.
   pick_words(state, *current);
+  if (state.input.error != 0 && current->count == 0)
+    return fail(state, "Cannot read %s: %s\n", input_label(state.input).c_str(), reason_text(state.input.error));
+  place_decoy(state, line, clock_seconds);
   prefetch_texts(*current);
   while (current->count > 0 && state.output.error == 0) {
     count_value = current->data_bits[current->count - 1];
