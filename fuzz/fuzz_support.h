@@ -21,9 +21,27 @@
 
 namespace fuzz {
 
+// A broken property: says which, shows the bytes involved, and aborts so libFuzzer keeps the input.
+[[noreturn]] inline void broken(const char* format, ...) __attribute__((format(printf, 1, 2)));
+inline void broken(const char* format, ...) {
+  std::fputs("verbit fuzz: property broken: ", stderr);
+  va_list args;
+  va_start(args, format);
+  std::vfprintf(stderr, format, args);
+  va_end(args);
+  std::fputc('\n', stderr);
+  std::abort();
+}
+
+#define FUZZ_CHECK(condition, ...)                 \
+  do {                                             \
+    if (!(condition)) ::fuzz::broken(__VA_ARGS__); \
+  } while (0)
+
 // Warnings and statistics go here; the targets check results, not messages.
 inline FILE* quiet_messages() {
   static FILE* sink = std::fopen("/dev/null", "w");
+  FUZZ_CHECK(sink != nullptr, "cannot open /dev/null");
   return sink;
 }
 
@@ -33,8 +51,9 @@ inline void make_quiet(RunState& state) { state.messages = quiet_messages(); }
 // A read-only FILE over the bytes (which must outlive it); an empty range reads as /dev/null,
 // since fmemopen will not take an empty buffer.
 inline FILE* open_bytes(const void* data, size_t size) {
-  if (size == 0) return std::fopen("/dev/null", "r");
-  return fmemopen(const_cast<void*>(data), size, "r");
+  FILE* file = size == 0 ? std::fopen("/dev/null", "r") : fmemopen(const_cast<void*>(data), size, "r");
+  FUZZ_CHECK(file != nullptr, "cannot open %zu bytes as a FILE", size);
+  return file;
 }
 inline FILE* open_bytes(std::string_view bytes) { return open_bytes(bytes.data(), bytes.size()); }
 
@@ -83,7 +102,7 @@ class LentBlocks {
 // text() is valid after that.
 class Capture {
  public:
-  Capture() : file(open_memstream(&buffer_, &size_)) {}
+  Capture() : file(open_memstream(&buffer_, &size_)) { FUZZ_CHECK(file != nullptr, "open_memstream failed"); }
   ~Capture() { std::free(buffer_); }
   Capture(const Capture&) = delete;
   Capture& operator=(const Capture&) = delete;
@@ -95,23 +114,6 @@ class Capture {
   char* buffer_ = nullptr;
   size_t size_ = 0;
 };
-
-// A broken property: says which, shows the bytes involved, and aborts so libFuzzer keeps the input.
-[[noreturn]] inline void broken(const char* format, ...) __attribute__((format(printf, 1, 2)));
-inline void broken(const char* format, ...) {
-  std::fputs("verbit fuzz: property broken: ", stderr);
-  va_list args;
-  va_start(args, format);
-  std::vfprintf(stderr, format, args);
-  va_end(args);
-  std::fputc('\n', stderr);
-  std::abort();
-}
-
-#define FUZZ_CHECK(condition, ...) \
-  do {                             \
-    if (!(condition)) ::fuzz::broken(__VA_ARGS__); \
-  } while (0)
 
 // Bytes shown for a report: printable ASCII as it is, the rest as \xHH, cut after limit bytes.
 inline std::string shown(std::string_view bytes, size_t limit = 200) {

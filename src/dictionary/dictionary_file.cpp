@@ -60,7 +60,8 @@ size_t count_lines(const DictionaryReader& reader) {
   const __m128i feed = _mm_set1_epi8('\n');
   for (; at + 16 <= reader.size; at += 16) {
     __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
-    lines += static_cast<size_t>(__builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, feed)))));
+    for (unsigned hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, feed))); hits != 0; hits &= hits - 1)
+      ++lines;
   }
 #endif
   for (; at < reader.size; ++at) lines += text[at] == '\n';

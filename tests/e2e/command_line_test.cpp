@@ -118,7 +118,8 @@ struct OptionCase {
 
 void PrintTo(const OptionCase& c, std::ostream* os) { *os << c.name; }
 
-const std::string kPayload = std::string("A payload with \x00\x01\xFE\xFF bytes and a line\nend.", 46);
+const char kPayloadBytes[] = "A payload with \x00\x01\xFE\xFF bytes and a line\nend.";
+const std::string kPayload(kPayloadBytes, sizeof kPayloadBytes - 1);
 
 std::vector<std::string> words_of(char dictionary) {
   switch (dictionary) {
