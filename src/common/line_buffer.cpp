@@ -1,5 +1,5 @@
-// Cuts a text held in memory into reads as a line reader with a 4096-byte limit would make them.
-// Encoder and decoder both rely on these reads giving every dictionary file the same words.
+// The bit masks behind the line reads: which bytes of a 64-byte window are line feeds, zeros or
+// full stops, sixteen bytes at a compare where the machine has SSE2.
 #include "common/line_buffer.h"
 
 #if defined(__SSE2__)
@@ -19,6 +19,8 @@ uint64_t special_bits_bytewise(const char* at, size_t count) {
   return bits;
 }
 
+}  // namespace
+
 uint64_t special_bits(const char* at, size_t count) {
 #if defined(__SSE2__)
   if (count == kWindow) {
@@ -34,55 +36,4 @@ uint64_t special_bits(const char* at, size_t count) {
   }
 #endif
   return special_bits_bytewise(at, count);
-}
-
-// Where the next line feed, zero or full stop stands in [at, limit), or limit.
-size_t next_special(const char* text, size_t size, size_t at, size_t limit, LineScanner& scanner) {
-  while (at < limit) {
-    size_t window = at - at % kWindow;
-    if (window != scanner.window) {
-      scanner.window = window;
-      scanner.specials = special_bits(text + window, size - window < kWindow ? size - window : kWindow);
-    }
-    uint64_t ahead = scanner.specials >> (at - window);
-    if (ahead != 0) {
-      size_t found = at + static_cast<size_t>(__builtin_ctzll(ahead));
-      return found < limit ? found : limit;
-    }
-    at = window + kWindow;
-  }
-  return limit;
-}
-
-}  // namespace
-
-// Only the line feed, the first zero and a full stop before it matter in a read, so the search
-// jumps from one of those bytes to the next through bit masks of 64 bytes at a time: a word list
-// line is a dozen bytes, too short for byte loops or library searches to pay.
-bool next_line_read(const char* text, size_t size, size_t& position, LineRead& line, LineScanner& scanner) {
-  if (position >= size) return false;
-  size_t limit = size - position < kLineReadLimit ? size : position + kLineReadLimit;
-  line.begin = position;
-  line.text_end = limit;
-  line.end = limit;
-  line.full_stop = false;
-  bool text_ended = false;
-  for (size_t at = next_special(text, size, position, limit, scanner); at < limit;
-       at = next_special(text, size, at + 1, limit, scanner)) {
-    char c = text[at];
-    if (c == '\n') {
-      line.end = at + 1;
-      if (!text_ended) line.text_end = at + 1;
-      break;
-    }
-    if (text_ended) continue;
-    if (c == '.') {
-      line.full_stop = true;
-    } else {
-      line.text_end = at;
-      text_ended = true;
-    }
-  }
-  position = line.end;
-  return true;
 }

@@ -40,14 +40,14 @@ int decode_batch(RunState& state, WordBatch& batch) {
   return status;
 }
 
-int take_word(RunState& state, TextScan& scan, std::string_view word, uint16_t hash_value) {
+int take_word(RunState& state, TextScan& scan, std::string_view word) {
   if (scan.decoy_pending) {
     scan.decoy_pending = false;
     return kStatusOk;
   }
   WordBatch& batch = scan.batch;
   batch.words[batch.count] = word;
-  batch.probes[batch.count++] = probe_hashed_word(state.index, word, hash_value);
+  batch.probes[batch.count++] = probe_word(state.index, word);
   return batch.count == WordBatch::kSize ? decode_batch(state, batch) : kStatusOk;
 }
 
@@ -56,7 +56,7 @@ int take_word(RunState& state, TextScan& scan, std::string_view word, uint16_t h
 int finish_carried_word(RunState& state, TextScan& scan) {
   scan.in_word = false;
   int status = decode_batch(state, scan.batch);
-  if (status == kStatusOk) status = take_word(state, scan, scan.carried, word_hash_value(scan.carried));
+  if (status == kStatusOk) status = take_word(state, scan, scan.carried);
   if (status == kStatusOk) status = decode_batch(state, scan.batch);
   scan.carried.clear();
   return status;
@@ -85,8 +85,7 @@ int scan_block(RunState& state, TextScan& scan, const unsigned char* text, size_
     }
     // The block ends in a zero byte that is not part of it, so the word loop needs no bound.
     size_t start = at;
-    uint16_t hash_value = kWordHashStart;
-    for (; kCoverByteClass[text[at]] == CoverByte::Word; ++at) hash_value = word_hash_step(hash_value, static_cast<char>(text[at]));
+    while (kCoverByteClass[text[at]] == CoverByte::Word) ++at;
     std::string_view part(reinterpret_cast<const char*>(text) + start, at - start);
     if (at == size || scan.in_word) {
       scan.carried.append(part);
@@ -96,7 +95,7 @@ int scan_block(RunState& state, TextScan& scan, const unsigned char* text, size_
       if (status != kStatusOk) return status;
       continue;
     }
-    int status = take_word(state, scan, part, hash_value);
+    int status = take_word(state, scan, part);
     if (status != kStatusOk) return status;
   }
   return decode_batch(state, scan.batch);

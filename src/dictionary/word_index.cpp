@@ -1,6 +1,6 @@
 // The 997-slot word index. The slot hash spreads a large list thinly (about 105 words a slot for
 // 100000 words), so beside the slots' entries the index keeps an open-addressing table of every
-// distinct text's first entry; it is what find_word reads.
+// distinct text's first entry, placed by the word's second hash; it is what find_word reads.
 #include "dictionary/word_index.h"
 
 #include <cstring>
@@ -19,18 +19,16 @@ uint64_t load_bytes(const char* at, size_t n) {
 // most of them in one cache line.
 bool too_full(size_t entries, size_t size) { return entries * 5 > size * 4; }
 
-size_t home_of(uint32_t check, int slot, size_t mask) {
-  return (check ^ (static_cast<uint32_t>(slot) * 0x9E3779B1u)) & mask;
-}
+size_t home_of(uint32_t check, size_t mask) { return check & mask; }
 
 // Words hold no zero byte, so a stored text equals the word when its first bytes do and it ends there.
 bool same_text(const char* text, std::string_view word) {
   return std::memcmp(text, word.data(), word.size()) == 0 && text[word.size()] == '\0';
 }
 
-void place(WordIndex& index, const LookupEntry& entry, int slot) {
+void place(WordIndex& index, const LookupEntry& entry) {
   size_t mask = index.lookup_mask;
-  size_t probe = home_of(entry.check, slot, mask);
+  size_t probe = home_of(entry.check, mask);
   while (index.lookup[probe].text != nullptr) probe = (probe + 1) & mask;
   index.lookup[probe] = entry;
 }
@@ -40,14 +38,18 @@ void grow_lookup(WordIndex& index) {
   old.swap(index.lookup);
   index.lookup_mask = index.lookup.size() - 1;
   for (const LookupEntry& entry : old)
-    if (entry.text != nullptr) place(index, entry, word_hash(entry.text));
+    if (entry.text != nullptr) place(index, entry);
 }
 
 }  // namespace
 
 uint16_t word_hash_value(std::string_view word) {
-  uint16_t h = kWordHashStart;
-  for (char c : word) h = word_hash_step(h, c);
+  uint16_t h = 0x3757;
+  for (char c : word) {
+    h = static_cast<uint16_t>((h << 5) | (h >> 11));
+    // The byte enters as a signed char widened to 16 bits: 0x80 and above bring 0xFF00 with them.
+    h ^= static_cast<uint16_t>(static_cast<int16_t>(static_cast<signed char>(c)));
+  }
   return h;
 }
 
@@ -86,15 +88,11 @@ void create_word_index(WordIndex& index, size_t expected_words) {
   index.distinct = 0;
 }
 
-WordProbe probe_hashed_word(const WordIndex& index, std::string_view word, uint16_t hash_value) {
+WordProbe probe_word(const WordIndex& index, std::string_view word) {
   uint32_t check = word_check(word);
-  size_t home = home_of(check, hash_value % kIndexSlots, index.lookup_mask);
+  size_t home = home_of(check, index.lookup_mask);
   __builtin_prefetch(&index.lookup[home]);
   return WordProbe{check, static_cast<uint32_t>(home)};
-}
-
-WordProbe probe_word(const WordIndex& index, std::string_view word) {
-  return probe_hashed_word(index, word, word_hash_value(word));
 }
 
 void prefetch_candidate(const WordIndex& index, const WordProbe& probe) {
@@ -131,11 +129,11 @@ void enter_word(WordIndex& index, WordEntry word, int32_t word_index) {
   IndexBucket& bucket = index.slots[static_cast<size_t>(slot)];
   if (bucket.capacity == 0) bucket.capacity = 25;
   if (bucket.count >= bucket.capacity) bucket.capacity += 25;
-  WordProbe probe = probe_hashed_word(index, text, hash_value);
+  WordProbe probe = probe_word(index, text);
   bucket.entries.push_back(IndexEntry{word.text, probe.check, word_index});
   bucket.count++;
   if (find_probed_word(index, text, probe) >= 0) return;
   if (too_full(index.distinct + 1, index.lookup.size())) grow_lookup(index);
-  place(index, LookupEntry{word.text, probe.check, word_index}, slot);
+  place(index, LookupEntry{word.text, probe.check, word_index});
   index.distinct++;
 }

@@ -11,13 +11,6 @@
 int word_hash(std::string_view word);
 uint16_t word_hash_value(std::string_view word);
 
-inline constexpr uint16_t kWordHashStart = 0x3757;
-// One byte of the slot hash. The byte enters as a signed char widened to 16 bits: 0x80 and above
-// bring 0xFF00 with them. The decoder runs it while it splits the text, byte by byte.
-inline uint16_t word_hash_step(uint16_t h, char c) {
-  h = static_cast<uint16_t>((h << 5) | (h >> 11));
-  return static_cast<uint16_t>(h ^ static_cast<uint16_t>(static_cast<int16_t>(static_cast<signed char>(c))));
-}
 
 // A second, 32-bit hash that tells most unequal words apart inside a bucket.
 uint32_t word_check(std::string_view word);
@@ -36,8 +29,6 @@ struct WordProbe {
   uint32_t home;
 };
 WordProbe probe_word(const WordIndex& index, std::string_view word);
-// The same for a word whose word_hash_value is known already.
-WordProbe probe_hashed_word(const WordIndex& index, std::string_view word, uint16_t hash_value);
 void prefetch_candidate(const WordIndex& index, const WordProbe& probe);
 int32_t find_probed_word(const WordIndex& index, std::string_view word, const WordProbe& probe);
 

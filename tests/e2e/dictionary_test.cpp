@@ -142,6 +142,7 @@ struct CheckCase {
   const char* name;
   std::string file;
   std::string messages;
+  bool after_many_words = false;  // the file follows 26000 distinct words, made when the test runs
 };
 
 void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.name; }
@@ -162,21 +163,23 @@ std::string written_back(const std::string& file) {
   return written;
 }
 
-std::string many_words_then(const std::string& last) {
-  return e2e::word_list_text(e2e::generated_words(26000, 55)) + last;
-}
+std::string many_words() { return e2e::word_list_text(e2e::generated_words(26000, 55)); }
+
+// The first of those words, found without making all of them.
+std::string first_of_many_words() { return e2e::generated_words(1, 55)[0]; }
 
 class VerboseCheck : public ::testing::TestWithParam<CheckCase> {};
 
 TEST_P(VerboseCheck, ReportsEveryProblemInOrder) {
   const CheckCase& c = GetParam();
   Scratch scratch;
-  scratch.write("dict", c.file);
+  const std::string file = c.after_many_words ? many_words() + c.file : c.file;
+  scratch.write("dict", file);
   ProcessResult result = e2e::run_verbit_in(scratch.dir(), {"-V", "-F", "dict", "-W", "list"});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.err, c.messages);
-  EXPECT_TRUE(scratch.read("list") == written_back(c.file));
+  EXPECT_TRUE(scratch.read("list") == written_back(file));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -252,15 +255,17 @@ INSTANTIATE_TEST_SUITE_P(
                   "Disaster!!  Word  duplicated in dictionary.\n"
                   "Disaster!!  Word  duplicated in dictionary.\n"
                   "4 words in dictionary: 1 bits per word\n"},
-        CheckCase{"ListGrowsAfterTheWordsMessages", many_words_then("a b\n"),
+        CheckCase{"ListGrowsAfterTheWordsMessages", "a b\n",
                   "Disaster!!  Word \"a b\" contains delimiter character \" \".\n"
                   "Disaster!!  Word \"a b\" contains white space character 0x20\".\n"
                   "Word list growing to 27000 entries.\n"
-                  "26001 words in dictionary: 14 bits per word\n"},
-        CheckCase{"ListGrowsAfterARepeat", many_words_then(e2e::generated_words(1, 55)[0] + "\n"),
-                  "Disaster!!  Word " + e2e::generated_words(1, 55)[0] + " duplicated in dictionary.\n" +
+                  "26001 words in dictionary: 14 bits per word\n",
+                  true},
+        CheckCase{"ListGrowsAfterARepeat", first_of_many_words() + "\n",
+                  "Disaster!!  Word " + first_of_many_words() + " duplicated in dictionary.\n" +
                       "Word list growing to 27000 entries.\n"
-                      "26001 words in dictionary: 14 bits per word\n"}),
+                      "26001 words in dictionary: 14 bits per word\n",
+                  true}),
     [](const ::testing::TestParamInfo<CheckCase>& info) { return std::string(info.param.name); });
 
 TEST(VerboseCheck, SystemWordListIsClean) {

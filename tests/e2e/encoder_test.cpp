@@ -210,9 +210,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, EmptyInput,
 // ---------------------------------------------------------------------------------------------
 // The layout rules hold on every kind of dictionary, including words longer than a line.
 
+// Word lists are made when a test runs, not when the program starts: every test runs in a
+// process of its own.
+using WordsMaker = std::vector<std::string> (*)();
+
 struct LayoutCase {
   const char* name;
-  std::vector<std::string> words;
+  WordsMaker words;  // nullptr: the system word list
   bool text_mode;
   long line_length;
   size_t data_size;
@@ -238,9 +242,11 @@ class EncoderLayout : public ::testing::TestWithParam<LayoutCase> {};
 TEST_P(EncoderLayout, FollowsTheRulesAndDecodesBack) {
   const LayoutCase& c = GetParam();
   Scratch scratch;
-  std::vector<std::string> words = c.words.empty() ? e2e::system_words() : c.words;
+  std::vector<std::string> words = c.words == nullptr ? e2e::system_words() : c.words();
   ASSERT_FALSE(words.empty());
-  std::string dictionary = c.words.empty() ? e2e::kSystemWords : scratch.write("dict", c.text_mode ? e2e::prose_from(words, 5) : e2e::word_list_text(words));
+  std::string dictionary = c.words == nullptr ? e2e::kSystemWords
+                                              : scratch.write("dict", c.text_mode ? e2e::prose_from(words, 5)
+                                                                                  : e2e::word_list_text(words));
   const std::string option = c.text_mode ? "-T" : "-F";
   scratch.write("data", random_bytes(c.data_size, 29));
   ProcessResult result =
@@ -265,12 +271,12 @@ TEST_P(EncoderLayout, FollowsTheRulesAndDecodesBack) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, EncoderLayout,
-    ::testing::Values(LayoutCase{"GeneratedList", e2e::generated_words(26000, 11), false, 65, 20000},
-                      LayoutCase{"SystemList", {}, false, 65, 20000},
-                      LayoutCase{"SystemListShortLines", {}, false, 12, 5000},
-                      LayoutCase{"WordsLongerThanTheLine", words_up_to_forty_letters(), false, 20, 3000},
-                      LayoutCase{"LatinCapitals", latin1_capital_words(), false, 50, 3000},
-                      LayoutCase{"Prose", e2e::generated_words(3000, 13), true, 72, 10000}),
+    ::testing::Values(LayoutCase{"GeneratedList", [] { return e2e::generated_words(26000, 11); }, false, 65, 20000},
+                      LayoutCase{"SystemList", nullptr, false, 65, 20000},
+                      LayoutCase{"SystemListShortLines", nullptr, false, 12, 5000},
+                      LayoutCase{"WordsLongerThanTheLine", words_up_to_forty_letters, false, 20, 3000},
+                      LayoutCase{"LatinCapitals", latin1_capital_words, false, 50, 3000},
+                      LayoutCase{"Prose", [] { return e2e::generated_words(3000, 13); }, true, 72, 10000}),
     [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
 
 TEST(EncoderLayout, WordsLongerThanTheLineStandAlone) {
@@ -297,7 +303,7 @@ TEST(EncoderLayout, WordsLongerThanTheLineStandAlone) {
 
 struct VerboseCase {
   const char* name;
-  std::vector<std::string> words;
+  WordsMaker words;
   bool text_mode;
   size_t data_size;
   std::string messages;
@@ -310,7 +316,8 @@ class EncoderVerbose : public ::testing::TestWithParam<VerboseCase> {};
 TEST_P(EncoderVerbose, ReportsTheDictionaryTheLastFrameAndTheOutput) {
   const VerboseCase& c = GetParam();
   Scratch scratch;
-  scratch.write("dict", c.text_mode ? e2e::prose_from(c.words, 3) : e2e::word_list_text(c.words));
+  std::vector<std::string> words = c.words();
+  scratch.write("dict", c.text_mode ? e2e::prose_from(words, 3) : e2e::word_list_text(words));
   scratch.write("data", random_bytes(c.data_size, 37));
   ProcessResult result =
       e2e::run_verbit_in(scratch.dir(), {"-V", "-E", c.text_mode ? "-T" : "-F", "dict", "data", "cover"});
@@ -334,32 +341,32 @@ TEST_P(EncoderVerbose, ReportsTheDictionaryTheLastFrameAndTheOutput) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, EncoderVerbose,
     ::testing::Values(
-        VerboseCase{"EmptyInput", e2e::equal_length_words(48, 5, 4), false, 0,
+        VerboseCase{"EmptyInput", [] { return e2e::equal_length_words(48, 5, 4); }, false, 0,
                     "48 words in dictionary: 5 bits per word\n"
                     "0 bits of data in last 5 bit frame.\n"
                     "Output: 0 bits, 0 bytes.\n"},
-        VerboseCase{"OneByte", e2e::equal_length_words(48, 5, 4), false, 1,
+        VerboseCase{"OneByte", [] { return e2e::equal_length_words(48, 5, 4); }, false, 1,
                     "48 words in dictionary: 5 bits per word\n"
                     "3 bits of data in last 5 bit frame.\n"
                     "Output: 8 bits, 1 bytes.\n"},
-        VerboseCase{"LastFrameFull", e2e::equal_length_words(48, 5, 4), false, 5,
+        VerboseCase{"LastFrameFull", [] { return e2e::equal_length_words(48, 5, 4); }, false, 5,
                     "48 words in dictionary: 5 bits per word\n"
                     "5 bits of data in last 5 bit frame.\n"
                     "Output: 40 bits, 5 bytes.\n"},
-        VerboseCase{"ThreeWords", {"one", "two", "three"}, false, 2,
+        VerboseCase{"ThreeWords", [] { return std::vector<std::string>{"one", "two", "three"}; }, false, 2,
                     "3 words in dictionary: 1 bits per word\n"
                     "1 bits of data in last 1 bit frame.\n"
                     "Output: 16 bits, 2 bytes.\n"},
-        VerboseCase{"PowerOfTwo", e2e::generated_words(1024, 19), false, 10,
+        VerboseCase{"PowerOfTwo", [] { return e2e::generated_words(1024, 19); }, false, 10,
                     "1024 words in dictionary: 9 bits per word\n"
                     "8 bits of data in last 9 bit frame.\n"
                     "Output: 80 bits, 10 bytes.\n"},
-        VerboseCase{"ListGrows", e2e::generated_words(26001, 19), false, 3,
+        VerboseCase{"ListGrows", [] { return e2e::generated_words(26001, 19); }, false, 3,
                     "Word list growing to 27000 entries.\n"
                     "26001 words in dictionary: 14 bits per word\n"
                     "10 bits of data in last 14 bit frame.\n"
                     "Output: 24 bits, 3 bytes.\n"},
-        VerboseCase{"Prose", e2e::generated_words(3000, 13), true, 1000,
+        VerboseCase{"Prose", [] { return e2e::generated_words(3000, 13); }, true, 1000,
                     "3000 words in dictionary: 11 bits per word\n"
                     "3 bits of data in last 11 bit frame.\n"
                     "Output: 8000 bits, 1000 bytes.\n"}),

@@ -50,7 +50,8 @@ TEST_P(Refusal, EndsWithStatusTwoAndOneMessage) {
   std::string expected_contents = c.holds.empty() ? "" : scratch.read(c.holds);
   std::string command = c.command;
   for (size_t at; (at = command.find("{verbit}")) != std::string::npos;) command.replace(at, 8, e2e::verbit_command());
-  ProcessResult result = run_shell("cd " + e2e::quoted(scratch.dir()) + " && " + e2e::with_dir(command, scratch.dir()));
+  ProcessResult result =
+      run_shell("cd " + e2e::quoted(scratch.dir()) + " && " + e2e::with_dir(command, e2e::quoted(scratch.dir())));
   EXPECT_EQ(result.status, 2);
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.err, e2e::with_dir(c.message, scratch.dir()));
