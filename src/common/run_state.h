@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/large_block.h"
 #include "common/line_buffer.h"
 #include "common/streams.h"
 #include "common/word_modulus.h"
@@ -66,7 +67,9 @@ inline constexpr int kIndexSlots = 997;
 
 struct WordIndex {
   std::vector<IndexBucket> slots;  // kIndexSlots once build_dictionary has started
-  std::vector<LookupEntry> lookup;
+  LargeBlock lookup_block;
+  LookupEntry* lookup = nullptr;
+  size_t lookup_size = 0;
   size_t lookup_mask = 0;
   size_t distinct = 0;
 };
@@ -75,7 +78,7 @@ struct WordIndex {
 // they stand in the file, ended by a zero written over the byte behind them; the block keeps
 // slack behind the text so that a word can be copied out in 16-byte steps.
 struct DictionaryReader {
-  std::unique_ptr<char[]> text;
+  LargeBlock text;
   size_t size = 0;
   size_t next_line = 0;     // where the next line read starts
   bool need_line = true;

@@ -27,22 +27,52 @@ void check_dictionary_word(RunState& state, std::string_view word) {
       warn(state, "Disaster!!  Word \"%s\" contains white space character 0x%X\".\n", shown.c_str(), c);
 }
 
+namespace {
+
+// Words are read a few ahead of their entry into the index, and their table entries asked for
+// from memory as they are read, so that the fetches overlap; the words are still entered one by
+// one in the order they stand, so every index and message is as if they were read one at a time.
+struct PendingWords {
+  static constexpr int kSize = 16;
+  DictionaryWord words[kSize];
+  WordProbe probes[kSize];
+  int count = 0;
+};
+
+void read_ahead(RunState& state, bool text_mode, PendingWords& pending) {
+  pending.count = 0;
+  while (pending.count < PendingWords::kSize && next_dictionary_word(state, text_mode, pending.words[pending.count])) {
+    pending.probes[pending.count] = probe_word(state.index, pending.words[pending.count].text);
+    pending.count++;
+  }
+}
+
+void enter_pending(RunState& state, const PendingWords& pending, bool verbose, bool fill_word_list, bool text_mode) {
+  for (int i = 0; i < pending.count; ++i) {
+    const DictionaryWord& word = pending.words[i];
+    // Prose repeats its words; only the first occurrence takes an index.
+    if (text_mode && find_probed_word(state.index, word.text, pending.probes[i]) >= 0) continue;
+    if (verbose) check_dictionary_word(state, word.text);
+    WordEntry kept = keep_word(state, word);
+    if (fill_word_list) append_word(state, kept);
+    enter_probed_word(state.index, kept, state.word_count, pending.probes[i]);
+    state.word_count++;
+  }
+}
+
+}  // namespace
+
 int build_dictionary(RunState& state, FILE* dictionary, bool verbose, bool fill_word_list, bool text_mode) {
   int status = read_dictionary_file(state, dictionary);
   if (status != kStatusOk) return status;
   size_t expected_words = text_mode ? 0 : count_lines(state.reader);
   if (fill_word_list) create_word_list(state, expected_words);
   create_word_index(state.index, expected_words);
-  DictionaryWord word;
-  while (next_dictionary_word(state, text_mode, word)) {
-    // Prose repeats its words; only the first occurrence takes an index.
-    if (text_mode && find_word(state.index, word.text) >= 0) continue;
-    if (verbose) check_dictionary_word(state, word.text);
-    WordEntry kept = keep_word(state, word);
-    if (fill_word_list) append_word(state, kept);
-    enter_word(state.index, kept, state.word_count);
-    state.word_count++;
-  }
+  PendingWords pending;
+  do {
+    read_ahead(state, text_mode, pending);
+    enter_pending(state, pending, verbose, fill_word_list, text_mode);
+  } while (pending.count == PendingWords::kSize);
   compute_bits_per_word(state);
   return kStatusOk;
 }

@@ -18,7 +18,7 @@ namespace {
 constexpr size_t kSlack = 32;  // a zero behind the text, and room for 16-byte copies of its last word
 
 void grow_text(DictionaryReader& reader, size_t capacity) {
-  std::unique_ptr<char[]> bigger(new char[capacity + kSlack]);
+  LargeBlock bigger = allocate_large_block(capacity + kSlack);
   if (reader.size > 0) std::memcpy(bigger.get(), reader.text.get(), reader.size);
   reader.text = std::move(bigger);
 }

@@ -33,12 +33,20 @@ void place(WordIndex& index, const LookupEntry& entry) {
   index.lookup[probe] = entry;
 }
 
+void make_lookup(WordIndex& index, size_t size) {
+  index.lookup_block = allocate_large_block(size * sizeof(LookupEntry));
+  index.lookup = reinterpret_cast<LookupEntry*>(index.lookup_block.get());
+  index.lookup_size = size;
+  index.lookup_mask = size - 1;
+}
+
 void grow_lookup(WordIndex& index) {
-  std::vector<LookupEntry> old(index.lookup.empty() ? kFirstLookupSize : index.lookup.size() * 2, LookupEntry{});
-  old.swap(index.lookup);
-  index.lookup_mask = index.lookup.size() - 1;
-  for (const LookupEntry& entry : old)
-    if (entry.text != nullptr) place(index, entry);
+  LargeBlock old_block = std::move(index.lookup_block);
+  const LookupEntry* old = index.lookup;
+  size_t old_size = index.lookup_size;
+  make_lookup(index, old_size * 2);
+  for (size_t i = 0; i < old_size; ++i)
+    if (old[i].text != nullptr) place(index, old[i]);
 }
 
 }  // namespace
@@ -83,8 +91,7 @@ void create_word_index(WordIndex& index, size_t expected_words) {
     for (IndexBucket& bucket : index.slots) bucket.entries.reserve(per_slot);
   size_t size = kFirstLookupSize;
   while (too_full(expected_words, size)) size *= 2;
-  index.lookup.assign(size, LookupEntry{});
-  index.lookup_mask = size - 1;
+  make_lookup(index, size);
   index.distinct = 0;
 }
 
@@ -96,12 +103,13 @@ WordProbe probe_word(const WordIndex& index, std::string_view word) {
 }
 
 void prefetch_candidate(const WordIndex& index, const WordProbe& probe) {
-  __builtin_prefetch(index.lookup[probe.home].text);
+  __builtin_prefetch(index.lookup[home_of(probe.check, index.lookup_mask)].text);
 }
 
 int32_t find_probed_word(const WordIndex& index, std::string_view word, const WordProbe& probe) {
   const size_t mask = index.lookup_mask;
-  for (size_t at = probe.home;; at = (at + 1) & mask) {
+  // The home is taken anew: the table may have grown since the word was probed.
+  for (size_t at = home_of(probe.check, mask);; at = (at + 1) & mask) {
     const LookupEntry& entry = index.lookup[at];
     if (entry.text == nullptr) return -1;
     if (entry.check == probe.check && same_text(entry.text, word)) return entry.index;
@@ -109,7 +117,7 @@ int32_t find_probed_word(const WordIndex& index, std::string_view word, const Wo
 }
 
 int32_t find_word(const WordIndex& index, std::string_view word) {
-  if (index.lookup.empty()) return -1;
+  if (index.lookup == nullptr) return -1;
   return find_probed_word(index, word, probe_word(index, word));
 }
 
@@ -122,18 +130,19 @@ int32_t count_equal_entries(const WordIndex& index, std::string_view word) {
   return equal;
 }
 
-void enter_word(WordIndex& index, WordEntry word, int32_t word_index) {
+void enter_probed_word(WordIndex& index, WordEntry word, int32_t word_index, const WordProbe& probe) {
   std::string_view text(word.text, word.length);
-  uint16_t hash_value = word_hash_value(text);
-  int slot = hash_value % kIndexSlots;
-  IndexBucket& bucket = index.slots[static_cast<size_t>(slot)];
+  IndexBucket& bucket = index.slots[static_cast<size_t>(word_hash(text))];
   if (bucket.capacity == 0) bucket.capacity = 25;
   if (bucket.count >= bucket.capacity) bucket.capacity += 25;
-  WordProbe probe = probe_word(index, text);
   bucket.entries.push_back(IndexEntry{word.text, probe.check, word_index});
   bucket.count++;
   if (find_probed_word(index, text, probe) >= 0) return;
-  if (too_full(index.distinct + 1, index.lookup.size())) grow_lookup(index);
+  if (too_full(index.distinct + 1, index.lookup_size)) grow_lookup(index);
   place(index, LookupEntry{word.text, probe.check, word_index});
   index.distinct++;
+}
+
+void enter_word(WordIndex& index, WordEntry word, int32_t word_index) {
+  enter_probed_word(index, word, word_index, probe_word(index, std::string_view(word.text, word.length)));
 }

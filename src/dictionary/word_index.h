@@ -37,3 +37,5 @@ int32_t count_equal_entries(const WordIndex& index, std::string_view word);
 
 // Enters a stored word under the given index, after any entry with the same text.
 void enter_word(WordIndex& index, WordEntry word, int32_t word_index);
+// The same for a word probed beforehand.
+void enter_probed_word(WordIndex& index, WordEntry word, int32_t word_index, const WordProbe& probe);
