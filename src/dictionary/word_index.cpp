@@ -4,6 +4,7 @@
 #include "dictionary/word_index.h"
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -21,9 +22,13 @@ bool too_full(size_t entries, size_t size) { return entries * 5 > size * 4; }
 
 size_t home_of(uint32_t check, size_t mask) { return check & mask; }
 
-// Words hold no zero byte, so a stored text equals the word when its first bytes do and it ends there.
+// A stored text equals the word when their bytes agree and the text ends where the word does.
+// The comparison stops at the first difference, so it never reads past the stored text's end,
+// however long the word; a zero byte in the word (stored words have none) is a difference too.
 bool same_text(const char* text, std::string_view word) {
-  return std::memcmp(text, word.data(), word.size()) == 0 && text[word.size()] == '\0';
+  for (size_t i = 0; i < word.size(); ++i)
+    if (text[i] != word[i] || word[i] == '\0') return false;
+  return text[word.size()] == '\0';
 }
 
 void place(WordIndex& index, const LookupEntry& entry) {

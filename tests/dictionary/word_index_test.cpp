@@ -36,6 +36,8 @@ TEST(FindWord, FirstIndexOfAWordOrMinusOne) {
   EXPECT_EQ(find_word(state.index, "dog"), 4);
   EXPECT_EQ(find_word(state.index, "cow"), -1);
   EXPECT_EQ(find_word(state.index, "th"), -1);
+  EXPECT_EQ(find_word(state.index, std::string_view("cat\0", 4)), -1);  // stored words hold no zero byte
+  EXPECT_EQ(find_word(state.index, std::string(5000, 'c')), -1);
   EXPECT_EQ(count_equal_entries(state.index, "the"), 2);
   EXPECT_EQ(count_equal_entries(state.index, "dog"), 1);
 }
