@@ -40,8 +40,16 @@ field() { dpkg-deb --field "$deb" "$1"; }
 [[ $(field Recommends) == wamerican ]] || fail "Recommends is '$(field Recommends)'"
 [[ -n $(field Maintainer) && -n $(field Description) ]] || fail "Maintainer or Description is empty"
 depends=$(field Depends)
-[[ $depends == *"libc6 (>= "* && $depends == *libstdc++6* ]] ||
-  fail "Depends '$depends' does not name the shared libraries the binary links"
+# The C++ runtime is linked into verbit, so the C library is what it needs; whatever else the
+# binary links must be named too.
+[[ $depends == *"libc6 (>= "* ]] || fail "Depends '$depends' does not name the C library"
+for library in $(objdump -p "$build/verbit" 2>/dev/null | awk '/NEEDED/ {print $2}'); do
+  case $library in
+    libc.so.6 | ld-linux*) ;;
+    libstdc++*) [[ $depends == *libstdc++6* ]] || fail "Depends '$depends' lacks libstdc++6" ;;
+    libgcc_s*) [[ $depends == *libgcc-s1* ]] || fail "Depends '$depends' lacks libgcc-s1" ;;
+  esac
+done
 # Depends was computed, not written down: shlibdeps is on and no Depends is set by hand.
 grep -q 'set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS "ON")' "$build/CPackConfig.cmake" ||
   fail "CPACK_DEBIAN_PACKAGE_SHLIBDEPS is not on"
