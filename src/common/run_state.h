@@ -66,6 +66,9 @@ struct LookupEntry {
 inline constexpr int kIndexSlots = 997;
 
 struct WordIndex {
+  // The slots serve the dictionary checks of -V, which count a word's earlier equal entries; a run
+  // without them only looks words up, so it leaves the slots empty and is spared their cost.
+  bool keep_slots = true;
   std::vector<IndexBucket> slots;  // kIndexSlots once build_dictionary has started
   LargeBlock lookup_block;
   LookupEntry* lookup = nullptr;

@@ -67,7 +67,7 @@ int build_dictionary(RunState& state, FILE* dictionary, bool verbose, bool fill_
   if (status != kStatusOk) return status;
   size_t expected_words = text_mode ? 0 : count_lines(state.reader);
   if (fill_word_list) create_word_list(state, expected_words);
-  create_word_index(state.index, expected_words);
+  create_word_index(state.index, expected_words, verbose);
   PendingWords pending;
   do {
     read_ahead(state, text_mode, pending);

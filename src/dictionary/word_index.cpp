@@ -88,11 +88,12 @@ uint32_t word_check(std::string_view word) {
   return static_cast<uint32_t>(h >> 32) ^ static_cast<uint32_t>(h);
 }
 
-void create_word_index(WordIndex& index, size_t expected_words) {
+void create_word_index(WordIndex& index, size_t expected_words, bool keep_slots) {
+  index.keep_slots = keep_slots;
   index.slots.clear();
   index.slots.resize(kIndexSlots);
   size_t per_slot = expected_words / kIndexSlots + expected_words / (4 * kIndexSlots) + 4;
-  if (expected_words > 0)
+  if (expected_words > 0 && keep_slots)
     for (IndexBucket& bucket : index.slots) bucket.entries.reserve(per_slot);
   size_t size = kFirstLookupSize;
   while (too_full(expected_words, size)) size *= 2;
@@ -137,11 +138,13 @@ int32_t count_equal_entries(const WordIndex& index, std::string_view word) {
 
 void enter_probed_word(WordIndex& index, WordEntry word, int32_t word_index, const WordProbe& probe) {
   std::string_view text(word.text, word.length);
-  IndexBucket& bucket = index.slots[static_cast<size_t>(word_hash(text))];
-  if (bucket.capacity == 0) bucket.capacity = 25;
-  if (bucket.count >= bucket.capacity) bucket.capacity += 25;
-  bucket.entries.push_back(IndexEntry{word.text, probe.check, word_index});
-  bucket.count++;
+  if (index.keep_slots) {
+    IndexBucket& bucket = index.slots[static_cast<size_t>(word_hash(text))];
+    if (bucket.capacity == 0) bucket.capacity = 25;
+    if (bucket.count >= bucket.capacity) bucket.capacity += 25;
+    bucket.entries.push_back(IndexEntry{word.text, probe.check, word_index});
+    bucket.count++;
+  }
   if (find_probed_word(index, text, probe) >= 0) return;
   if (too_full(index.distinct + 1, index.lookup_size)) grow_lookup(index);
   place(index, LookupEntry{word.text, probe.check, word_index});

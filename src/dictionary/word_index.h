@@ -15,8 +15,9 @@ uint16_t word_hash_value(std::string_view word);
 // A second, 32-bit hash that tells most unequal words apart inside a bucket.
 uint32_t word_check(std::string_view word);
 
-// expected_words sizes the tables beforehand; they grow past it when they must.
-void create_word_index(WordIndex& index, size_t expected_words = 0);
+// expected_words sizes the tables beforehand; they grow past it when they must. keep_slots: fill
+// the 997 slots too, which only count_equal_entries reads.
+void create_word_index(WordIndex& index, size_t expected_words = 0, bool keep_slots = true);
 
 // The index of the first entry with this text, or -1.
 int32_t find_word(const WordIndex& index, std::string_view word);
@@ -32,7 +33,7 @@ WordProbe probe_word(const WordIndex& index, std::string_view word);
 void prefetch_candidate(const WordIndex& index, const WordProbe& probe);
 int32_t find_probed_word(const WordIndex& index, std::string_view word, const WordProbe& probe);
 
-// The number of entries of the word's bucket whose text equals it.
+// The number of entries of the word's bucket whose text equals it (the slots must be kept).
 int32_t count_equal_entries(const WordIndex& index, std::string_view word);
 
 // Enters a stored word under the given index, after any entry with the same text.
