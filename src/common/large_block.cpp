@@ -1,45 +1,69 @@
 // Large blocks come straight from mmap, aligned to 2 MiB and marked for huge pages; small ones from
-// new[]. Fresh anonymous pages are zero already, so nothing is written before it is used.
+// operator new. Fresh anonymous pages are zero already, so nothing is written before it is used.
 #include "common/large_block.h"
 
 #include <sys/mman.h>
 
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 namespace {
 
 constexpr size_t kHugePage = size_t{2} << 20;
 constexpr size_t kWorthHugePages = size_t{512} << 10;
+constexpr size_t kHeader = 16;  // in front of a large block: how far its mapping starts before it
+
+void set_header(char* block, size_t offset) { std::memcpy(block - kHeader, &offset, sizeof offset); }
+
+size_t header_of(const char* block) {
+  size_t offset;
+  std::memcpy(&offset, block - kHeader, sizeof offset);
+  return offset;
+}
+
+size_t rounded_to_pages(size_t bytes) { return (bytes + kHugePage - 1) & ~(kHugePage - 1); }
+
+// Room to align the block to a huge page, with its header in front, and to round it up.
+size_t mapped_size(size_t bytes) { return rounded_to_pages(bytes) + kHugePage; }
 
 }  // namespace
 
-void LargeBlockRelease::operator()(char* block) const {
-  if (bytes == 0) {
-    delete[] block;
-    return;
+char* allocate_large(size_t bytes) {
+  if (bytes < kWorthHugePages) {
+    char* block = static_cast<char*>(::operator new(bytes));
+    std::memset(block, 0, bytes);
+    return block;
   }
-  // The mapping starts where the block's alignment began; the offset is kept in front of it.
-  size_t offset;
-  std::memcpy(&offset, block - sizeof offset, sizeof offset);
-  munmap(block - offset, bytes);
-}
-
-LargeBlock allocate_large_block(size_t bytes) {
 #if defined(MADV_HUGEPAGE)
-  if (bytes >= kWorthHugePages) {
-    size_t mapped = bytes + kHugePage;
-    void* area = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (area != MAP_FAILED) {
-      uintptr_t start = reinterpret_cast<uintptr_t>(area);
-      uintptr_t aligned = (start + sizeof(size_t) + kHugePage - 1) & ~(kHugePage - 1);
-      madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);
-      size_t offset = aligned - start;
-      char* block = reinterpret_cast<char*>(aligned);
-      std::memcpy(block - sizeof offset, &offset, sizeof offset);
-      return LargeBlock(block, LargeBlockRelease{mapped});
-    }
+  // Only whole huge pages inside the advised range are used, so the range is rounded up to them.
+  size_t pages = rounded_to_pages(bytes);
+  void* area = mmap(nullptr, mapped_size(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (area != MAP_FAILED) {
+    uintptr_t start = reinterpret_cast<uintptr_t>(area);
+    uintptr_t aligned = (start + kHeader + kHugePage - 1) & ~(kHugePage - 1);
+    madvise(reinterpret_cast<void*>(aligned), pages, MADV_HUGEPAGE);
+    char* block = reinterpret_cast<char*>(aligned);
+    set_header(block, aligned - start);
+    return block;
   }
 #endif
-  return LargeBlock(new char[bytes](), LargeBlockRelease{0});
+  // Without mmap the header says 0: the block came from operator new.
+  char* base = static_cast<char*>(::operator new(bytes + kHeader));
+  std::memset(base, 0, bytes + kHeader);
+  return base + kHeader;
+}
+
+void release_large(char* block, size_t bytes) {
+  if (block == nullptr) return;
+  if (bytes < kWorthHugePages) {
+    ::operator delete(block);
+    return;
+  }
+  size_t offset = header_of(block);
+  if (offset == 0) {
+    ::operator delete(block - kHeader);
+    return;
+  }
+  munmap(block - offset, mapped_size(bytes));
 }

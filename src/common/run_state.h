@@ -36,7 +36,7 @@ struct WordStore {
 };
 
 struct WordList {
-  std::vector<WordEntry> entries;
+  std::vector<WordEntry, LargeAllocator<WordEntry>> entries;
   int32_t capacity = 26000;
   bool created = false;
 };
