@@ -2,7 +2,6 @@
 // Each group of fields belongs to one subsystem; all defaults are in place when a RunState is made.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -21,7 +20,8 @@ inline constexpr int kStatusFailure = 2;
 
 enum class RunMode { Usage = 0, Encode = 1, Decode = -1, WriteDictionary = 2 };
 
-// A dictionary word: its zero-terminated text in the word store, and its length.
+// A dictionary word: its zero-terminated text, where it stands in the dictionary text or in the
+// word store, and its length.
 struct WordEntry {
   const char* text;
   uint32_t length;
@@ -37,8 +37,7 @@ struct WordStore {
 
 struct WordList {
   std::vector<WordEntry, LargeAllocator<WordEntry>> entries;
-  int32_t capacity = 26000;
-  bool created = false;
+  int32_t capacity = 26000;  // grows by 1000 entries at a time, as -V tells
 };
 
 struct IndexEntry {
@@ -55,8 +54,8 @@ struct IndexBucket {
 };
 
 // The first entry of each distinct text, in one open-addressing table whose probes start from the
-// word's slot and its second hash: a lookup touches one or two table entries and one text, where
-// walking a slot of a 100000-word list would compare some 100 words.
+// word's second hash: a lookup touches one or two table entries and one text, where walking a
+// slot of a 100000-word list would compare some 100 words.
 struct LookupEntry {
   const char* text;  // nullptr: free
   uint32_t check;

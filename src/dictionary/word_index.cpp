@@ -103,9 +103,8 @@ void create_word_index(WordIndex& index, size_t expected_words, bool keep_slots)
 
 WordProbe probe_word(const WordIndex& index, std::string_view word) {
   uint32_t check = word_check(word);
-  size_t home = home_of(check, index.lookup_mask);
-  __builtin_prefetch(&index.lookup[home]);
-  return WordProbe{check, static_cast<uint32_t>(home)};
+  __builtin_prefetch(&index.lookup[home_of(check, index.lookup_mask)]);
+  return WordProbe{check};
 }
 
 void prefetch_candidate(const WordIndex& index, const WordProbe& probe) {

@@ -26,8 +26,7 @@ int32_t find_word(const WordIndex& index, std::string_view word);
 // table entry; prefetch_candidate asks for the text that entry points to; find_probed_word answers.
 // Asking for the memory of several words before answering the first lets the fetches overlap.
 struct WordProbe {
-  uint32_t check;
-  uint32_t home;
+  uint32_t check;  // the table position follows from it and the table's size at the time
 };
 WordProbe probe_word(const WordIndex& index, std::string_view word);
 void prefetch_candidate(const WordIndex& index, const WordProbe& probe);

@@ -62,7 +62,6 @@ bool read_word_line(RunState& state, DictionaryWord& word) {
 void create_word_list(RunState& state, size_t expected_words) {
   state.word_list.capacity = 26000;
   state.word_list.entries.reserve(expected_words > 26000 ? expected_words : 26000);
-  state.word_list.created = true;
 }
 
 void append_word(RunState& state, WordEntry word) {
