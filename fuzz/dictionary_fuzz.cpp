@@ -9,7 +9,7 @@
 // - text mode: in each read's text a word starts at a letter and goes on over letters, ASCII digits
 //   and apostrophes followed by a letter; only the first occurrence of a word takes an index.
 // Then every word must be found under the index of its first occurrence, with as many entries as
-// it has occurrences, words not in the dictionary must not be found, the fast word-list loader must
+// it has occurrences (when -V keeps the slots that count them), words not in the dictionary must not be found, the fast word-list loader must
 // agree with the builder, and bits_per_word must be the smallest with word_count <= 2^(bits + 1).
 #include <cstdint>
 #include <string>
@@ -163,9 +163,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int32_t found = find_word(state.index, word);
     FUZZ_CHECK(found == entry.first, "find_word(\"%s\") gives %d, first index %d", fuzz::shown(word).c_str(), found,
                entry.first);
-    int32_t equal = count_equal_entries(state.index, word);
-    FUZZ_CHECK(equal == entry.occurrences, "\"%s\" has %d entries, %d occurrences", fuzz::shown(word).c_str(), equal,
-               entry.occurrences);
+    // The slots, which count a word's entries, are kept only for the checks of -V.
+    if (state.index.keep_slots) {
+      int32_t equal = count_equal_entries(state.index, word);
+      FUZZ_CHECK(equal == entry.occurrences, "\"%s\" has %d entries, %d occurrences", fuzz::shown(word).c_str(),
+                 equal, entry.occurrences);
+    }
   }
   // Near misses: each word one byte longer and one byte shorter, and the empty word.
   size_t probes = 0;
