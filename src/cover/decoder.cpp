@@ -127,10 +127,9 @@ int decode_found_word(RunState& state, std::string_view word, int32_t index) {
   return kStatusOk;
 }
 
-int decode_word(RunState& state, std::string_view word) {
-  return decode_found_word(state, word, find_word(state.index, word));
-}
+namespace {
 
+// The end of the text: the top count-value bits of the last data word, then the checks.
 int finish_decoding(RunState& state) {
   if (state.pending_frame != -1 && state.last_value != -1) {
     if (state.verbose) warn(state, "%d bits of data in last %d bit frame.\n", state.last_value, state.bits_per_word);
@@ -147,6 +146,8 @@ int finish_decoding(RunState& state) {
     return fail(state, "Damaged or incomplete cover text in %s.\n", input_label(state.input).c_str());
   return kStatusOk;
 }
+
+}  // namespace
 
 int run_decoder(RunState& state) {
   TextScan scan;

@@ -10,11 +10,6 @@
 // bytes decoded so far written, when a word is unknown, the text is damaged or a read or write fails.
 int run_decoder(RunState& state);
 
-// Maps one word of the text back to its value with the next keystream value; kStatusFailure when
-// the word is not in the dictionary and verbose is off.
-int decode_word(RunState& state, std::string_view word);
-// The same for a word already looked up: index is its index in the dictionary, or -1.
+// Maps one word of the text, already looked up (index -1: not in the dictionary), back to its
+// value with the next keystream value; kStatusFailure when the word is unknown and verbose is off.
 int decode_found_word(RunState& state, std::string_view word, int32_t index);
-
-// The end of the text: the top count-value bits of the last data word, then the checks.
-int finish_decoding(RunState& state);
