@@ -2,29 +2,22 @@
 // "-" as the input or output name keeps the standard stream.
 #include "driver/files.h"
 
-#include <sys/stat.h>
-
 #include <cstring>
 #include <string>
 
 #include "common/messages.h"
+#include "common/platform.h"
 
 namespace {
 
 bool is_standard(const char* name) { return std::strcmp(name, "-") == 0; }
 
-bool same_regular_file(const struct stat& a, const struct stat& b) {
-  return S_ISREG(a.st_mode) && S_ISREG(b.st_mode) && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 // Opening the output empties it, so it must be neither the input nor the dictionary.
 int check_output_target(RunState& state, const char* name) {
-  struct stat target;
-  if (stat(name, &target) != 0) return kStatusOk;
-  struct stat other;
-  if (fstat(fileno(state.input.file), &other) == 0 && same_regular_file(target, other))
+  FileIdentity target = identify_path(name);
+  if (same_regular_file(target, identify_stream(state.input.file)))
     return fail(state, "Output file %s is the same file as %s.\n", name, input_label(state.input).c_str());
-  if (stat(state.dictionary_name, &other) == 0 && same_regular_file(target, other))
+  if (same_regular_file(target, identify_path(state.dictionary_name)))
     return fail(state, "Output file %s is the same file as word list file %s.\n", name, state.dictionary_name);
   return kStatusOk;
 }

@@ -1,0 +1,35 @@
+// The POSIX side of the platform helpers: a file is its device and inode number.
+// Other systems give their own definitions of the same functions here.
+#include "common/platform.h"
+
+#include <sys/stat.h>
+
+namespace {
+
+FileIdentity identity_of(const struct stat& info) {
+  FileIdentity identity;
+  identity.known = true;
+  identity.regular = S_ISREG(info.st_mode);
+  identity.volume = static_cast<uint64_t>(info.st_dev);
+  identity.file_low = static_cast<uint64_t>(info.st_ino);
+  return identity;
+}
+
+}  // namespace
+
+FileIdentity identify_path(const char* name) {
+  struct stat info;
+  if (name == nullptr || stat(name, &info) != 0) return FileIdentity{};
+  return identity_of(info);
+}
+
+FileIdentity identify_stream(FILE* file) {
+  struct stat info;
+  if (file == nullptr || fstat(fileno(file), &info) != 0) return FileIdentity{};
+  return identity_of(info);
+}
+
+bool same_regular_file(const FileIdentity& a, const FileIdentity& b) {
+  return a.known && b.known && a.regular && b.regular && a.volume == b.volume && a.file_high == b.file_high &&
+         a.file_low == b.file_low;
+}

@@ -1,0 +1,22 @@
+// Everything that differs between operating systems lives here: what a file is, so that two names
+// or streams can be told to be the same file. The rest of the code never tests the platform itself.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+// Who a file is, as far as the system can tell. known is false when the file could not be asked
+// (it does not exist, or the system keeps no identity for it); such a file matches nothing.
+struct FileIdentity {
+  bool known = false;
+  bool regular = false;  // a plain file: only these can be emptied or fed back by mistake
+  uint64_t volume = 0;
+  uint64_t file_high = 0;
+  uint64_t file_low = 0;
+};
+
+FileIdentity identify_path(const char* name);
+FileIdentity identify_stream(FILE* file);
+
+// Two identities name the same regular file.
+bool same_regular_file(const FileIdentity& a, const FileIdentity& b);
