@@ -76,6 +76,9 @@ TEST(TextModeWords, Utf8Lines) {
        {"\xCE\xBB\xCF\x8C\xCE\xB3\xCE\xBF\xCF\x82", "\xE6\xBC\xA2\xE5\xAD\x97", "\xF0\xA0\x80\x80"}},
       {"e\xCC\x81t\xC3\xA9\n", {"e", "t\xC3\xA9"}},  // a combining mark is no letter
       {"na\xEFve\ncaf\xC3\xA9\n", {"na\xEFve", "caf\xC3\xA9"}},  // each line judged alone
+      // A Latin-1 line whose only bytes above 0x7F happen to spell UTF-8 is read as UTF-8: here
+      // e-acute, no-break space and guillemet are the letter U+983B.
+      {"all\xE9\xA0\xBB\n", {"all\xE9\xA0\xBB"}},
   };
   for (const Case& c : cases) EXPECT_EQ(words_of(c.text), c.words) << c.text;
 }
