@@ -14,7 +14,7 @@ prefix=$scratch/prefix
   fail "cmake --install failed: $(cat "$scratch/install.log")"
 for file in bin/verbit share/man/man1/verbit.1 share/bash-completion/completions/verbit \
     share/verbit/words share/verbit/words.copyright \
-    share/doc/verbit/README.md share/doc/verbit/CHANGELOG.md; do
+    share/doc/verbit/README.md share/doc/verbit/CHANGELOG.md share/doc/verbit/LICENSE; do
   [[ -f $prefix/$file ]] || fail "cmake --install did not install $file"
 done
 [[ -x $prefix/bin/verbit ]] || fail "bin/verbit is not executable"
