@@ -26,6 +26,17 @@ constexpr std::array<uint64_t, kSmallCodes / 64> kSmallLetters = make_small_lett
 
 bool is_continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
+// A lead byte and fewer continuation bytes than it needs, with nothing after them: a file cut off
+// in the middle of its last character.
+bool is_cut_sequence(const unsigned char* text, size_t size) {
+  unsigned char lead = text[0];
+  size_t needed = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3 : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+  if (size >= needed) return false;
+  for (size_t i = 1; i < size; ++i)
+    if (!is_continuation(text[i])) return false;
+  return true;
+}
+
 // The range holding code, or nullptr: the last range that starts at or below it, if it reaches it.
 template <typename Range>
 const Range* range_of(const Range* ranges, size_t count, char32_t code) {
@@ -84,7 +95,7 @@ bool is_utf8_text(const unsigned char* text, size_t size) {
     }
     char32_t code;
     size_t length = utf8_sequence(text + at, size - at, code);
-    if (length == 0) return false;
+    if (length == 0) return is_cut_sequence(text + at, size - at) && multi_byte;
     multi_byte = true;
     at += length;
   }

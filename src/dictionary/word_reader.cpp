@@ -1,7 +1,9 @@
 // Both reading modes over the dictionary file held in memory. Text mode keeps its place inside the
 // current line read, so the words of one read come out in order before the next read is made.
-// A line of prose is read as UTF-8 when it holds multi-byte characters and nothing else above
-// 0x7F; any other line byte by byte as Latin-1, so Latin-1 prose keeps the words it always gave.
+// Prose is read as UTF-8 when the file holds multi-byte characters and nothing else above 0x7F;
+// any other file byte by byte as Latin-1, so Latin-1 prose keeps the words it always gave. The
+// whole file is judged, not each line: a Latin-1 line can spell UTF-8 by chance ("Â§", or "é",
+// a no-break space and "»"), but a Latin-1 file hardly ever does throughout.
 #include "dictionary/word_reader.h"
 
 #include <cstring>
@@ -19,7 +21,7 @@ bool continues_word(const unsigned char* text, size_t at, size_t end) {
   return c == '\'' && at + 1 < end && in_set(kLetterSet, text[at + 1]);
 }
 
-// One character of a UTF-8 line: how many bytes it takes and whether it is a letter. Bytes above
+// One character of UTF-8 prose: how many bytes it takes and whether it is a letter. Bytes above
 // 0x7F that start no whole sequence are the pieces of a character cut by the read limit.
 struct Character {
   size_t length;
@@ -40,8 +42,7 @@ inline Character character_at(const unsigned char* text, size_t at, size_t end) 
   return multi_byte_character(text, at, end);
 }
 
-// The byte after the word, or the whole character after it in a UTF-8 line; 0 when it ends the
-// word. Digits and an apostrophe before a letter go on the word, as they do in Latin-1.
+// How many bytes of the character after the word go on it; 0 when it ends the word. Digits and an apostrophe before a letter go on the word, as they do in Latin-1.
 size_t utf8_continuation(const unsigned char* text, size_t at, size_t end) {
   Character here = character_at(text, at, end);
   if (here.letter) return here.length;
@@ -49,13 +50,11 @@ size_t utf8_continuation(const unsigned char* text, size_t at, size_t end) {
   return text[at] == '\'' && at + 1 < end && character_at(text, at + 1, end).letter ? 1 : 0;
 }
 
-// A long line comes in several reads: its encoding is judged once, over the whole line.
-void judge_line(DictionaryReader& reader, const unsigned char* text, size_t begin) {
-  if (begin < reader.judged_to) return;
-  const void* line_feed = std::memchr(text + begin, '\n', reader.size - begin);
-  size_t end = line_feed ? static_cast<size_t>(static_cast<const unsigned char*>(line_feed) - text) : reader.size;
-  reader.utf8_line = is_utf8_text(text + begin, end - begin);
-  reader.judged_to = end + 1;
+// The file is judged once, when its first line is read.
+void judge_text(DictionaryReader& reader, const unsigned char* text) {
+  if (reader.judged) return;
+  reader.utf8_text = is_utf8_text(text, reader.size);
+  reader.judged = true;
 }
 
 // Where the word that starts at `start` ends (the first position not in it), and in `after` where
@@ -80,7 +79,7 @@ size_t utf8_word_end(const unsigned char* text, size_t start, size_t end, size_t
 
 // Where the next word starts in [at, end), or end.
 size_t next_word_start(const DictionaryReader& reader, const unsigned char* text, size_t at, size_t end) {
-  if (!reader.utf8_line) {
+  if (!reader.utf8_text) {
     while (at < end && !in_set(kLetterSet, text[at])) ++at;
     return at;
   }
@@ -99,7 +98,7 @@ bool next_text_word(RunState& state, DictionaryWord& word) {
     if (reader.need_line) {
       LineRead line;
       if (!next_line_read(reader.text.get(), reader.size, reader.next_line, line, reader.scanner)) return false;
-      judge_line(reader, text, line.begin);
+      judge_text(reader, text);
       reader.scan_position = line.begin;
       reader.line_end = line.text_end;
       reader.need_line = false;
@@ -110,7 +109,7 @@ bool next_text_word(RunState& state, DictionaryWord& word) {
       continue;
     }
     size_t after;
-    size_t at = reader.utf8_line ? utf8_word_end(text, start, reader.line_end, after)
+    size_t at = reader.utf8_text ? utf8_word_end(text, start, reader.line_end, after)
                                  : latin1_word_end(text, start, reader.line_end, after);
     word.text = std::string_view(reader.text.get() + start, at - start);
     // The character that ends the word is consumed, so the word may end there. A word that runs

@@ -56,7 +56,7 @@ TEST(Utf8Sequence, EncodingAndReadingAgreeForEveryCodePoint) {
   EXPECT_EQ(utf8_encode('a', bytes), 1u);
 }
 
-// A line is UTF-8 when it holds a multi-byte character and no byte above 0x7F outside one.
+// Text is UTF-8 when it holds a multi-byte character and no byte above 0x7F outside one.
 TEST(Utf8Text, HoldsCharactersAndNothingStray) {
   EXPECT_TRUE(is_text("Die Stra\xC3\x9F" "e f\xC3\xBChrt \xC3\xBC" "ber die Br\xC3\xBC" "cke.\n"));
   EXPECT_TRUE(is_text(std::string(40, 'a') + "\xE2\x80\x94"));
@@ -64,7 +64,10 @@ TEST(Utf8Text, HoldsCharactersAndNothingStray) {
   EXPECT_FALSE(is_text(""));
   EXPECT_FALSE(is_text("na\xEFve caf\xE9\n"));
   EXPECT_FALSE(is_text("caf\xC3\xA9 na\xEFve\n"));  // one stray Latin-1 byte
-  EXPECT_FALSE(is_text(std::string(40, 'a') + "\xC3"));
+  EXPECT_FALSE(is_text(std::string(40, 'a') + "\xC3"));  // nothing whole
+  EXPECT_TRUE(is_text("\xC3\xA9t\xC3\xA9 \xE2\x80"));          // cut off in its last character
+  EXPECT_FALSE(is_text("\xC3\xA9t\xC3\xA9 \xE2\x80 "));         // cut in the middle
+  EXPECT_FALSE(is_text("\xC3\xA9t\xC3\xA9 \xA9"));
 }
 
 TEST(UnicodeClasses, LettersAndCapitals) {
