@@ -58,9 +58,9 @@ namespace {
 // and the word itself up to 16 more than its length (see copy_text).
 constexpr size_t kRoomBeyondWord = 24;
 
-char* punctuate(RunState& state, int64_t& length, const WordEntry& w, char* at) {
+char* punctuate(RunState& state, int64_t& length, bool capital, char* at) {
   if (length == 0) return at;
-  if (begins_with_capital(w.text, w.length)) {
+  if (capital) {
     if (style_next(state) & 1) return at;
     *at++ = choose_punctuation(state)[0];
     if (style_next(state) & 3) {
@@ -99,7 +99,7 @@ char* put_word(const RunState& state, int64_t& length, const WordEntry& w, char*
 // sentence may end (and a paragraph with it), before anything else a comma may stand.
 void punctuate_before(RunState& state, CoverLine& line, const WordEntry& w) {
   char* start = output_room(line.out, kRoomBeyondWord);
-  line.out.used += static_cast<size_t>(punctuate(state, line.length, w, start) - start);
+  line.out.used += static_cast<size_t>(punctuate(state, line.length, begins_with_capital(w.text, w.length), start) - start);
 }
 
 // A word that would bring the line to line_length characters or more starts a new line; the
@@ -142,7 +142,7 @@ void lay_out(RunState& state, CoverLine& line, const WordBatch& batch) {
   for (int i = 0; i < batch.count; ++i) {
     const WordEntry& w = *batch.words[i];
     char* start = output_room(line.out, w.length + kRoomBeyondWord);
-    char* at = punctuate(state, line.length, w, start);
+    char* at = punctuate(state, line.length, begins_with_capital(w.text, w.length), start);
     line.out.used += static_cast<size_t>(put_word(state, line.length, w, at) - start);
   }
 }

@@ -25,10 +25,11 @@ inline bool is_ascii_lower(unsigned char c) { return c >= 'a' && c <= 'z'; }
 unsigned char capitalise(unsigned char c);
 
 // Whether a word begins with a capital: a first character in UTF-8 when Unicode classes it as an
-// uppercase or titlecase letter, else a first byte in the upper set. The empty word does not.
-bool begins_with_capital_beyond_ascii(const char* word, size_t length);
+// uppercase or titlecase letter, else a first byte in the upper set. The word is zero-terminated,
+// so the empty word's first byte is its zero, which is no capital.
+[[gnu::cold]] bool begins_with_capital_beyond_ascii(const char* word, size_t length);
 inline bool begins_with_capital(const char* word, size_t length) {
-  unsigned char first = static_cast<unsigned char>(length > 0 ? word[0] : 0);
+  unsigned char first = static_cast<unsigned char>(word[0]);
   return first < 0x80 ? in_set(kUpperSet, first) : begins_with_capital_beyond_ascii(word, length);
 }
 // Capitalises a word's first character in place. A UTF-8 character becomes its capital only when
