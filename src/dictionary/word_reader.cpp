@@ -6,8 +6,6 @@
 // a no-break space and "»"), but a Latin-1 file hardly ever does throughout.
 #include "dictionary/word_reader.h"
 
-#include <cstring>
-
 #include "common/line_buffer.h"
 #include "dictionary/char_sets.h"
 #include "dictionary/utf8.h"
@@ -42,7 +40,8 @@ inline Character character_at(const unsigned char* text, size_t at, size_t end) 
   return multi_byte_character(text, at, end);
 }
 
-// How many bytes of the character after the word go on it; 0 when it ends the word. Digits and an apostrophe before a letter go on the word, as they do in Latin-1.
+// How many bytes of the character after the word go on it; 0 when it ends the word. Digits, and
+// an apostrophe before a letter, go on the word as they do in Latin-1.
 size_t utf8_continuation(const unsigned char* text, size_t at, size_t end) {
   Character here = character_at(text, at, end);
   if (here.letter) return here.length;
