@@ -1,5 +1,6 @@
 # What `cmake --install` puts under the prefix: the program, its manual page, its bash
-# completion, and the README and CHANGELOG as documentation.
+# completion, verbit's own word list with its copyright notice beside it, and the README,
+# CHANGELOG and LICENSE as documentation.
 #
 # The manual page in man/ names the default dictionary /usr/dict/words; the installed copy names
 # the one this build was configured with (VERBIT_DEFAULT_DICTIONARY), as `verbit -U` does.
@@ -25,5 +26,7 @@ install(FILES ${VERBIT_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/completion/verbit.bash
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
         RENAME verbit)
-install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/CHANGELOG.md
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/LICENSE
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/data/words ${PROJECT_SOURCE_DIR}/data/words.copyright
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/verbit)

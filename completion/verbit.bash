@@ -1,6 +1,9 @@
 # bash completion for verbit                                  -*- shell-script -*-
 # Installed as share/bash-completion/completions/verbit. Completes the options, and file names
-# for the dictionary (-F, -T), the word list (-W), the input and the output.
+# for the dictionary (-F, -T), the word list (-W), the input and the output. For -F it offers
+# verbit's own word list too, installed beside it as share/verbit/words.
+
+_verbit_shipped_list=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../verbit" 2> /dev/null && pwd)/words
 
 _verbit() {
   local cur=${COMP_WORDS[COMP_CWORD]}
@@ -25,7 +28,15 @@ _verbit() {
 
   case $awaiting in
     L) return 0 ;; # a line length: nothing to offer
-    F | T | W)
+    F)
+      _verbit_files "$cur"
+      if [[ -f $_verbit_shipped_list && $_verbit_shipped_list == "$cur"* ]] &&
+        ! printf '%s\n' "${COMPREPLY[@]}" | grep -qxF -- "$_verbit_shipped_list"; then
+        COMPREPLY+=("$_verbit_shipped_list")
+      fi
+      return 0
+      ;;
+    T | W)
       _verbit_files "$cur"
       return 0
       ;;

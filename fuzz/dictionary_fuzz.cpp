@@ -7,7 +7,9 @@
 //   line feed; a read's text ends at its first zero byte; a read holding "." gives nothing; trailing
 //   ASCII white space is removed; the rest, possibly empty, is a word;
 // - text mode: in each read's text a word starts at a letter and goes on over letters, ASCII digits
-//   and apostrophes followed by a letter; only the first occurrence of a word takes an index.
+//   and apostrophes followed by a letter; only the first occurrence of a word takes an index. A
+//   file that holds a UTF-8 character and no other byte above 0x7F (one cut off at its very end
+//   aside) is read a character at a time, with Unicode's letters; any other, a byte at a time.
 // Then every word must be found under the index of its first occurrence, with as many entries as
 // it has occurrences (when -V keeps the slots that count them), words not in the dictionary must not be found, the fast word-list loader must
 // agree with the builder, and bits_per_word must be the smallest with word_count <= 2^(bits + 1).
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "dictionary/char_sets.h"
+#include "dictionary/utf8.h"
 #include "dictionary/dictionary_builder.h"
 #include "dictionary/dictionary_file.h"
 #include "dictionary/word_index.h"
@@ -33,6 +36,64 @@ bool model_letter(unsigned char c) {
 }
 bool model_space(unsigned char c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); }
 bool model_digit(unsigned char c) { return c >= '0' && c <= '9'; }
+
+// The well-formed UTF-8 sequences, by the table of first and second bytes: the length of the one
+// at the start of text (0 for none) and its code point.
+size_t model_sequence(std::string_view text, char32_t& code) {
+  auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+  unsigned char lead = byte(0);
+  size_t length = 0;
+  unsigned char low = 0x80, high = 0xBF;  // the second byte's range
+  if (lead >= 0xC2 && lead <= 0xDF) length = 2;
+  if (lead >= 0xE0 && lead <= 0xEF) length = 3;
+  if (lead >= 0xF0 && lead <= 0xF4) length = 4;
+  if (lead == 0xE0) low = 0xA0;
+  if (lead == 0xED) high = 0x9F;
+  if (lead == 0xF0) low = 0x90;
+  if (lead == 0xF4) high = 0x8F;
+  if (length == 0 || text.size() < length || byte(1) < low || byte(1) > high) return 0;
+  code = lead & (0x7F >> length);
+  for (size_t i = 1; i < length; ++i) {
+    if ((byte(i) & 0xC0) != 0x80) return 0;
+    code = code << 6 | (byte(i) & 0x3F);
+  }
+  return length;
+}
+
+bool model_utf8_file(std::string_view file) {
+  bool multi_byte = false;
+  for (size_t at = 0; at < file.size();) {
+    if (static_cast<unsigned char>(file[at]) < 0x80) {
+      ++at;
+      continue;
+    }
+    char32_t code;
+    size_t length = model_sequence(file.substr(at), code);
+    if (length == 0) {
+      // A character cut off by the end of the file: a lead byte and fewer continuation bytes than
+      // it needs, and nothing else.
+      unsigned char lead = static_cast<unsigned char>(file[at]);
+      size_t needed = lead < 0xC2 ? 0 : lead <= 0xDF ? 2 : lead <= 0xEF ? 3 : lead <= 0xF4 ? 4 : 0;
+      if (file.size() - at >= needed) return false;
+      for (size_t i = at + 1; i < file.size(); ++i)
+        if ((static_cast<unsigned char>(file[i]) & 0xC0) != 0x80) return false;
+      return multi_byte;
+    }
+    multi_byte = true;
+    at += length;
+  }
+  return multi_byte;
+}
+
+// One character of a read: its length in bytes and whether it is a letter.
+std::pair<size_t, bool> model_character(std::string_view read, size_t at, bool utf8) {
+  unsigned char c = static_cast<unsigned char>(read[at]);
+  if (!utf8 || c < 0x80) return {1, model_letter(c)};
+  char32_t code;
+  size_t length = model_sequence(read.substr(at), code);
+  if (length == 0) return {1, false};
+  return {length, is_unicode_letter(code)};
+}
 
 // The texts of the successive line reads.
 std::vector<std::string_view> model_reads(std::string_view file) {
@@ -52,6 +113,7 @@ std::vector<std::string_view> model_reads(std::string_view file) {
 // Every word the reader hands out, repeats included.
 std::vector<std::string_view> model_words(std::string_view file, bool text_mode) {
   std::vector<std::string_view> words;
+  bool utf8 = text_mode && model_utf8_file(file);
   for (std::string_view read : model_reads(file)) {
     if (!text_mode) {
       if (read.find('.') != std::string_view::npos) continue;
@@ -61,19 +123,28 @@ std::vector<std::string_view> model_words(std::string_view file, bool text_mode)
       continue;
     }
     size_t at = 0;
+    auto letter = [&](size_t i) { return model_character(read, i, utf8).second; };
     while (at < read.size()) {
-      auto c = [&](size_t i) { return static_cast<unsigned char>(read[i]); };
-      if (!model_letter(c(at))) {
-        ++at;
+      auto [length, is_letter] = model_character(read, at, utf8);
+      if (!is_letter) {
+        at += length;
         continue;
       }
-      size_t end = at + 1;
-      while (end < read.size() &&
-             (model_letter(c(end)) || model_digit(c(end)) ||
-              (c(end) == '\'' && end + 1 < read.size() && model_letter(c(end + 1)))))
-        ++end;
+      size_t end = at + length;
+      while (end < read.size()) {
+        auto [next, next_letter] = model_character(read, end, utf8);
+        if (next_letter) {
+          end += next;
+        } else if (model_digit(static_cast<unsigned char>(read[end])) ||
+                   (read[end] == '\'' && end + 1 < read.size() && letter(end + 1))) {
+          ++end;
+        } else {
+          break;
+        }
+      }
       words.push_back(read.substr(at, end - at));
-      at = end + 1;  // the byte that ends the word is consumed
+      // The character that ends the word is consumed.
+      at = end < read.size() ? end + model_character(read, end, utf8).first : end;
     }
   }
   return words;

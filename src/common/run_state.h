@@ -86,6 +86,8 @@ struct DictionaryReader {
   bool need_line = true;
   size_t line_end = 0;      // end of the text of the current line (at its first zero byte)
   size_t scan_position = 0; // text mode: where the search for the next word resumes
+  bool judged = false;      // text mode: the file's encoding has been judged
+  bool utf8_text = false;   // text mode: the file is read as UTF-8, not byte by byte as Latin-1
   LineScanner scanner;
 };
 

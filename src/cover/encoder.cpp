@@ -29,7 +29,7 @@ void place_decoy(RunState& state, CoverLine& line, uint32_t clock_seconds) {
   const WordEntry& decoy = state.word_list.entries[remainder_of(clock_seconds, state.word_modulus)];
   char* first = output_room(line.out, decoy.length);
   put_text(line, decoy.text, decoy.length);
-  if (decoy.length > 0) *first = static_cast<char>(capitalise(static_cast<unsigned char>(*first)));
+  capitalise_first(first, decoy.length);
 }
 
 // Both terms are non-negative and far below 2^32, so the remainder is the ordinary one.
@@ -58,9 +58,9 @@ namespace {
 // and the word itself up to 16 more than its length (see copy_text).
 constexpr size_t kRoomBeyondWord = 24;
 
-char* punctuate(RunState& state, int64_t& length, unsigned char first, char* at) {
+char* punctuate(RunState& state, int64_t& length, bool capital, char* at) {
   if (length == 0) return at;
-  if (in_set(kUpperSet, first)) {
+  if (capital) {
     if (style_next(state) & 1) return at;
     *at++ = choose_punctuation(state)[0];
     if (style_next(state) & 3) {
@@ -95,11 +95,11 @@ char* put_word(const RunState& state, int64_t& length, const WordEntry& w, char*
 
 }  // namespace
 
-// Punctuation goes on the word before w and is decided by w's first byte: before a capital a
+// Punctuation goes on the word before w and is decided by w's first character: before a capital a
 // sentence may end (and a paragraph with it), before anything else a comma may stand.
 void punctuate_before(RunState& state, CoverLine& line, const WordEntry& w) {
   char* start = output_room(line.out, kRoomBeyondWord);
-  line.out.used += static_cast<size_t>(punctuate(state, line.length, static_cast<unsigned char>(w.text[0]), start) - start);
+  line.out.used += static_cast<size_t>(punctuate(state, line.length, begins_with_capital(w.text, w.length), start) - start);
 }
 
 // A word that would bring the line to line_length characters or more starts a new line; the
@@ -142,7 +142,7 @@ void lay_out(RunState& state, CoverLine& line, const WordBatch& batch) {
   for (int i = 0; i < batch.count; ++i) {
     const WordEntry& w = *batch.words[i];
     char* start = output_room(line.out, w.length + kRoomBeyondWord);
-    char* at = punctuate(state, line.length, static_cast<unsigned char>(w.text[0]), start);
+    char* at = punctuate(state, line.length, begins_with_capital(w.text, w.length), start);
     line.out.used += static_cast<size_t>(put_word(state, line.length, w, at) - start);
   }
 }

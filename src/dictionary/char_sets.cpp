@@ -2,8 +2,11 @@
 // Latin-1 0xD7 and 0xF7 (the multiplication and division signs) are not letters.
 #include "dictionary/char_sets.h"
 
+#include <cstring>
 #include <initializer_list>
 #include <utility>
+
+#include "dictionary/utf8.h"
 
 namespace {
 
@@ -27,4 +30,24 @@ unsigned char capitalise(unsigned char c) {
   if (c < 0x80) return is_ascii_lower(c) ? static_cast<unsigned char>(c - 32) : c;
   if (!in_set(kLowerSet, c) || c == 0xDF || c == 0xFF) return c;
   return static_cast<unsigned char>(c - 32);
+}
+
+bool begins_with_capital_beyond_ascii(const char* word, size_t length) {
+  const unsigned char* text = reinterpret_cast<const unsigned char*>(word);
+  char32_t code;
+  if (utf8_sequence(text, length, code) > 0) return is_unicode_capital(code);
+  return in_set(kUpperSet, text[0]);
+}
+
+void capitalise_first(char* word, size_t length) {
+  if (length == 0) return;
+  unsigned char* text = reinterpret_cast<unsigned char*>(word);
+  char32_t code;
+  size_t sequence = utf8_sequence(text, length, code);
+  if (sequence == 0) {
+    text[0] = capitalise(text[0]);
+    return;
+  }
+  unsigned char capital[4];
+  if (utf8_encode(unicode_capital(code), capital) == sequence) std::memcpy(text, capital, sequence);
 }

@@ -8,5 +8,7 @@
 
 // The next word, valid until the next call; false when the dictionary is exhausted.
 // Text mode: a word starts with a letter and goes on over letters, ASCII digits and apostrophes
-// that stand before a letter; the byte that ends it is consumed. Case is never changed.
+// that stand before a letter; the character that ends it is consumed. Case is never changed.
+// A file that holds UTF-8 and nothing else above 0x7F is read a character at a time, letters by
+// Unicode; any other file a byte at a time, letters by Latin-1.
 bool next_dictionary_word(RunState& state, bool text_mode, DictionaryWord& word);

@@ -46,8 +46,13 @@ INSTANTIATE_TEST_SUITE_P(
         ProseCase{"Abbreviation", "e.g.\n", {"e", "g"}},
         ProseCase{"Latin1Diaeresis", "na\xEFve\n", {"na\xEFve"}},
         ProseCase{"Latin1SharpS", "Stra\xDF" "e\n", {"Stra\xDF" "e"}},
-        // UTF-8: 0xC3 is a Latin-1 letter, 0xA9 is not, so the word ends there.
-        ProseCase{"Utf8EAcute", "caf\xC3\xA9s\n", {"caf\xC3", "s"}},
+        // A file in UTF-8 is read a character at a time; with a stray Latin-1 byte, byte by byte,
+        // and then 0xC3 is a letter and 0xA9 is not, so the word ends there.
+        ProseCase{"Utf8EAcute", "caf\xC3\xA9s\n", {"caf\xC3\xA9s"}},
+        ProseCase{"Utf8BesideLatin1", "caf\xC3\xA9s na\xEFve\n", {"caf\xC3", "s", "na\xEFve"}},
+        // Latin-1 and UTF-8 lines in one file: read byte by byte, as they always were.
+        ProseCase{"MixedLines", "\xAB Il est all\xE9 \xBB, dit l'\xE9l\xE8ve.\nDie Stra\xC3\x9F" "e f\xC3\xBChrt.\nna\xEFve\n",
+                  {"Il", "est", "all\xE9", "dit", "l'\xE9l\xE8ve", "Die", "Stra\xC3", "e", "f\xC3", "hrt", "na\xEFve"}},
         ProseCase{"NonLettersOfLatin1", "a\xD7" "b\xF7" "c\xA0" "d\x80" "e\xBF" "f\n", {"a", "b", "c", "d", "e", "f"}},
         ProseCase{"CaseIsKept", "The the THE the The\n", {"The", "the", "THE"}},
         ProseCase{"RepeatsDropped", "b a b c a\n", {"b", "a", "c"}},

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "dictionary/char_sets.h"
+
 namespace e2e {
 
 Scratch::Scratch() : dir_(make_temp_dir()) {}
@@ -204,6 +206,14 @@ bool is_upper_set(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 0xC0
 
 bool is_lower_set(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 0xDF && c != 0xF7); }
 
+bool starts_with_capital(const std::string& word) { return begins_with_capital(word.data(), word.size()); }
+
+std::string with_capital_first(const std::string& word) {
+  std::string capitalised = word;
+  capitalise_first(capitalised.data(), capitalised.size());
+  return capitalised;
+}
+
 std::vector<std::string> cover_words(const std::string& text) {
   std::vector<std::string> words;
   std::string word;
@@ -282,15 +292,10 @@ std::string shown(const std::string& word) { return "\"" + word + "\""; }
 
 // The dictionary word that the decoy was made from: its first letter may have been capitalised.
 bool decoy_in_dictionary(const std::string& decoy, const std::set<std::string>& dictionary) {
-  if (dictionary.count(decoy) != 0) {
-    unsigned char first = static_cast<unsigned char>(decoy[0]);
-    return !is_lower_set(first) || first == 0xDF || first == 0xFF;
-  }
-  unsigned char first = static_cast<unsigned char>(decoy[0]);
-  if (!is_upper_set(first)) return false;
-  std::string lower = decoy;
-  lower[0] = static_cast<char>(first + 32);
-  return dictionary.count(lower) != 0;
+  if (dictionary.count(decoy) != 0) return with_capital_first(decoy) == decoy;
+  for (const std::string& word : dictionary)
+    if (with_capital_first(word) == decoy) return true;
+  return false;
 }
 
 }  // namespace
@@ -365,8 +370,7 @@ Layout read_layout(const std::string& text, const std::set<std::string>& diction
     for (size_t i = 1; i < tokens.size(); ++i)
       if (dictionary.count(tokens[i].word) == 0) problem(shown(tokens[i].word) + " is not a dictionary word");
   }
-  unsigned char decoy_first = static_cast<unsigned char>(layout.decoy[0]);
-  if (is_lower_set(decoy_first) && decoy_first != 0xDF && decoy_first != 0xFF)
+  if (with_capital_first(layout.decoy) != layout.decoy)
     problem("the decoy " + shown(layout.decoy) + " is not capitalised");
   const Token& last = tokens.back();
   if (last.punctuation != '.' || last.trailing_spaces != 0) problem("the count word is not closed by \".\"");
@@ -375,7 +379,7 @@ Layout read_layout(const std::string& text, const std::set<std::string>& diction
     const Token& t = tokens[i];
     const Token& next = tokens[i + 1];
     const std::string where = "after " + shown(t.word) + " (line " + std::to_string(t.line + 1) + ")";
-    bool next_capital = is_upper_set(static_cast<unsigned char>(next.word[0]));
+    bool next_capital = starts_with_capital(next.word);
     if (t.punctuation != 0 && i + 2 == tokens.size()) problem("punctuation before the count word, " + where);
     if (is_sentence_mark(t.punctuation)) {
       ++layout.sentence_marks;
@@ -428,7 +432,7 @@ std::string lay_out(const std::vector<std::string>& words, long line_length) {
   for (size_t i = 1; i + 1 < words.size(); ++i) {
     const std::string& word = words[i];
     if (!line.empty()) {
-      if (is_upper_set(static_cast<unsigned char>(word[0]))) {
+      if (starts_with_capital(word)) {
         if ((style_next() & 1) == 0) {
           int mark = (style_next() >> 6) & 15;
           line += mark == 2 ? '!' : mark == 6 ? '?' : '.';

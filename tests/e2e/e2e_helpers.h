@@ -84,6 +84,10 @@ std::vector<std::string> cover_words(const std::string& text);
 bool is_delimiter(unsigned char c);
 bool is_upper_set(unsigned char c);
 bool is_lower_set(unsigned char c);
+// The encoder's rules for a word's first character, from the program's own character classes:
+// whether it is a capital (a sentence may end before it), and the word as a decoy is capitalised.
+bool starts_with_capital(const std::string& word);
+std::string with_capital_first(const std::string& word);
 // Where each word of a text stands: [begin, end) byte positions, words split as cover_words does.
 struct WordSpan {
   size_t begin;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The bash completion: sourced into bash, it registers itself for verbit, offers the options
 # for "-", and file names where verbit expects a file: the input and output names and the
-# values of -F, -T and -W, but nothing for -L's number or after two file names.
+# values of -F, -T and -W, but nothing for -L's number or after two file names. Installed beside
+# verbit's own word list, it offers that list for -F.
 # Argument: the completion script.
 set -u
 # shellcheck source=tests/packaging/common.sh
@@ -48,4 +49,15 @@ offers "-L" "" ""
 offers "-E -F -E" d data.bin
 offers "-D in out" d ""
 offers "-D in out" - -D -E -F -L -T -U -V -W
-echo "completion: options, file names and option values completed"
+
+# Installed under a prefix that holds the word list, -F offers the list as well.
+mkdir -p prefix/share/bash-completion/completions prefix/share/verbit
+cp "$script" prefix/share/bash-completion/completions/verbit
+touch prefix/share/verbit/words
+# shellcheck source=/dev/null
+source prefix/share/bash-completion/completions/verbit || fail "cannot source the installed copy"
+list=$scratch/prefix/share/verbit/words
+offers "-E -F" "" cover.txt 'cover two.txt' covers data.bin prefix "$list"
+offers "-E -F" "$scratch/prefix/share/verbit/w" "$list"
+offers "-E -T" "" cover.txt 'cover two.txt' covers data.bin prefix
+echo "completion: options, file names, option values and the shipped word list completed"

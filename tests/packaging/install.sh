@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # cmake --install into a temporary prefix, and through DESTDIR as a packager does, puts the
-# program, the manual page and the completion where the system looks for them (bash-completion
-# loads the completion from there); the installed program then carries a file through a round trip.
+# program, the manual page, the completion and the word list where the system looks for them
+# (bash-completion loads the completion from there); the installed program then carries a file
+# through a round trip.
 # Arguments: cmake, the build folder, the version, the built-in default dictionary.
 set -u
 # shellcheck source=tests/packaging/common.sh
@@ -12,15 +13,21 @@ prefix=$scratch/prefix
 "$cmake" --install "$build" --prefix "$prefix" > "$scratch/install.log" 2>&1 ||
   fail "cmake --install failed: $(cat "$scratch/install.log")"
 for file in bin/verbit share/man/man1/verbit.1 share/bash-completion/completions/verbit \
-    share/doc/verbit/README.md share/doc/verbit/CHANGELOG.md; do
+    share/verbit/words share/verbit/words.copyright \
+    share/doc/verbit/README.md share/doc/verbit/CHANGELOG.md share/doc/verbit/LICENSE; do
   [[ -f $prefix/$file ]] || fail "cmake --install did not install $file"
 done
 [[ -x $prefix/bin/verbit ]] || fail "bin/verbit is not executable"
+source_dir=$(dirname "$0")/../..
+cmp -s "$source_dir/data/words" "$prefix/share/verbit/words" || fail "the installed word list differs from data/words"
+cmp -s "$source_dir/data/words.copyright" "$prefix/share/verbit/words.copyright" ||
+  fail "the installed word list's notice differs from data/words.copyright"
 
 DESTDIR=$scratch/stage "$cmake" --install "$build" --prefix /usr > "$scratch/stage.log" 2>&1 ||
   fail "DESTDIR install failed: $(cat "$scratch/stage.log")"
 cmp -s "$prefix/bin/verbit" "$scratch/stage/usr/bin/verbit" || fail "DESTDIR install missed usr/bin/verbit"
 [[ -f $scratch/stage/usr/share/man/man1/verbit.1 ]] || fail "DESTDIR install missed the manual page"
+[[ -f $scratch/stage/usr/share/verbit/words ]] || fail "DESTDIR install missed usr/share/verbit/words"
 
 # bash-completion finds the installed completion on demand, as it does under /usr/local/share.
 loader=/usr/share/bash-completion/bash_completion
@@ -49,4 +56,7 @@ cmp data copy || fail "the round trip through the installed verbit changed the d
 readme=$prefix/share/doc/verbit/README.md
 "$verbit" -E -T "$readme" data - | "$verbit" -D -T "$readme" > copy2 || fail "the -T round trip failed"
 cmp data copy2 || fail "the -T round trip changed the data"
+shipped=$prefix/share/verbit/words
+"$verbit" -E -F "$shipped" data - | "$verbit" -D -F "$shipped" > copy3 || fail "the round trip with the installed list failed"
+cmp data copy3 || fail "the round trip with the installed list changed the data"
 echo "install: files in place under the prefix and DESTDIR; installed verbit round trip of $(wc -c < copy) bytes"
