@@ -101,9 +101,12 @@ int run_verbit(RunState& state, int argc, const char* const* argv, uint32_t cloc
   state.dictionary_name = line.dictionary_name;
   int status = carry_out(state, line, program_name, clock_seconds);
   if (status != kStatusOk) {
-    // What was written before the failure stays: hand the buffered bytes on before leaving.
-    flush_output(state.output);
-    std::fflush(state.output.file);
+    // What was written before the failure stays: hand the buffered bytes on before leaving. A
+    // stream closed already (its close failed) is gone, and fflush(nullptr) would flush them all.
+    if (state.output.file != nullptr) {
+      flush_output(state.output);
+      std::fflush(state.output.file);
+    }
     std::fputs(state.failure.c_str(), state.messages);
   }
   return status;

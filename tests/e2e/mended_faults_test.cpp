@@ -11,6 +11,9 @@ namespace {
 
 using e2e::Scratch;
 
+// A path of 455 characters, a link to /dev/full once the case has made it.
+const std::string kLongFullName = std::string(200, 'd') + "/" + std::string(254, 'o');
+
 // The files every case below starts from.
 void lay_out_files(const Scratch& scratch) {
   std::vector<std::string> words = e2e::equal_length_words(48, 5, 4);
@@ -75,6 +78,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "Cannot write output file /dev/full: No space left on device\n"},
         RefusalCase{"WordListIntoFullDevice", "{verbit} -W /dev/full -F dict",
                     "Cannot write output dictionary file /dev/full: No space left on device\n"},
+        // fclose frees the FILE even when it fails: the failure path must not touch it again. A
+        // name of this length made the freed FILE's memory be reused, and glibc aborted.
+        RefusalCase{"EncodeIntoFullDeviceByLongName",
+                    "mkdir " + std::string(200, 'd') + " && ln -s /dev/full " + kLongFullName + " && {verbit} -E -F dict data " +
+                        kLongFullName,
+                    "Cannot write output file " + kLongFullName + ": No space left on device\n"},
         RefusalCase{"EncodeToFullStandardOutput", "{verbit} -E -F dict data > /dev/full",
                     "Cannot write standard output: No space left on device\n"},
         RefusalCase{"DecodeToFullStandardOutput", "{verbit} -D -F dict - < cover > /dev/full",
