@@ -10,6 +10,7 @@ FileIdentity identity_of(const struct stat& info) {
   FileIdentity identity;
   identity.known = true;
   identity.regular = S_ISREG(info.st_mode);
+  identity.stream = S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode);
   identity.volume = static_cast<uint64_t>(info.st_dev);
   identity.file_low = static_cast<uint64_t>(info.st_ino);
   return identity;
@@ -29,7 +30,16 @@ FileIdentity identify_stream(FILE* file) {
   return identity_of(info);
 }
 
-bool same_regular_file(const FileIdentity& a, const FileIdentity& b) {
-  return a.known && b.known && a.regular && b.regular && a.volume == b.volume && a.file_high == b.file_high &&
-         a.file_low == b.file_low;
+namespace {
+
+bool same_file(const FileIdentity& a, const FileIdentity& b) {
+  return a.known && b.known && a.volume == b.volume && a.file_high == b.file_high && a.file_low == b.file_low;
 }
+
+}  // namespace
+
+bool same_regular_file(const FileIdentity& a, const FileIdentity& b) {
+  return a.regular && b.regular && same_file(a, b);
+}
+
+bool same_stream(const FileIdentity& a, const FileIdentity& b) { return a.stream && b.stream && same_file(a, b); }

@@ -10,6 +10,7 @@
 struct FileIdentity {
   bool known = false;
   bool regular = false;  // a plain file: only these can be emptied or fed back by mistake
+  bool stream = false;   // a pipe or socket: what one reader takes, no other reader sees
   uint64_t volume = 0;
   uint64_t file_high = 0;
   uint64_t file_low = 0;
@@ -20,3 +21,5 @@ FileIdentity identify_stream(FILE* file);
 
 // Two identities name the same regular file.
 bool same_regular_file(const FileIdentity& a, const FileIdentity& b);
+// Two identities name the same pipe or socket.
+bool same_stream(const FileIdentity& a, const FileIdentity& b);

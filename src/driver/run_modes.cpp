@@ -65,6 +65,10 @@ int carry_out(RunState& state, const CommandLine& line, const char* program_name
     case ScanEnd::TooManyNames: return fail(state, "Too many file names specified.\n");
     case ScanEnd::Complete: break;
   }
+  if (line.run_mode == RunMode::Encode || line.run_mode == RunMode::Decode) {
+    status = check_standard_streams(state);
+    if (status != kStatusOk) return status;
+  }
   return run_mode(state, line, program_name, clock_seconds);
 }
 

@@ -146,7 +146,26 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"DecodeOutputIsTheWordList", "{verbit} -D -F dict cover ./dict",
                     "Output file ./dict is the same file as word list file dict.\n", "dict", "dict"},
         RefusalCase{"OutputIsTheProse", "{verbit} -E -T prose data prose",
-                    "Output file prose is the same file as word list file prose.\n", "prose", "prose"}),
+                    "Output file prose is the same file as word list file prose.\n", "prose", "prose"},
+        // Standard output counts as well when it is a regular file: appended to the input, the
+        // cover text would be read back for ever.
+        RefusalCase{"StandardOutputAppendsToInput", "{verbit} -E -F dict x >> x",
+                    "Standard output is the same file as input file x.\n", "x", "x"},
+        RefusalCase{"StandardOutputAppendsToStandardInput", "{verbit} -E -F dict < x >> hard",
+                    "Standard output is the same file as standard input.\n", "x", "x"},
+        RefusalCase{"StandardOutputOverwritesInput", "{verbit} -E -F dict x 1<>x",
+                    "Standard output is the same file as input file x.\n", "x", "x"},
+        RefusalCase{"DecodeStandardOutputAppendsToInput", "{verbit} -D -F dict cover >> cover",
+                    "Standard output is the same file as input file cover.\n", "cover", "cover"},
+        RefusalCase{"StandardOutputAppendsToWordList", "{verbit} -E -F dict data >> dict",
+                    "Standard output is the same file as word list file dict.\n", "dict", "dict"},
+        RefusalCase{"DecodeStandardOutputIsProse", "{verbit} -D -T prose cover 1<>prose",
+                    "Standard output is the same file as word list file prose.\n", "prose", "prose"},
+        // A dictionary read from standard input's pipe would take the data as its words.
+        RefusalCase{"WordListIsStandardInputsPipe", "cat dict 2>/dev/null | {verbit} -E -F /dev/stdin",
+                    "Word list file /dev/stdin is the same stream as standard input.\n"},
+        RefusalCase{"DecodingWordListIsStandardInputsPipe", "cat cover 2>/dev/null | {verbit} -D -F /dev/stdin",
+                    "Word list file /dev/stdin is the same stream as standard input.\n"}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
 
 // Only regular files count as the same file: /dev/null may be input and output at once.
@@ -159,6 +178,24 @@ TEST(Refusal, DeviceAsInputAndOutputIsAllowed) {
     EXPECT_EQ(result.err, "") << mode;
     EXPECT_EQ(result.out, "") << mode;
   }
+}
+
+// What stays allowed: one file read as both input and dictionary, a dictionary given as standard
+// input while the input is named, a word list written from a pipe, and a named output beside a
+// standard output that is the input.
+TEST(Refusal, SharedReadsAreAllowed) {
+  Scratch scratch;
+  lay_out_files(scratch);
+  const std::string verbit = e2e::verbit_command();
+  for (const std::string& command :
+       {verbit + " -E -F dict dict out", verbit + " -E -F dict - out < dict", verbit + " -E -F /dev/stdin data out < dict",
+        "cat dict | " + verbit + " -W list -F /dev/stdin", verbit + " -E -F dict x out >> x",
+        "cat data | " + verbit + " -E -F dict > out"}) {
+    ProcessResult result = run_shell("cd " + e2e::quoted(scratch.dir()) + " && " + command);
+    EXPECT_EQ(result.status, 0) << command;
+    EXPECT_EQ(result.err, "") << command;
+  }
+  EXPECT_EQ(scratch.read("list"), scratch.read("dict"));
 }
 
 // ---------------------------------------------------------------------------------------------
