@@ -76,6 +76,13 @@ struct WordIndex {
   size_t distinct = 0;
 };
 
+// Where the word-list line rule stops giving one word per file line: from word `index` on, word
+// i stands on file line i + line - index (until the next shift).
+struct LineShift {
+  int64_t index;
+  int64_t line;
+};
+
 // The dictionary file, read whole, and where the word reader stands in it. Most words stay where
 // they stand in the file, ended by a zero written over the byte behind them; the block keeps
 // slack behind the text so that a word can be copied out in 16-byte steps.
@@ -87,6 +94,9 @@ struct DictionaryReader {
   size_t line_end = 0;      // end of the text of the current line (at its first zero byte)
   size_t scan_position = 0; // text mode: where the search for the next word resumes
   LineScanner scanner;
+  // The word-list line rule's count of file lines, so that a message can name a word's line.
+  int64_t words_read = 0;
+  std::vector<LineShift> line_shifts;
 };
 
 // A word as the reader hands it out. in_place: the byte behind it is part of the same line read

@@ -50,6 +50,8 @@ int read_dictionary_file(RunState& state, FILE* dictionary) {
   std::memset(reader.text.get() + reader.size, 0, kSlack);
   reader.next_line = 0;
   reader.need_line = true;
+  reader.words_read = 0;
+  reader.line_shifts.clear();
   return kStatusOk;
 }
 

@@ -5,6 +5,7 @@
 #include "common/messages.h"
 #include "cover/decoder.h"
 #include "cover/encoder.h"
+#include "dictionary/decodable_words.h"
 #include "dictionary/dictionary_builder.h"
 #include "dictionary/word_list.h"
 #include "driver/command_line.h"
@@ -80,6 +81,9 @@ int encode_mode(RunState& state, FILE* dictionary, bool text_mode, uint32_t cloc
   if (status == kStatusOk && !state.verbose && !text_mode) compute_bits_per_word(state);
   status = close_dictionary(dictionary, status);
   if (status == kStatusOk) status = check_dictionary_carries_data(state);
+  // Decoding still takes such lists, so that texts made before this check still decode; prose
+  // gives no such words, as its words are letters, digits and apostrophes, each taken once.
+  if (status == kStatusOk && !text_mode) status = check_decodable_words(state);
   if (status != kStatusOk) return status;
   return run_encoder(state, clock_seconds);
 }

@@ -135,3 +135,19 @@ TEST(LoadWordList, ReadErrorIsAFailureNotTheEnd) {
   EXPECT_EQ(state.failure, "Cannot read word list file /tmp: Is a directory\n");
   std::fclose(folder);
 }
+
+// Messages name a word's file line, which the line rule's word number no longer gives after a
+// dropped line or a line long enough for several reads.
+TEST(WordListLineRule, FileLineOfEachWord) {
+  RunState state;
+  std::string text = "a\nMr. X\nb\n" + std::string(5000, 'c') + "\nd\n" + std::string(4096, 'e') + "\n3.14\n..\nf\ng";
+  std::vector<std::string> words = load_words(text, state);
+  ASSERT_EQ(words.size(), 9u);
+  std::vector<int64_t> lines;
+  for (int64_t i = 0; i < 9; ++i) lines.push_back(word_line(state.reader, i));
+  // a, b, two reads of the c line, d, the e line and the empty read of its line feed, f, g.
+  EXPECT_EQ(lines, (std::vector<int64_t>{1, 3, 4, 4, 5, 6, 6, 9, 10}));
+  RunState plain;
+  load_words("x\ny\nz\n", plain);
+  EXPECT_EQ(word_line(plain.reader, 2), 3);
+}

@@ -26,6 +26,14 @@ void lay_out_files(const Scratch& scratch) {
   scratch.write("dotted-dict", "Mr. Smith\n3.14\n.\n");
   scratch.write("one-prose", "The The The, The.\n");
   scratch.write("x", "the bytes of x\n");
+  // Word lists whose cover texts cannot be decoded. A line of 4096 bytes leaves its line feed to a
+  // read of its own, which gives an empty word; so does a line of 4095 bytes and a carriage return.
+  scratch.write("dup-dict", "apple\nbanana\ncherry\ndate\napple\n");
+  scratch.write("empty-word-dict", "apple\nbanana\n\ncherry\n");
+  scratch.write("delimiter-dict", "Mr. Smith\napple\nice cream\nbanana\n");
+  scratch.write("return-dict", "apple\nban\rana\ncherry\n");
+  scratch.write("long-line-dict", "apple\n" + std::string(4096, 'b') + "\ncherry\n");
+  scratch.write("long-crlf-dict", "apple\nbanana\n" + std::string(4095, 'c') + "\r\ndate\n");
   ProcessResult made = run_shell("cd " + e2e::quoted(scratch.dir()) + " && mkdir folder && ln x hard && ln -s x soft && " +
                                  e2e::verbit_command() + " -E -F dict data cover");
   ASSERT_EQ(made.status, 0) << made.err;
@@ -147,6 +155,38 @@ INSTANTIATE_TEST_SUITE_P(
                     "Output file ./dict is the same file as word list file dict.\n", "dict", "dict"},
         RefusalCase{"OutputIsTheProse", "{verbit} -E -T prose data prose",
                     "Output file prose is the same file as word list file prose.\n", "prose", "prose"},
+        // A word list whose cover texts could not be decoded is refused before anything is written.
+        RefusalCase{"EncodeWithRepeatedWord", "{verbit} -E -F dup-dict data out",
+                    "Word list file dup-dict has the word \"apple\" twice, at line 1 and at line 5: cover texts made "
+                    "with it cannot be decoded.\n",
+                    "out"},
+        RefusalCase{"EncodeWithEmptyWord", "{verbit} -E -F empty-word-dict data out",
+                    "Word list file empty-word-dict has an empty word at line 3: cover texts made with it cannot be "
+                    "decoded.\n",
+                    "out"},
+        RefusalCase{"EncodeWithDelimiterInWord", "{verbit} -E -F delimiter-dict data out",
+                    "Word list file delimiter-dict has the word \"ice cream\" with a delimiter character at line 3: cover "
+                    "texts made with it cannot be decoded.\n",
+                    "out"},
+        RefusalCase{"EncodeWithCarriageReturnInWord", "{verbit} -E -F return-dict - out < data",
+                    "Word list file return-dict has the word \"ban\\x0Dana\" with a delimiter character at line 2: "
+                    "cover texts made with it cannot be decoded.\n",
+                    "out"},
+        RefusalCase{"EncodeWithLineOfOneFullRead", "{verbit} -E -F long-line-dict data out",
+                    "Word list file long-line-dict has an empty word at line 2: cover texts made with it cannot be "
+                    "decoded.\n",
+                    "out"},
+        RefusalCase{"EncodeWithCarriageReturnAfterFullRead", "{verbit} -E -F long-crlf-dict data out",
+                    "Word list file long-crlf-dict has an empty word at line 3: cover texts made with it cannot be "
+                    "decoded.\n",
+                    "out"},
+        // -V shows its warnings first, as ever.
+        RefusalCase{"VerboseEncodeWithRepeatedWord", "{verbit} -V -E -F dup-dict data out",
+                    "Disaster!!  Word apple duplicated in dictionary.\n"
+                    "5 words in dictionary: 2 bits per word\n"
+                    "Word list file dup-dict has the word \"apple\" twice, at line 1 and at line 5: cover texts made "
+                    "with it cannot be decoded.\n",
+                    "out"},
         // Standard output counts as well when it is a regular file: appended to the input, the
         // cover text would be read back for ever.
         RefusalCase{"StandardOutputAppendsToInput", "{verbit} -E -F dict x >> x",
@@ -177,6 +217,23 @@ TEST(Refusal, DeviceAsInputAndOutputIsAllowed) {
     EXPECT_EQ(result.status, 0) << mode;
     EXPECT_EQ(result.err, "") << mode;
     EXPECT_EQ(result.out, "") << mode;
+  }
+}
+
+// Decoding and writing the word list still take such lists, so that texts made before the
+// encoder refused them still decode: this text was made by 1.0.0 from dup-dict and the byte 0x01.
+TEST(Refusal, ListsTheEncoderRefusesStillDecode) {
+  Scratch scratch;
+  lay_out_files(scratch);
+  scratch.write("old-cover", "Date apple date apple apple cherry.\n");
+  ProcessResult decoded = e2e::run_verbit_in(scratch.dir(), {"-D", "-F", "dup-dict", "old-cover"});
+  EXPECT_EQ(decoded.status, 0);
+  EXPECT_EQ(decoded.err, "");
+  EXPECT_EQ(decoded.out, "\x01");
+  for (const char* list : {"dup-dict", "empty-word-dict", "delimiter-dict", "long-line-dict"}) {
+    ProcessResult written = e2e::run_verbit_in(scratch.dir(), {"-W", "list", "-F", list});
+    EXPECT_EQ(written.status, 0) << list;
+    EXPECT_EQ(written.err, "") << list;
   }
 }
 
