@@ -25,6 +25,8 @@ struct WordBatch {
 
 struct TextScan {
   bool decoy_pending = true;  // until the first line ends, its first word is the decoy
+  bool only_line_ends = true; // nothing but line feeds and carriage returns so far: empty lines
+                              // a mail or chat client put on top do not end the decoy's line
   bool skip_line = false;     // a zero byte hides the rest of its line
   bool in_word = false;       // a word runs on past the end of the block
   std::string carried;        // the part of that word in earlier blocks
@@ -78,12 +80,14 @@ int scan_block(RunState& state, TextScan& scan, const unsigned char* text, size_
         int status = finish_carried_word(state, scan);
         if (status != kStatusOk) return status;
       }
-      if (kind == CoverByte::LineEnd) scan.decoy_pending = false;
+      if (kind == CoverByte::LineEnd && !scan.only_line_ends) scan.decoy_pending = false;
       if (kind == CoverByte::Zero) scan.skip_line = true;
+      if (text[at] != '\n' && text[at] != '\r') scan.only_line_ends = false;
       ++at;
       continue;
     }
     // The block ends in a zero byte that is not part of it, so the word loop needs no bound.
+    scan.only_line_ends = false;
     size_t start = at;
     while (kCoverByteClass[text[at]] == CoverByte::Word) ++at;
     std::string_view part(reinterpret_cast<const char*>(text) + start, at - start);
@@ -102,6 +106,8 @@ int scan_block(RunState& state, TextScan& scan, const unsigned char* text, size_
 }
 
 bool damaged(const RunState& state) {
+  // The encoder always writes a decoy and a count word: a text of fewer words is what is left of one.
+  if (state.last_value == -1) return true;
   if (state.bits.bit_position != 0) return true;
   if (state.pending_frame != -1) return state.last_value == 0 || state.last_value > state.bits_per_word;
   return state.last_value > 0;

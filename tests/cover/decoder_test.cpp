@@ -104,9 +104,10 @@ TEST(RunDecoder, OutcomeByNumberOfWords) {
     int status;
     std::string data;
   } cases[] = {
-      {"no text", "", kStatusOk, ""},
-      {"only delimiters", " ,.\n\n;", kStatusOk, ""},
-      {"decoy only", one_byte[0] + "\n", kStatusOk, ""},
+      // The encoder always writes a decoy and a count word.
+      {"no text", "", kStatusFailure, ""},
+      {"only delimiters", " ,.\n\n;", kStatusFailure, ""},
+      {"decoy only", one_byte[0] + "\n", kStatusFailure, ""},
       {"decoy and count word of empty data", encode(words, ""), kStatusOk, ""},
       {"one data word", join(one_byte, " ") + ".\n", kStatusOk, "\x5A"},
   };
@@ -156,8 +157,12 @@ TEST(RunDecoder, TheDecoyDropBelongsToTheFirstLine) {
   Decoded unknown = decode(words, "Zzzz " + join(std::vector<std::string>(tokens.begin() + 1, tokens.end()), " "));
   EXPECT_EQ(unknown.status, kStatusOk);
   EXPECT_EQ(unknown.data, data);
-  // An empty first line takes the drop: the decoy is decoded as data and the keystream is a word out.
-  Decoded shifted = decode(words, "\n" + text);
+  // Empty lines before the decoy do not take the drop; a line of anything else does, and then the
+  // decoy is decoded as data and the keystream is a word out.
+  Decoded blank = decode(words, "\r\n\n" + text);
+  EXPECT_EQ(blank.status, kStatusOk) << blank.failure;
+  EXPECT_EQ(blank.data, data);
+  Decoded shifted = decode(words, " \n" + text);
   EXPECT_NE(shifted.data, data);
 }
 
@@ -205,8 +210,9 @@ TEST(RunDecoder, VerboseGoesOnPastUnknownWordsThenFails) {
 
 TEST(RunDecoder, VerboseStatisticsOfAnEmptyText) {
   Decoded d = decode(word_set(4), "", true);
-  EXPECT_EQ(d.status, kStatusOk);
+  EXPECT_EQ(d.status, kStatusFailure);
   EXPECT_EQ(d.messages, "4 words in dictionary: 1 bits per word\nInput:  0 bits, 0 bytes.\n");
+  EXPECT_EQ(d.failure, "Damaged or incomplete cover text in input file cover.txt.\n");
 }
 
 TEST(RunDecoder, DamagedTextsAreReported) {

@@ -187,6 +187,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "Word list file dup-dict has the word \"apple\" twice, at line 1 and at line 5: cover texts made "
                     "with it cannot be decoded.\n",
                     "out"},
+        // A text of fewer than two words has lost its count word at least.
+        RefusalCase{"DecodeFirstBytesOfCover", "head -c 6 cover | {verbit} -D -F dict",
+                    "Damaged or incomplete cover text in standard input.\n"},
+        RefusalCase{"DecodeEmptyText", "{verbit} -D -F dict - out < empty-dict",
+                    "Damaged or incomplete cover text in standard input.\n", "out"},
         // Standard output counts as well when it is a regular file: appended to the input, the
         // cover text would be read back for ever.
         RefusalCase{"StandardOutputAppendsToInput", "{verbit} -E -F dict x >> x",
@@ -208,14 +213,16 @@ INSTANTIATE_TEST_SUITE_P(
                     "Word list file /dev/stdin is the same stream as standard input.\n"}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
 
-// Only regular files count as the same file: /dev/null may be input and output at once.
+// Only regular files count as the same file: /dev/null may be input and output at once. (Its
+// empty text is no cover text, which decoding reports.)
 TEST(Refusal, DeviceAsInputAndOutputIsAllowed) {
   Scratch scratch;
   lay_out_files(scratch);
   for (const char* mode : {"-E", "-D"}) {
     ProcessResult result = e2e::run_verbit_in(scratch.dir(), {mode, "-F", "dict", "/dev/null", "/dev/null"});
-    EXPECT_EQ(result.status, 0) << mode;
-    EXPECT_EQ(result.err, "") << mode;
+    bool decoding = std::string(mode) == "-D";
+    EXPECT_EQ(result.status, decoding ? 2 : 0) << mode;
+    EXPECT_EQ(result.err, decoding ? "Damaged or incomplete cover text in input file /dev/null.\n" : "") << mode;
     EXPECT_EQ(result.out, "") << mode;
   }
 }
