@@ -2,7 +2,11 @@
 // Other systems give their own definitions of the same functions here.
 #include "common/platform.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 namespace {
 
@@ -43,3 +47,15 @@ bool same_regular_file(const FileIdentity& a, const FileIdentity& b) {
 }
 
 bool same_stream(const FileIdentity& a, const FileIdentity& b) { return a.stream && b.stream && same_file(a, b); }
+
+void open_closed_standard_streams() {
+  for (int descriptor = 0; descriptor <= 2; ++descriptor) {
+    if (fcntl(descriptor, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free number is taken, and the ones below are open by now: it is this one.
+    int opened = open("/dev/null", descriptor == 0 ? O_WRONLY : O_RDONLY);
+    if (opened >= 0 && opened != descriptor) {
+      dup2(opened, descriptor);
+      close(opened);
+    }
+  }
+}

@@ -54,6 +54,10 @@ int run_mode(RunState& state, const CommandLine& line, const char* program_name,
     case RunMode::Usage: print_usage(state.messages, program_name); break;
   }
   if (status != kStatusOk) return status;
+  // Only encoding and decoding write standard output; another mode leaves it alone, so that a
+  // closed or full standard output does not fail a run that never used it.
+  bool writes_output = line.run_mode == RunMode::Encode || line.run_mode == RunMode::Decode;
+  if (!writes_output && state.output.file == stdout) return kStatusOk;
   return finish_output(state);
 }
 

@@ -192,6 +192,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "Damaged or incomplete cover text in standard input.\n"},
         RefusalCase{"DecodeEmptyText", "{verbit} -D -F dict - out < empty-dict",
                     "Damaged or incomplete cover text in standard input.\n", "out"},
+        // A closed standard stream gets the null device, so a run that uses it fails as it should.
+        RefusalCase{"EncodeToClosedStandardOutput", "{verbit} -E -F dict data >&-",
+                    "Cannot write standard output: Bad file descriptor\n"},
+        RefusalCase{"DecodeFromClosedStandardInput", "{verbit} -D -F dict - out <&-",
+                    "Cannot read standard input: Bad file descriptor\n", "out"},
         // Standard output counts as well when it is a regular file: appended to the input, the
         // cover text would be read back for ever.
         RefusalCase{"StandardOutputAppendsToInput", "{verbit} -E -F dict x >> x",
@@ -242,6 +247,35 @@ TEST(Refusal, ListsTheEncoderRefusesStillDecode) {
     EXPECT_EQ(written.status, 0) << list;
     EXPECT_EQ(written.err, "") << list;
   }
+}
+
+// With standard error closed, the first file opened used to take its number, and the run's
+// messages went into that file. They now go nowhere, and the file holds only what belongs there.
+TEST(ClosedStandardStreams, MessagesNeverLandInTheOutput) {
+  Scratch scratch;
+  lay_out_files(scratch);
+  std::string in_folder = "cd " + e2e::quoted(scratch.dir()) + " && " + e2e::verbit_command();
+  ProcessResult verbose = run_shell(in_folder + " -V -E -F dict - out < data 2>&-");
+  EXPECT_EQ(verbose.status, 0);
+  ProcessResult plain = run_shell(in_folder + " -E -F dict - plain < data");
+  ASSERT_EQ(plain.status, 0);
+  EXPECT_EQ(e2e::mask_decoy(scratch.read("out")), e2e::mask_decoy(scratch.read("plain")));
+  ProcessResult failed = run_shell(in_folder + " -E -F one-dict - failed < data 2>&-");
+  EXPECT_EQ(failed.status, 2);
+  EXPECT_EQ(scratch.read("failed"), "");
+  ProcessResult decoded = run_shell(in_folder + " -V -D -F dict - back < cover 2>&-");
+  EXPECT_EQ(decoded.status, 0);
+  EXPECT_TRUE(scratch.read("back") == scratch.read("data"));
+}
+
+// Writing the word list never uses standard output, so a closed one does not fail it.
+TEST(ClosedStandardStreams, WordListWithStandardOutputClosed) {
+  Scratch scratch;
+  lay_out_files(scratch);
+  ProcessResult result = run_shell("cd " + e2e::quoted(scratch.dir()) + " && " + e2e::verbit_command() + " -W list -F dict >&-");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(scratch.read("list"), scratch.read("dict"));
 }
 
 // What stays allowed: one file read as both input and dictionary, a dictionary given as standard
