@@ -54,6 +54,11 @@ void note_unusual_read(DictionaryReader& reader, const char* text, const LineRea
   // the next word on the same line, one line back from where it would be.
   shift += line.full_stop ? (text[line.end - 1] == '\n' ? 1 : 0) : -1;
   if (line.full_stop && text[line.end - 1] != '\n') return;
+  // Dropped lines in a row share one note.
+  if (!reader.line_shifts.empty() && reader.line_shifts.back().index == index) {
+    reader.line_shifts.back().line = index + shift;
+    return;
+  }
   reader.line_shifts.push_back(LineShift{index, index + shift});
 }
 
@@ -92,12 +97,17 @@ void create_word_list(RunState& state, size_t expected_words) {
   state.word_list.entries.reserve(expected_words > 26000 ? expected_words : 26000);
 }
 
+int refuse_too_many_words(RunState& state) {
+  return fail(state, "Word list file %s has too many words: at most %ld can be used.\n", state.dictionary_name,
+              static_cast<long>(kMostWords));
+}
+
 void append_word(RunState& state, WordEntry word) {
   WordList& list = state.word_list;
   if (state.word_count >= list.capacity) {
     // The list's capacity grows by 1000 entries, as the growth message tells; the array behind it
     // grows geometrically, so that a long list is not copied once per thousand words.
-    list.capacity += 1000;
+    list.capacity = list.capacity > kMostWords - 1000 ? kMostWords : list.capacity + 1000;
     if (state.verbose) warn(state, "Word list growing to %ld entries.\n", static_cast<long>(list.capacity));
   }
   list.entries.push_back(word);
@@ -109,6 +119,7 @@ int load_word_list(RunState& state, FILE* dictionary) {
   create_word_list(state, count_lines(state.reader));
   DictionaryWord word;
   while (read_word_line(state, word)) {
+    if (state.word_count == kMostWords) return refuse_too_many_words(state);
     append_word(state, keep_word(state, word));
     state.word_count++;
   }

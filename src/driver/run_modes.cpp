@@ -2,6 +2,8 @@
 // Every failure comes back as a status; the driver prints its message and returns 2.
 #include "driver/run_modes.h"
 
+#include <new>
+
 #include "common/messages.h"
 #include "cover/decoder.h"
 #include "cover/encoder.h"
@@ -22,9 +24,18 @@ int check_dictionary_carries_data(RunState& state) {
 }
 
 // The dictionary is closed as soon as it is loaded, whatever the load gave.
-int close_dictionary(FILE* dictionary, int status) {
+int close_dictionary(RunState& state, FILE* dictionary, int status) {
   std::fclose(dictionary);
+  state.dictionary_loaded = true;
   return status;
+}
+
+// Memory runs out in a load of a huge dictionary (or one too large for this machine), or while
+// the data is read: the message says which. Nothing here may need much memory of its own.
+int report_memory_failure(RunState& state) {
+  if (!state.dictionary_loaded)
+    return fail(state, "Cannot allocate memory for word list file %s.\n", state.dictionary_name);
+  return fail(state, "Cannot allocate memory while reading %s.\n", input_label(state.input).c_str());
 }
 
 int finish_output(RunState& state) {
@@ -83,7 +94,7 @@ int encode_mode(RunState& state, FILE* dictionary, bool text_mode, uint32_t cloc
   int status = state.verbose || text_mode ? build_dictionary(state, dictionary, state.verbose, true, text_mode)
                                           : load_word_list(state, dictionary);
   if (status == kStatusOk && !state.verbose && !text_mode) compute_bits_per_word(state);
-  status = close_dictionary(dictionary, status);
+  status = close_dictionary(state, dictionary, status);
   if (status == kStatusOk) status = check_dictionary_carries_data(state);
   // Decoding still takes such lists, so that texts made before this check still decode; prose
   // gives no such words, as its words are letters, digits and apostrophes, each taken once.
@@ -93,14 +104,14 @@ int encode_mode(RunState& state, FILE* dictionary, bool text_mode, uint32_t cloc
 }
 
 int decode_mode(RunState& state, FILE* dictionary, bool text_mode) {
-  int status = close_dictionary(dictionary, build_dictionary(state, dictionary, state.verbose, false, text_mode));
+  int status = close_dictionary(state, dictionary, build_dictionary(state, dictionary, state.verbose, false, text_mode));
   if (status == kStatusOk) status = check_dictionary_carries_data(state);
   if (status != kStatusOk) return status;
   return run_decoder(state);
 }
 
 int write_dictionary_mode(RunState& state, FILE* dictionary, bool text_mode, const char* word_list_name) {
-  int status = close_dictionary(dictionary, build_dictionary(state, dictionary, state.verbose, true, text_mode));
+  int status = close_dictionary(state, dictionary, build_dictionary(state, dictionary, state.verbose, true, text_mode));
   if (status != kStatusOk) return status;
   return write_word_list(state, word_list_name);
 }
@@ -111,7 +122,13 @@ int run_verbit(RunState& state, int argc, const char* const* argv, uint32_t cloc
   state.verbose = line.verbose;
   state.line_length = line.line_length;
   state.dictionary_name = line.dictionary_name;
-  int status = carry_out(state, line, program_name, clock_seconds);
+  int status;
+  // The standard library reports exhausted memory by throwing; it is caught once, here.
+  try {
+    status = carry_out(state, line, program_name, clock_seconds);
+  } catch (const std::bad_alloc&) {
+    status = report_memory_failure(state);
+  }
   if (status != kStatusOk) {
     // What was written before the failure stays: hand the buffered bytes on before leaving. A
     // stream closed already (its close failed) is gone, and fflush(nullptr) would flush them all.

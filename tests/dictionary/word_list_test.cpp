@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "dictionary/dictionary_builder.h"
+#include "dictionary/dictionary_file.h"
 #include "support/test_support.h"
 
 namespace {
@@ -150,4 +151,47 @@ TEST(WordListLineRule, FileLineOfEachWord) {
   RunState plain;
   load_words("x\ny\nz\n", plain);
   EXPECT_EQ(word_line(plain.reader, 2), 3);
+}
+
+// Word indices are 32-bit: the word after the last index is refused, never counted past it.
+TEST(WordList, RefusesMoreWordsThanIndicesHold) {
+  for (bool builder : {false, true}) {
+    RunState state;
+    state.dictionary_name = "huge";
+    state.word_count = kMostWords - 2;
+    FILE* file = memory_file("a\nb\nc\nd\n");
+    int status = builder ? build_dictionary(state, file, false, true, false) : load_word_list(state, file);
+    std::fclose(file);
+    EXPECT_EQ(status, kStatusFailure) << builder;
+    EXPECT_EQ(state.word_count, kMostWords) << builder;
+    EXPECT_EQ(state.failure, "Word list file huge has too many words: at most 2147483647 can be used.\n");
+  }
+}
+
+// Tables are sized from the lines without a full stop (and one more for a last line without its
+// line feed), whatever the 16-byte steps the count takes.
+TEST(WordList, SizingCountsLinesWithoutFullStops) {
+  uint32_t seed = 5;
+  for (int round = 0; round < 200; ++round) {
+    std::string text;
+    size_t length = static_cast<size_t>(round) * 3;
+    for (size_t i = 0; i < length; ++i) {
+      seed = seed * 1103515245 + 12345;
+      unsigned pick = (seed >> 16) % 8;
+      text += pick == 0 ? '\n' : pick == 1 ? '.' : 'x';
+    }
+    size_t expected = 1;
+    bool dotted = false;
+    for (char c : text) {
+      if (c == '.') dotted = true;
+      if (c != '\n') continue;
+      if (!dotted) ++expected;
+      dotted = false;
+    }
+    RunState state;
+    FILE* file = memory_file(text);
+    ASSERT_EQ(read_dictionary_file(state, file), kStatusOk);
+    std::fclose(file);
+    EXPECT_EQ(count_lines(state.reader), expected) << text;
+  }
 }

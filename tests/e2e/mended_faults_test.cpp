@@ -278,6 +278,38 @@ TEST(ClosedStandardStreams, WordListWithStandardOutputClosed) {
   EXPECT_EQ(scratch.read("list"), scratch.read("dict"));
 }
 
+// Memory that runs out is reported, never left to end the run with an uncaught exception. The
+// address space is limited for the run; AddressSanitizer needs far more than the limit.
+TEST(OutOfMemory, IsReportedWithTheDictionaryName) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer cannot run under an address-space limit";
+#endif
+  Scratch scratch;
+  lay_out_files(scratch);
+  std::string in_folder = "cd " + e2e::quoted(scratch.dir()) + " && ulimit -v 300000 && " + e2e::verbit_command();
+  ASSERT_EQ(run_shell("cd " + e2e::quoted(scratch.dir()) + " && truncate -s 100G sparse").status, 0);
+  for (const char* mode : {"-E", "-D"}) {
+    ProcessResult result = run_shell(in_folder + " " + mode + " -F sparse data out");
+    EXPECT_EQ(result.status, 2) << mode;
+    EXPECT_EQ(result.err, "Cannot allocate memory for word list file sparse.\n") << mode;
+    EXPECT_EQ(scratch.read("out"), "") << mode;
+  }
+  // Tables are sized from the lines that give words: twenty million dropped lines need no room.
+  std::string dots;
+  for (int i = 0; i < 20000000; ++i) dots += ".\n";
+  scratch.write("dots", dots + e2e::word_list_text(e2e::equal_length_words(48, 5, 4)));
+  for (const char* mode : {"-E", "-W"}) {
+    std::vector<std::string> arguments = {mode, "-F", "dots", "data", "out"};
+    if (std::string(mode) == "-W") arguments = {"-W", "list", "-F", "dots"};
+    std::string command = in_folder;
+    for (const std::string& a : arguments) command += " " + a;
+    ProcessResult result = run_shell(command);
+    EXPECT_EQ(result.status, 0) << mode;
+    EXPECT_EQ(result.err, "") << mode;
+  }
+  EXPECT_EQ(scratch.read("list"), scratch.read("dict"));
+}
+
 // What stays allowed: one file read as both input and dictionary, a dictionary given as standard
 // input while the input is named, a word list written from a pipe, and a named output beside a
 // standard output that is the input.
