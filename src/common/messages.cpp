@@ -20,8 +20,14 @@ int fail(RunState& state, const char* format, ...) {
   va_copy(again, args);
   int length = std::vsnprintf(nullptr, 0, format, args);
   va_end(args);
-  std::string text(length > 0 ? static_cast<size_t>(length) : 0, '\0');
-  std::vsnprintf(text.data(), text.size() + 1, format, again);
+  std::string text;
+  if (length >= 0) {
+    text.assign(static_cast<size_t>(length), '\0');
+    std::vsnprintf(text.data(), text.size() + 1, format, again);
+  } else {
+    // A message that cannot be formatted is still a message: the bare format says what failed.
+    text = format;
+  }
   va_end(again);
   // The first failure is the one the user must see; later ones follow from it.
   if (state.failure.empty()) state.failure = text;
@@ -29,8 +35,16 @@ int fail(RunState& state, const char* format, ...) {
 }
 
 std::string printable_word(std::string_view word) {
+  bool cut = word.size() > kShownWordBytes;
+  if (cut) {
+    size_t end = kShownWordBytes;
+    // Back to the start of a UTF-8 character that the cut would split.
+    for (int back = 0; back < 3 && (static_cast<unsigned char>(word[end]) & 0xC0) == 0x80; ++back) --end;
+    if ((static_cast<unsigned char>(word[end]) & 0xC0) == 0x80) end = kShownWordBytes;
+    word = word.substr(0, end);
+  }
   std::string shown;
-  shown.reserve(word.size());
+  shown.reserve(word.size() + 3);
   for (unsigned char byte : word) {
     if (byte < 0x20 || byte == 0x7F) {
       char escape[5];
@@ -40,6 +54,7 @@ std::string printable_word(std::string_view word) {
       shown += static_cast<char>(byte);
     }
   }
+  if (cut) shown += "...";
   return shown;
 }
 

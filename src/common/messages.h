@@ -13,7 +13,11 @@ void warn(RunState& state, const char* format, ...) __attribute__((format(printf
 // Keeps the failure message for the driver and returns kStatusFailure.
 int fail(RunState& state, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
-// A word as it may be shown on a terminal: control bytes (0x00 to 0x1F and 0x7F) become \xHH,
+// A word in a message shows this many of its first bytes at most, then "...".
+inline constexpr size_t kShownWordBytes = 256;
+
+// A word as it may be shown on a terminal, cut after its first kShownWordBytes bytes (between two
+// characters) and followed by "..." when it is longer: control bytes (0x00 to 0x1F and 0x7F) become \xHH,
 // so that a hostile cover text or dictionary cannot send control sequences to the user's screen.
 std::string printable_word(std::string_view word);
 

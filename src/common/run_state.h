@@ -132,6 +132,7 @@ struct RunState {
   WordStore store;
   WordList word_list;
   int32_t word_count = 0;
+  uint32_t longest_word = 0;  // bytes of the longest word the index holds
   int32_t bits_per_word = 1;
   WordModulus word_modulus{0, 0, 0};  // remainders modulo word_count, once it is fixed
   DictionaryReader reader;

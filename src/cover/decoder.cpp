@@ -53,6 +53,17 @@ int take_word(RunState& state, TextScan& scan, std::string_view word) {
   return batch.count == WordBatch::kSize ? decode_batch(state, batch) : kStatusOk;
 }
 
+// A word longer than every dictionary word cannot be found, so only enough of it is carried to
+// show in its message and to stay too long to match: memory stays flat whatever the text holds.
+size_t carried_limit(const RunState& state) {
+  return (state.longest_word > kShownWordBytes ? state.longest_word : kShownWordBytes) + size_t{1};
+}
+
+void carry_part(const RunState& state, TextScan& scan, std::string_view part) {
+  size_t limit = carried_limit(state);
+  if (scan.carried.size() < limit) scan.carried.append(part.substr(0, limit - scan.carried.size()));
+}
+
 // A word that ran across blocks lives in the scan's own storage; it is decoded at once, after
 // the words before it.
 int finish_carried_word(RunState& state, TextScan& scan) {
@@ -92,7 +103,7 @@ int scan_block(RunState& state, TextScan& scan, const unsigned char* text, size_
     while (kCoverByteClass[text[at]] == CoverByte::Word) ++at;
     std::string_view part(reinterpret_cast<const char*>(text) + start, at - start);
     if (at == size || scan.in_word) {
-      scan.carried.append(part);
+      carry_part(state, scan, part);
       scan.in_word = true;
       if (at == size) break;
       int status = finish_carried_word(state, scan);

@@ -55,6 +55,7 @@ int enter_pending(RunState& state, const PendingWords& pending, bool verbose, bo
     if (state.word_count == kMostWords) return refuse_too_many_words(state);
     if (verbose) check_dictionary_word(state, word.text);
     WordEntry kept = keep_word(state, word);
+    if (kept.length > state.longest_word) state.longest_word = kept.length;
     if (fill_word_list) append_word(state, kept);
     enter_probed_word(state.index, kept, state.word_count, pending.probes[i]);
     state.word_count++;

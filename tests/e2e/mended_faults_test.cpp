@@ -310,6 +310,26 @@ TEST(OutOfMemory, IsReportedWithTheDictionaryName) {
   EXPECT_EQ(scratch.read("list"), scratch.read("dict"));
 }
 
+// A word far longer than any dictionary word is not carried whole: a hundred megabytes of letters
+// decode within a small address space, and the message shows the word's first 256 bytes.
+TEST(HugeWord, IsReportedInFlatMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer cannot run under an address-space limit";
+#endif
+  Scratch scratch;
+  lay_out_files(scratch);
+  ProcessResult result = run_shell("cd " + e2e::quoted(scratch.dir()) +
+                                   " && { printf 'Decoy '; head -c 100000000 /dev/zero | tr '\\0' a; } | "
+                                   "{ ulimit -v 60000 && exec " + e2e::verbit_command() + " -D -F dict; }");
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.err, "Disaster!!  Word \"" + std::string(256, 'a') + "...\" not found in dictionary.\n");
+  // Cut between characters: the two bytes of a "é" that would straddle the cut both go.
+  std::string word = std::string(255, 'b') + "\xC3\xA9" + std::string(10, 'b');
+  ProcessResult cut = e2e::run_verbit_in(scratch.dir(), {"-D", "-F", "dict"}, "Decoy " + word + "\n");
+  EXPECT_EQ(cut.status, 2);
+  EXPECT_EQ(cut.err, "Disaster!!  Word \"" + std::string(255, 'b') + "...\" not found in dictionary.\n");
+}
+
 // What stays allowed: one file read as both input and dictionary, a dictionary given as standard
 // input while the input is named, a word list written from a pipe, and a named output beside a
 // standard output that is the input.
