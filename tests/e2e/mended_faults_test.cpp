@@ -197,6 +197,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "Cannot write standard output: Bad file descriptor\n"},
         RefusalCase{"DecodeFromClosedStandardInput", "{verbit} -D -F dict - out <&-",
                     "Cannot read standard input: Bad file descriptor\n", "out"},
+        // Words shown in messages never carry an 8-bit control to the terminal.
+        RefusalCase{"EightBitControlInUnknownWord", "printf 'Decoy \\233\\061m\\302\\233red \\305\\201\\303\\263d\\305\\272\\n' | {verbit} -D -F dict",
+                    "Disaster!!  Word \"\\x9B1m\\xC2\\x9Bred\" not found in dictionary.\n"},
+        RefusalCase{"UTF8WordShownAsItIs", "printf 'Decoy \\305\\201\\303\\263d\\305\\272\\n' | {verbit} -D -F dict",
+                    "Disaster!!  Word \"\xC5\x81\xC3\xB3" "d\xC5\xBA\" not found in dictionary.\n"},
         // Standard output counts as well when it is a regular file: appended to the input, the
         // cover text would be read back for ever.
         RefusalCase{"StandardOutputAppendsToInput", "{verbit} -E -F dict x >> x",
