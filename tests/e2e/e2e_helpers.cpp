@@ -67,7 +67,7 @@ std::string usage_text(const std::string& program_name) {
          "             -V      Verbose/verify: make extra checks, show all warnings\n"
          "             -W file Write dictionary to file\n"
          "\n"
-         "Default dictionary: /usr/dict/words (Dictionary mode)\n"
+         "Default dictionary: " VERBIT_DEFAULT_DICTIONARY " (Dictionary mode)\n"
          "verbit 1.0.0 by the verbit authors; see README.md for contact and bug reports.\n";
 }
 
