@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace e2e {
@@ -31,7 +32,12 @@ std::string quoted(const std::string& text) {
   return result + "'";
 }
 
-std::string verbit_command() { return quoted(VERBIT_BINARY); }
+std::string verbit_command() {
+  // A wrapper command (a memory checker) may run every verbit the tests start.
+  const char* wrapper = std::getenv("VERBIT_TEST_WRAPPER");
+  std::string binary = quoted(VERBIT_BINARY);
+  return wrapper != nullptr && *wrapper != '\0' ? std::string(wrapper) + " " + binary : binary;
+}
 
 ProcessResult run_verbit_in(const std::string& dir, const std::vector<std::string>& arguments,
                             const std::string& stdin_data) {

@@ -264,7 +264,8 @@ TEST(ClosedStandardStreams, MessagesNeverLandInTheOutput) {
   EXPECT_EQ(verbose.status, 0);
   ProcessResult plain = run_shell(in_folder + " -E -F dict - plain < data");
   ASSERT_EQ(plain.status, 0);
-  EXPECT_EQ(e2e::mask_decoy(scratch.read("out")), e2e::mask_decoy(scratch.read("plain")));
+  EXPECT_TRUE(e2e::mask_decoy(scratch.read("out")) == e2e::mask_decoy(scratch.read("plain")))
+      << scratch.read("out").substr(0, 80);
   ProcessResult failed = run_shell(in_folder + " -E -F one-dict - failed < data 2>&-");
   EXPECT_EQ(failed.status, 2);
   EXPECT_EQ(scratch.read("failed"), "");
