@@ -128,7 +128,7 @@ struct RunState {
   std::string failure;      // the one message of a failed run, printed by the driver
 
   // The dictionary.
-  bool dictionary_loaded = false;  // read and closed: a later failure is the data's
+  bool dictionary_loaded = false;  // read and checked: memory that runs out now is the data's
   WordStore store;
   WordList word_list;
   int32_t word_count = 0;

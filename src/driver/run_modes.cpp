@@ -24,9 +24,8 @@ int check_dictionary_carries_data(RunState& state) {
 }
 
 // The dictionary is closed as soon as it is loaded, whatever the load gave.
-int close_dictionary(RunState& state, FILE* dictionary, int status) {
+int close_dictionary(FILE* dictionary, int status) {
   std::fclose(dictionary);
-  state.dictionary_loaded = true;
   return status;
 }
 
@@ -94,25 +93,28 @@ int encode_mode(RunState& state, FILE* dictionary, bool text_mode, uint32_t cloc
   int status = state.verbose || text_mode ? build_dictionary(state, dictionary, state.verbose, true, text_mode)
                                           : load_word_list(state, dictionary);
   if (status == kStatusOk && !state.verbose && !text_mode) compute_bits_per_word(state);
-  status = close_dictionary(state, dictionary, status);
+  status = close_dictionary(dictionary, status);
   if (status == kStatusOk) status = check_dictionary_carries_data(state);
   // Decoding still takes such lists, so that texts made before this check still decode; prose
   // gives no such words, as its words are letters, digits and apostrophes, each taken once.
   if (status == kStatusOk && !text_mode) status = check_decodable_words(state);
   if (status != kStatusOk) return status;
+  state.dictionary_loaded = true;
   return run_encoder(state, clock_seconds);
 }
 
 int decode_mode(RunState& state, FILE* dictionary, bool text_mode) {
-  int status = close_dictionary(state, dictionary, build_dictionary(state, dictionary, state.verbose, false, text_mode));
+  int status = close_dictionary(dictionary, build_dictionary(state, dictionary, state.verbose, false, text_mode));
   if (status == kStatusOk) status = check_dictionary_carries_data(state);
   if (status != kStatusOk) return status;
+  state.dictionary_loaded = true;
   return run_decoder(state);
 }
 
 int write_dictionary_mode(RunState& state, FILE* dictionary, bool text_mode, const char* word_list_name) {
-  int status = close_dictionary(state, dictionary, build_dictionary(state, dictionary, state.verbose, true, text_mode));
+  int status = close_dictionary(dictionary, build_dictionary(state, dictionary, state.verbose, true, text_mode));
   if (status != kStatusOk) return status;
+  state.dictionary_loaded = true;
   return write_word_list(state, word_list_name);
 }
 
