@@ -4,12 +4,12 @@
 //
 // Besides running clean under the sanitizers, each input must keep these properties:
 // - status and output are those of a plain model of the decoder kept here: the text is split at
-//   the delimiters, a zero byte hides the rest of its line, the first word of the first line is
-//   dropped, every other word w gives (index of w - keystream value) mod 37, or ends the run when
+//   the delimiters, a zero byte hides the rest of its line, the first word of the first line
+//   (empty lines before it do not count) is dropped, every other word w gives (index of w - keystream value) mod 37, or ends the run when
 //   it is unknown (taken as index 0 under -V, which then fails at the end); all values but the
 //   last two are written as 5-bit frames, then the top c bits of the last but one, c being the
-//   last value; a run succeeds when every word was known, c lies in 1..5 (or no value, or one
-//   value 0, was decoded) and the bits make whole bytes;
+//   last value; a run succeeds when every word was known, c lies in 1..5 (or one value 0 was
+//   decoded) and the bits make whole bytes;
 // - the status is 0 or 2, and a failure message is kept exactly when it is 2;
 // - the bytes written are the whole bytes the bit writer counted, and a successful run leaves no
 //   partial byte behind;
@@ -17,7 +17,7 @@
 //   output with -V, and the same output when no word was unknown;
 // - where the text falls across the input's block boundary changes nothing: behind a first line
 //   without words that puts one of its bytes at the start of the second 256 KiB block, the text
-//   decodes as the model decodes it behind an empty first line.
+//   decodes as the model decodes it behind a first line of one space.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -115,15 +115,17 @@ ModelResult model_decode(const uint8_t* data, size_t size, bool verbose) {
     }
   };
   bool first_line = true;
+  bool only_line_ends = true;  // empty lines before the decoy do not end its line
   size_t at = 0;
   while (at < size) {
     unsigned char c = data[at];
+    if (c != '\n' && c != '\r') only_line_ends = false;
     if (c == 0) {
       while (at < size && data[at] != '\n') ++at;  // the line feed itself is taken next
       continue;
     }
     if (fuzz::is_delimiter(c)) {
-      if (c == '\n') first_line = false;
+      if (c == '\n' && !only_line_ends) first_line = false;
       ++at;
       continue;
     }
@@ -153,7 +155,8 @@ ModelResult model_decode(const uint8_t* data, size_t size, bool verbose) {
     values.push_back(value);
   }
   if (values.size() >= 2) put(values[values.size() - 2], values.back());
-  bool damaged = held != 0 || (values.size() >= 2 && (values.back() == 0 || values.back() > kBits)) ||
+  // Every text the encoder writes has a decoy and a count word.
+  bool damaged = values.empty() || held != 0 || (values.size() >= 2 && (values.back() == 0 || values.back() > kBits)) ||
                  (values.size() == 1 && values[0] > 0);
   if (unknown || damaged) result.status = kStatusFailure;
   return result;
@@ -199,7 +202,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Where the text falls across the input's block boundary must change nothing. A first line of
   // a zero byte and filler holds no word, and the scan skips it in one search for its line feed;
   // it is made just long enough that byte `split` of the text starts the second block. Behind it
-  // the text must decode as the model decodes it behind an empty first line.
+  // the text must decode as the model decodes it behind a first line without a word.
   if (size >= 2 && size < kStreamBlockSize - 2) {
     size_t split = split_point(data, size);
     size_t filler = kStreamBlockSize - split;
@@ -208,10 +211,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     moved_text[0] = 0;
     moved_text[filler - 1] = '\n';
     std::memcpy(moved_text.data() + filler, data, size);
-    std::vector<uint8_t> after_empty_line(size + 1, '\n');
-    std::memcpy(after_empty_line.data() + 1, data, size);
+    std::vector<uint8_t> after_wordless_line(size + 2, '\n');
+    after_wordless_line[0] = ' ';
+    std::memcpy(after_wordless_line.data() + 2, data, size);
     Decoded moved = decode(moved_text.data(), moved_text.size(), false);
-    ModelResult model = model_decode(after_empty_line.data(), after_empty_line.size(), false);
+    ModelResult model = model_decode(after_wordless_line.data(), after_wordless_line.size(), false);
     FUZZ_CHECK(moved.status == model.status && moved.output == model.output,
                "text split at its byte %zu by the block boundary: status %d and %zu bytes, the model %d and %zu "
                "bytes\n  out:   %s\n  model: %s",

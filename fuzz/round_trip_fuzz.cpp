@@ -19,6 +19,7 @@
 // (frame + keystream) mod word_count, then the count word, and nothing else between the words but
 // spaces, commas, sentence marks and line feeds; no line starts with a space or holds more than
 // line_length characters (or its first word, if longer) and two marks; the text ends with ".\n".
+// A word list of usable words is one the encoder takes; any other it must refuse, writing nothing.
 // A dictionary that cannot carry data must still be handled without a crash.
 #include <algorithm>
 #include <cstdint>
@@ -258,6 +259,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
                encoded.output.size());
     return 0;
   }
+  // A word list with an empty, repeated or delimiter-holding word is refused before anything is written.
+  if (!text_mode && !usable_word_list(encoded.words)) {
+    FUZZ_CHECK(encoded.status == kStatusFailure && encoded.output.empty(),
+               "an unusable word list gave status %d and %zu bytes", encoded.status, encoded.output.size());
+    return 0;
+  }
   FUZZ_CHECK(encoded.status == kStatusOk, "encoding failed: %s", encoded.failure.c_str());
   FUZZ_CHECK(encoded.words.size() == static_cast<size_t>(encoded.word_count), "word list of %zu entries, %d words",
              encoded.words.size(), encoded.word_count);
@@ -266,10 +273,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   FUZZ_CHECK(decoded.word_count == encoded.word_count && decoded.bits_per_word == encoded.bits_per_word,
              "encoder has %d words, %d bits; decoder %d words, %d bits", encoded.word_count, encoded.bits_per_word,
              decoded.word_count, decoded.bits_per_word);
-  // Every word of a prose dictionary is usable by construction, the fixed word lists are checked
-  // once, and a word list from the input must be checked.
-  if (!text_mode && source == 7 && !usable_word_list(encoded.words)) return 0;
-
   check_layout(encoded.output, model_words(data, encoded, clock_seconds), line_length);
   FUZZ_CHECK(decoded.status == kStatusOk, "decoding failed: %s", decoded.failure.c_str());
   FUZZ_CHECK(decoded.output == data, "round trip changed the data: %zu bytes in, %zu out\n  in:  %s\n  out: %s",

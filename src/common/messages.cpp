@@ -20,26 +20,83 @@ int fail(RunState& state, const char* format, ...) {
   va_copy(again, args);
   int length = std::vsnprintf(nullptr, 0, format, args);
   va_end(args);
-  std::string text(length > 0 ? static_cast<size_t>(length) : 0, '\0');
-  std::vsnprintf(text.data(), text.size() + 1, format, again);
+  std::string text;
+  if (length >= 0) {
+    text.assign(static_cast<size_t>(length), '\0');
+    std::vsnprintf(text.data(), text.size() + 1, format, again);
+  } else {
+    // A message that cannot be formatted is still a message: the bare format says what failed.
+    text = format;
+  }
   va_end(again);
   // The first failure is the one the user must see; later ones follow from it.
   if (state.failure.empty()) state.failure = text;
   return kStatusFailure;
 }
 
+namespace {
+
+bool in_range(unsigned char byte, unsigned char low, unsigned char high) { return byte >= low && byte <= high; }
+
+// The length of the well-formed UTF-8 character that starts at word[at] with a byte of 0x80 or
+// more, or 0 when none does there.
+size_t utf8_length(std::string_view word, size_t at) {
+  auto byte = [&](size_t i) { return at + i < word.size() ? static_cast<unsigned char>(word[at + i]) : 0; };
+  unsigned char lead = byte(0);
+  size_t length = in_range(lead, 0xC2, 0xDF) ? 2 : in_range(lead, 0xE0, 0xEF) ? 3 : in_range(lead, 0xF0, 0xF4) ? 4 : 0;
+  if (length == 0) return 0;
+  // The second byte's range rules out overlong forms, surrogates and code points past U+10FFFF.
+  unsigned char low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+  unsigned char high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+  if (!in_range(byte(1), low, high)) return 0;
+  for (size_t i = 2; i < length; ++i)
+    if (!in_range(byte(i), 0x80, 0xBF)) return 0;
+  return length;
+}
+
+void escape_byte(std::string& shown, unsigned char byte) {
+  char escape[5];
+  std::snprintf(escape, sizeof escape, "\\x%02X", byte);
+  shown += escape;
+}
+
+}  // namespace
+
 std::string printable_word(std::string_view word) {
+  bool cut = word.size() > kShownWordBytes;
+  if (cut) {
+    size_t end = kShownWordBytes;
+    // Back to the start of a UTF-8 character that the cut would split.
+    for (int back = 0; back < 3 && (static_cast<unsigned char>(word[end]) & 0xC0) == 0x80; ++back) --end;
+    if ((static_cast<unsigned char>(word[end]) & 0xC0) == 0x80) end = kShownWordBytes;
+    word = word.substr(0, end);
+  }
   std::string shown;
-  shown.reserve(word.size());
-  for (unsigned char byte : word) {
-    if (byte < 0x20 || byte == 0x7F) {
-      char escape[5];
-      std::snprintf(escape, sizeof escape, "\\x%02X", byte);
-      shown += escape;
+  shown.reserve(word.size() + 3);
+  for (size_t at = 0; at < word.size();) {
+    unsigned char byte = static_cast<unsigned char>(word[at]);
+    if (byte < 0x80) {
+      if (byte < 0x20 || byte == 0x7F) escape_byte(shown, byte);
+      else shown += static_cast<char>(byte);
+      ++at;
+      continue;
+    }
+    // Well-formed UTF-8 stays as it is, but for the C1 controls U+0080 to U+009F; a byte of
+    // 0x80 to 0x9F outside such a character is a C1 control to an 8-bit terminal.
+    size_t length = utf8_length(word, at);
+    if (length == 2 && byte == 0xC2 && static_cast<unsigned char>(word[at + 1]) <= 0x9F) {
+      escape_byte(shown, byte);
+      escape_byte(shown, static_cast<unsigned char>(word[at + 1]));
+    } else if (length > 0) {
+      shown.append(word.substr(at, length));
+    } else if (byte <= 0x9F) {
+      escape_byte(shown, byte);
     } else {
       shown += static_cast<char>(byte);
     }
+    at += length > 0 ? length : 1;
   }
+  if (cut) shown += "...";
   return shown;
 }
 

@@ -13,8 +13,14 @@ void warn(RunState& state, const char* format, ...) __attribute__((format(printf
 // Keeps the failure message for the driver and returns kStatusFailure.
 int fail(RunState& state, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
-// A word as it may be shown on a terminal: control bytes (0x00 to 0x1F and 0x7F) become \xHH,
-// so that a hostile cover text or dictionary cannot send control sequences to the user's screen.
+// A word in a message shows this many of its first bytes at most, then "...".
+inline constexpr size_t kShownWordBytes = 256;
+
+// A word as it may be shown on a terminal, cut after its first kShownWordBytes bytes (between two
+// characters) and followed by "..." when it is longer. Control bytes become \xHH, so that a hostile
+// cover text or dictionary cannot send control sequences to the user's screen: 0x00 to 0x1F, 0x7F,
+// a byte 0x80 to 0x9F outside a well-formed UTF-8 character, and both bytes of a UTF-8 C1 control
+// (U+0080 to U+009F). Other UTF-8 characters, and other bytes, are shown as they are.
 std::string printable_word(std::string_view word);
 
 // The reason of a failed read or write, from its errno.

@@ -1,5 +1,6 @@
 // Everything that differs between operating systems lives here: what a file is, so that two names
-// or streams can be told to be the same file. The rest of the code never tests the platform itself.
+// or streams can be told to be the same file, and the standard descriptors a run starts with.
+// The rest of the code never tests the platform itself.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 struct FileIdentity {
   bool known = false;
   bool regular = false;  // a plain file: only these can be emptied or fed back by mistake
+  bool stream = false;   // a pipe or socket: what one reader takes, no other reader sees
   uint64_t volume = 0;
   uint64_t file_high = 0;
   uint64_t file_low = 0;
@@ -20,3 +22,11 @@ FileIdentity identify_stream(FILE* file);
 
 // Two identities name the same regular file.
 bool same_regular_file(const FileIdentity& a, const FileIdentity& b);
+// Two identities name the same pipe or socket.
+bool same_stream(const FileIdentity& a, const FileIdentity& b);
+
+// Gives each closed standard descriptor (input, output, error) the null device, before any file
+// is opened: otherwise the first file opened would take its number, and whatever the run writes
+// to that stream would land in the file. Input gets it write-only and the others read-only, so that
+// a run that really uses a closed stream still fails with a message instead of losing its data.
+void open_closed_standard_streams();

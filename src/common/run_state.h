@@ -76,6 +76,13 @@ struct WordIndex {
   size_t distinct = 0;
 };
 
+// Where the word-list line rule stops giving one word per file line: from word `index` on, word
+// i stands on file line i + line - index (until the next shift).
+struct LineShift {
+  int64_t index;
+  int64_t line;
+};
+
 // The dictionary file, read whole, and where the word reader stands in it. Most words stay where
 // they stand in the file, ended by a zero written over the byte behind them; the block keeps
 // slack behind the text so that a word can be copied out in 16-byte steps.
@@ -89,6 +96,9 @@ struct DictionaryReader {
   bool judged = false;      // text mode: the file's encoding has been judged
   bool utf8_text = false;   // text mode: the file is read as UTF-8, not byte by byte as Latin-1
   LineScanner scanner;
+  // The word-list line rule's count of file lines, so that a message can name a word's line.
+  int64_t words_read = 0;
+  std::vector<LineShift> line_shifts;
 };
 
 // A word as the reader hands it out. in_place: the byte behind it is part of the same line read
@@ -120,9 +130,11 @@ struct RunState {
   std::string failure;      // the one message of a failed run, printed by the driver
 
   // The dictionary.
+  bool dictionary_loaded = false;  // read and checked: memory that runs out now is the data's
   WordStore store;
   WordList word_list;
   int32_t word_count = 0;
+  uint32_t longest_word = 0;  // bytes of the longest word the index holds
   int32_t bits_per_word = 1;
   WordModulus word_modulus{0, 0, 0};  // remainders modulo word_count, once it is fixed
   DictionaryReader reader;

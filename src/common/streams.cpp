@@ -34,6 +34,10 @@ static void ensure_output_block(OutputStream& out) {
 bool flush_output(OutputStream& out) {
   if (out.error != 0) return false;
   if (out.used == 0) return true;
+  if (out.file == nullptr) {
+    out.error = EBADF;
+    return false;
+  }
   errno = 0;
   size_t put = std::fwrite(out.block.get(), 1, out.used, out.file);
   if (put != out.used) out.error = errno != 0 ? errno : EIO;
@@ -62,10 +66,14 @@ void write_output(OutputStream& out, const char* bytes, size_t n) {
 }
 
 bool close_output(OutputStream& out) {
+  if (out.file == nullptr) return false;
   bool flushed = flush_output(out);
   errno = 0;
   if (std::fflush(out.file) != 0 && out.error == 0) out.error = errno != 0 ? errno : EIO;
-  if (std::fclose(out.file) != 0 && out.error == 0) out.error = errno != 0 ? errno : EIO;
+  // fclose releases the FILE even when it fails, so it is forgotten whatever fclose returns.
+  FILE* file = out.file;
+  out.file = nullptr;
+  if (std::fclose(file) != 0 && out.error == 0) out.error = errno != 0 ? errno : EIO;
   return flushed && out.error == 0;
 }
 

@@ -22,7 +22,7 @@ struct InputStream {
 };
 
 struct OutputStream {
-  FILE* file = stdout;
+  FILE* file = stdout;  // nullptr once closed
   const char* name = "-";
   std::unique_ptr<char[]> block;
   size_t used = 0;
@@ -46,7 +46,8 @@ inline void write_output_byte(OutputStream& out, char byte) {
 
 // Hands the buffered bytes to the file; false when this or an earlier write failed.
 bool flush_output(OutputStream& out);
-// Flushes and closes the file (standard output included); false on any failure.
+// Flushes and closes the file (standard output included), then forgets it; false on any failure,
+// and false for a stream already closed.
 bool close_output(OutputStream& out);
 
 // "input file NAME" or "standard input", and the like, for messages.

@@ -25,6 +25,8 @@ struct WordBatch {
 
 struct TextScan {
   bool decoy_pending = true;  // until the first line ends, its first word is the decoy
+  bool only_line_ends = true; // nothing but line feeds and carriage returns so far: empty lines
+                              // a mail or chat client put on top do not end the decoy's line
   bool skip_line = false;     // a zero byte hides the rest of its line
   bool in_word = false;       // a word runs on past the end of the block
   std::string carried;        // the part of that word in earlier blocks
@@ -49,6 +51,17 @@ int take_word(RunState& state, TextScan& scan, std::string_view word) {
   batch.words[batch.count] = word;
   batch.probes[batch.count++] = probe_word(state.index, word);
   return batch.count == WordBatch::kSize ? decode_batch(state, batch) : kStatusOk;
+}
+
+// A word longer than every dictionary word cannot be found, so only enough of it is carried to
+// show in its message and to stay too long to match: memory stays flat whatever the text holds.
+size_t carried_limit(const RunState& state) {
+  return (state.longest_word > kShownWordBytes ? state.longest_word : kShownWordBytes) + size_t{1};
+}
+
+void carry_part(const RunState& state, TextScan& scan, std::string_view part) {
+  size_t limit = carried_limit(state);
+  if (scan.carried.size() < limit) scan.carried.append(part.substr(0, limit - scan.carried.size()));
 }
 
 // A word that ran across blocks lives in the scan's own storage; it is decoded at once, after
@@ -78,17 +91,19 @@ int scan_block(RunState& state, TextScan& scan, const unsigned char* text, size_
         int status = finish_carried_word(state, scan);
         if (status != kStatusOk) return status;
       }
-      if (kind == CoverByte::LineEnd) scan.decoy_pending = false;
+      if (kind == CoverByte::LineEnd && !scan.only_line_ends) scan.decoy_pending = false;
       if (kind == CoverByte::Zero) scan.skip_line = true;
+      if (text[at] != '\n' && text[at] != '\r') scan.only_line_ends = false;
       ++at;
       continue;
     }
     // The block ends in a zero byte that is not part of it, so the word loop needs no bound.
+    scan.only_line_ends = false;
     size_t start = at;
     while (kCoverByteClass[text[at]] == CoverByte::Word) ++at;
     std::string_view part(reinterpret_cast<const char*>(text) + start, at - start);
     if (at == size || scan.in_word) {
-      scan.carried.append(part);
+      carry_part(state, scan, part);
       scan.in_word = true;
       if (at == size) break;
       int status = finish_carried_word(state, scan);
@@ -102,6 +117,8 @@ int scan_block(RunState& state, TextScan& scan, const unsigned char* text, size_
 }
 
 bool damaged(const RunState& state) {
+  // The encoder always writes a decoy and a count word: a text of fewer words is what is left of one.
+  if (state.last_value == -1) return true;
   if (state.bits.bit_position != 0) return true;
   if (state.pending_frame != -1) return state.last_value == 0 || state.last_value > state.bits_per_word;
   return state.last_value > 0;

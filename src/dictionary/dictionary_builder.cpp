@@ -47,17 +47,20 @@ void read_ahead(RunState& state, bool text_mode, PendingWords& pending) {
   }
 }
 
-void enter_pending(RunState& state, const PendingWords& pending, bool verbose, bool fill_word_list, bool text_mode) {
+int enter_pending(RunState& state, const PendingWords& pending, bool verbose, bool fill_word_list, bool text_mode) {
   for (int i = 0; i < pending.count; ++i) {
     const DictionaryWord& word = pending.words[i];
     // Prose repeats its words; only the first occurrence takes an index.
     if (text_mode && find_probed_word(state.index, word.text, pending.probes[i]) >= 0) continue;
+    if (state.word_count == kMostWords) return refuse_too_many_words(state);
     if (verbose) check_dictionary_word(state, word.text);
     WordEntry kept = keep_word(state, word);
+    if (kept.length > state.longest_word) state.longest_word = kept.length;
     if (fill_word_list) append_word(state, kept);
     enter_probed_word(state.index, kept, state.word_count, pending.probes[i]);
     state.word_count++;
   }
+  return kStatusOk;
 }
 
 }  // namespace
@@ -71,7 +74,8 @@ int build_dictionary(RunState& state, FILE* dictionary, bool verbose, bool fill_
   PendingWords pending;
   do {
     read_ahead(state, text_mode, pending);
-    enter_pending(state, pending, verbose, fill_word_list, text_mode);
+    status = enter_pending(state, pending, verbose, fill_word_list, text_mode);
+    if (status != kStatusOk) return status;
   } while (pending.count == PendingWords::kSize);
   compute_bits_per_word(state);
   return kStatusOk;

@@ -7,7 +7,7 @@
 
 #include "common/run_state.h"
 
-// Loads the whole dictionary; kStatusFailure only when the file cannot be read.
+// Loads the whole dictionary; kStatusFailure when the file cannot be read or holds too many words.
 int build_dictionary(RunState& state, FILE* dictionary, bool verbose, bool fill_word_list, bool text_mode);
 
 // The verbose checks of one word about to be entered: repeats, delimiters, white space.

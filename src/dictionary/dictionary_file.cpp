@@ -50,20 +50,47 @@ int read_dictionary_file(RunState& state, FILE* dictionary) {
   std::memset(reader.text.get() + reader.size, 0, kSlack);
   reader.next_line = 0;
   reader.need_line = true;
+  reader.words_read = 0;
+  reader.line_shifts.clear();
   return kStatusOk;
 }
 
+namespace {
+
+// The line feeds and full stops of one stretch of text, one bit a byte, go to the count: a line
+// counts when no full stop stands between its start and its line feed.
+struct LineCount {
+  size_t lines = 0;
+  bool dotted = false;  // the line read so far holds a full stop
+};
+
+void count_feeds(LineCount& count, uint32_t feeds, uint32_t stops) {
+  while (feeds != 0) {
+    uint32_t feed = feeds & (0u - feeds);
+    uint32_t before = feed - 1;
+    if (!count.dotted && (stops & before) == 0) count.lines++;
+    count.dotted = false;
+    stops &= ~(before | feed);
+    feeds &= feeds - 1;
+  }
+  if (stops != 0) count.dotted = true;
+}
+
+}  // namespace
+
 size_t count_lines(const DictionaryReader& reader) {
   const char* text = reader.text.get();
-  size_t lines = 1, at = 0;
+  LineCount count;
+  size_t at = 0;
 #if defined(__SSE2__)
-  const __m128i feed = _mm_set1_epi8('\n');
+  const __m128i feed = _mm_set1_epi8('\n'), stop = _mm_set1_epi8('.');
   for (; at + 16 <= reader.size; at += 16) {
     __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
-    for (unsigned hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, feed))); hits != 0; hits &= hits - 1)
-      ++lines;
+    count_feeds(count, static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, feed))),
+                static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, stop))));
   }
 #endif
-  for (; at < reader.size; ++at) lines += text[at] == '\n';
-  return lines;
+  for (; at < reader.size; ++at) count_feeds(count, text[at] == '\n', text[at] == '.');
+  // The last line may lack its line feed.
+  return count.lines + 1;
 }

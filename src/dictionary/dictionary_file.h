@@ -9,5 +9,6 @@
 // Reads the open dictionary file into state.reader; kStatusFailure with its message on a read error.
 int read_dictionary_file(RunState& state, FILE* dictionary);
 
-// About how many words a word list holds: its line count, a bound for sizing tables beforehand.
+// About how many words a word list holds, for sizing tables beforehand: its lines without a full
+// stop, and one more. (Lines longer than a read give more words; the tables then grow.)
 size_t count_lines(const DictionaryReader& reader);

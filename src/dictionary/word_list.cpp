@@ -42,12 +42,45 @@ WordEntry keep_word(RunState& state, const DictionaryWord& word) {
   return WordEntry{text, static_cast<uint32_t>(word.text.size())};
 }
 
+namespace {
+
+// Notes where words and file lines stop going together: at a dropped line, and after a read that
+// ends before its line does (a line longer than a read). Few lists have either, so a plain read
+// costs one test and the notes are few.
+void note_unusual_read(DictionaryReader& reader, const char* text, const LineRead& line) {
+  int64_t index = line.full_stop ? reader.words_read : reader.words_read + 1;
+  int64_t shift = reader.line_shifts.empty() ? 1 : reader.line_shifts.back().line - reader.line_shifts.back().index;
+  // A dropped line moves the words after it one line on; a read that leaves its line open keeps
+  // the next word on the same line, one line back from where it would be.
+  shift += line.full_stop ? (text[line.end - 1] == '\n' ? 1 : 0) : -1;
+  if (line.full_stop && text[line.end - 1] != '\n') return;
+  // Dropped lines in a row share one note.
+  if (!reader.line_shifts.empty() && reader.line_shifts.back().index == index) {
+    reader.line_shifts.back().line = index + shift;
+    return;
+  }
+  reader.line_shifts.push_back(LineShift{index, index + shift});
+}
+
+}  // namespace
+
+int64_t word_line(const DictionaryReader& reader, int64_t index) {
+  const std::vector<LineShift>& shifts = reader.line_shifts;
+  auto after = std::upper_bound(shifts.begin(), shifts.end(), index,
+                                [](int64_t i, const LineShift& shift) { return i < shift.index; });
+  if (after == shifts.begin()) return index + 1;
+  --after;
+  return index + after->line - after->index;
+}
+
 bool read_word_line(RunState& state, DictionaryWord& word) {
   DictionaryReader& reader = state.reader;
   const char* text = reader.text.get();
   LineRead line;
   while (next_line_read(text, reader.size, reader.next_line, line, reader.scanner)) {
+    if (line.full_stop || text[line.end - 1] != '\n') note_unusual_read(reader, text, line);
     if (line.full_stop) continue;
+    reader.words_read++;
     size_t end = line.text_end;
     while (end > line.begin && is_ascii_space(static_cast<unsigned char>(text[end - 1]))) --end;
     // Behind the word stands white space or a zero of this read, or else the next read (a line
@@ -64,12 +97,17 @@ void create_word_list(RunState& state, size_t expected_words) {
   state.word_list.entries.reserve(expected_words > 26000 ? expected_words : 26000);
 }
 
+int refuse_too_many_words(RunState& state) {
+  return fail(state, "Word list file %s has too many words: at most %ld can be used.\n", state.dictionary_name,
+              static_cast<long>(kMostWords));
+}
+
 void append_word(RunState& state, WordEntry word) {
   WordList& list = state.word_list;
   if (state.word_count >= list.capacity) {
     // The list's capacity grows by 1000 entries, as the growth message tells; the array behind it
     // grows geometrically, so that a long list is not copied once per thousand words.
-    list.capacity += 1000;
+    list.capacity = list.capacity > kMostWords - 1000 ? kMostWords : list.capacity + 1000;
     if (state.verbose) warn(state, "Word list growing to %ld entries.\n", static_cast<long>(list.capacity));
   }
   list.entries.push_back(word);
@@ -81,6 +119,7 @@ int load_word_list(RunState& state, FILE* dictionary) {
   create_word_list(state, count_lines(state.reader));
   DictionaryWord word;
   while (read_word_line(state, word)) {
+    if (state.word_count == kMostWords) return refuse_too_many_words(state);
     append_word(state, keep_word(state, word));
     state.word_count++;
   }

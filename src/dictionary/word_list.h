@@ -15,6 +15,13 @@ WordEntry keep_word(RunState& state, const DictionaryWord& word);
 // The word-list line rule: the word of the next usable line (possibly empty); false at the end.
 // A line holding a full stop is dropped; trailing ASCII white space is removed.
 bool read_word_line(RunState& state, DictionaryWord& word);
+// The file line, counted from 1, of the word the line rule gave as word number index (from 0).
+int64_t word_line(const DictionaryReader& reader, int64_t index);
+
+// Word indices are 32-bit: a list may hold at most this many words.
+inline constexpr int32_t kMostWords = INT32_MAX;
+// The failure of a list with more words than that.
+int refuse_too_many_words(RunState& state);
 
 // The list starts with room for 26000 entries; expected_words only sizes the array behind it.
 void create_word_list(RunState& state, size_t expected_words = 0);

@@ -43,6 +43,22 @@ int open_output(RunState& state, const char* name) {
   return kStatusOk;
 }
 
+int check_standard_streams(RunState& state) {
+  if (state.output.file == stdout) {
+    // Appending to the input would feed the cover text back in for ever; to the dictionary, change
+    // it after it was read.
+    FileIdentity target = identify_stream(stdout);
+    if (same_regular_file(target, identify_stream(state.input.file)))
+      return fail(state, "Standard output is the same file as %s.\n", input_label(state.input).c_str());
+    if (same_regular_file(target, identify_path(state.dictionary_name)))
+      return fail(state, "Standard output is the same file as word list file %s.\n", state.dictionary_name);
+  }
+  // Reading the dictionary from standard input's own pipe would use up the data as words.
+  if (state.input.file == stdin && same_stream(identify_path(state.dictionary_name), identify_stream(stdin)))
+    return fail(state, "Word list file %s is the same stream as standard input.\n", state.dictionary_name);
+  return kStatusOk;
+}
+
 int open_dictionary(RunState& state, FILE*& dictionary) {
   dictionary = std::fopen(state.dictionary_name, "r");
   if (dictionary == nullptr) return fail(state, "Cannot open word list file %s\n", state.dictionary_name);

@@ -2,9 +2,12 @@
 // Every failure comes back as a status; the driver prints its message and returns 2.
 #include "driver/run_modes.h"
 
+#include <new>
+
 #include "common/messages.h"
 #include "cover/decoder.h"
 #include "cover/encoder.h"
+#include "dictionary/decodable_words.h"
 #include "dictionary/dictionary_builder.h"
 #include "dictionary/word_list.h"
 #include "driver/command_line.h"
@@ -24,6 +27,14 @@ int check_dictionary_carries_data(RunState& state) {
 int close_dictionary(FILE* dictionary, int status) {
   std::fclose(dictionary);
   return status;
+}
+
+// Memory runs out in a load of a huge dictionary (or one too large for this machine), or while
+// the data is read: the message says which. Nothing here may need much memory of its own.
+int report_memory_failure(RunState& state) {
+  if (!state.dictionary_loaded)
+    return fail(state, "Cannot allocate memory for word list file %s.\n", state.dictionary_name);
+  return fail(state, "Cannot allocate memory while reading %s.\n", input_label(state.input).c_str());
 }
 
 int finish_output(RunState& state) {
@@ -53,6 +64,10 @@ int run_mode(RunState& state, const CommandLine& line, const char* program_name,
     case RunMode::Usage: print_usage(state.messages, program_name); break;
   }
   if (status != kStatusOk) return status;
+  // Only encoding and decoding write standard output; another mode leaves it alone, so that a
+  // closed or full standard output does not fail a run that never used it.
+  bool writes_output = line.run_mode == RunMode::Encode || line.run_mode == RunMode::Decode;
+  if (!writes_output && state.output.file == stdout) return kStatusOk;
   return finish_output(state);
 }
 
@@ -65,6 +80,10 @@ int carry_out(RunState& state, const CommandLine& line, const char* program_name
     case ScanEnd::TooManyNames: return fail(state, "Too many file names specified.\n");
     case ScanEnd::Complete: break;
   }
+  if (line.run_mode == RunMode::Encode || line.run_mode == RunMode::Decode) {
+    status = check_standard_streams(state);
+    if (status != kStatusOk) return status;
+  }
   return run_mode(state, line, program_name, clock_seconds);
 }
 
@@ -76,7 +95,11 @@ int encode_mode(RunState& state, FILE* dictionary, bool text_mode, uint32_t cloc
   if (status == kStatusOk && !state.verbose && !text_mode) compute_bits_per_word(state);
   status = close_dictionary(dictionary, status);
   if (status == kStatusOk) status = check_dictionary_carries_data(state);
+  // Decoding still takes such lists, so that texts made before this check still decode; prose
+  // gives no such words, as its words are letters, digits and apostrophes, each taken once.
+  if (status == kStatusOk && !text_mode) status = check_decodable_words(state);
   if (status != kStatusOk) return status;
+  state.dictionary_loaded = true;
   return run_encoder(state, clock_seconds);
 }
 
@@ -84,12 +107,14 @@ int decode_mode(RunState& state, FILE* dictionary, bool text_mode) {
   int status = close_dictionary(dictionary, build_dictionary(state, dictionary, state.verbose, false, text_mode));
   if (status == kStatusOk) status = check_dictionary_carries_data(state);
   if (status != kStatusOk) return status;
+  state.dictionary_loaded = true;
   return run_decoder(state);
 }
 
 int write_dictionary_mode(RunState& state, FILE* dictionary, bool text_mode, const char* word_list_name) {
   int status = close_dictionary(dictionary, build_dictionary(state, dictionary, state.verbose, true, text_mode));
   if (status != kStatusOk) return status;
+  state.dictionary_loaded = true;
   return write_word_list(state, word_list_name);
 }
 
@@ -99,11 +124,20 @@ int run_verbit(RunState& state, int argc, const char* const* argv, uint32_t cloc
   state.verbose = line.verbose;
   state.line_length = line.line_length;
   state.dictionary_name = line.dictionary_name;
-  int status = carry_out(state, line, program_name, clock_seconds);
+  int status;
+  // The standard library reports exhausted memory by throwing; it is caught once, here.
+  try {
+    status = carry_out(state, line, program_name, clock_seconds);
+  } catch (const std::bad_alloc&) {
+    status = report_memory_failure(state);
+  }
   if (status != kStatusOk) {
-    // What was written before the failure stays: hand the buffered bytes on before leaving.
-    flush_output(state.output);
-    std::fflush(state.output.file);
+    // What was written before the failure stays: hand the buffered bytes on before leaving. A
+    // stream closed already (its close failed) is gone, and fflush(nullptr) would flush them all.
+    if (state.output.file != nullptr) {
+      flush_output(state.output);
+      std::fflush(state.output.file);
+    }
     std::fputs(state.failure.c_str(), state.messages);
   }
   return status;

@@ -39,3 +39,22 @@ TEST(NextLineRead, Cases) {
     EXPECT_EQ(reads_of(text), Reads{text.substr(0, at)});
   }
 }
+
+// A full stop marks its read wherever it stands: in the 64-byte windows the search takes whole, and
+// in the short window at the end of the text.
+TEST(NextLineRead, FullStopAtEveryPlace) {
+  for (size_t at = 0; at < 200; ++at) {
+    std::string text(200, 'a');
+    for (size_t feed = 9; feed < text.size(); feed += 10) text[feed] = '\n';
+    if (text[at] == '\n') continue;
+    text[at] = '.';
+    size_t position = 0;
+    LineRead line;
+    LineScanner scanner;
+    while (next_line_read(text.data(), text.size(), position, line, scanner)) {
+      bool holds = line.begin <= at && at < line.text_end;
+      EXPECT_EQ(line.full_stop, holds) << "full stop at " << at << ", read from " << line.begin;
+    }
+  }
+}
+

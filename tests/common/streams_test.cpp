@@ -23,6 +23,9 @@ TEST(Streams, CloseReportsAFullDevice) {
   write_output(out, "some bytes", 10);
   EXPECT_FALSE(close_output(out));
   EXPECT_EQ(out.error, ENOSPC);
+  // The FILE is gone even though its close failed; a second close reports failure, touching nothing.
+  EXPECT_EQ(out.file, nullptr);
+  EXPECT_FALSE(close_output(out));
 }
 
 TEST(Streams, LargeWritesArriveWhole) {

@@ -104,9 +104,10 @@ TEST(RunDecoder, OutcomeByNumberOfWords) {
     int status;
     std::string data;
   } cases[] = {
-      {"no text", "", kStatusOk, ""},
-      {"only delimiters", " ,.\n\n;", kStatusOk, ""},
-      {"decoy only", one_byte[0] + "\n", kStatusOk, ""},
+      // The encoder always writes a decoy and a count word.
+      {"no text", "", kStatusFailure, ""},
+      {"only delimiters", " ,.\n\n;", kStatusFailure, ""},
+      {"decoy only", one_byte[0] + "\n", kStatusFailure, ""},
       {"decoy and count word of empty data", encode(words, ""), kStatusOk, ""},
       {"one data word", join(one_byte, " ") + ".\n", kStatusOk, "\x5A"},
   };
@@ -156,8 +157,12 @@ TEST(RunDecoder, TheDecoyDropBelongsToTheFirstLine) {
   Decoded unknown = decode(words, "Zzzz " + join(std::vector<std::string>(tokens.begin() + 1, tokens.end()), " "));
   EXPECT_EQ(unknown.status, kStatusOk);
   EXPECT_EQ(unknown.data, data);
-  // An empty first line takes the drop: the decoy is decoded as data and the keystream is a word out.
-  Decoded shifted = decode(words, "\n" + text);
+  // Empty lines before the decoy do not take the drop; a line of anything else does, and then the
+  // decoy is decoded as data and the keystream is a word out.
+  Decoded blank = decode(words, "\r\n\n" + text);
+  EXPECT_EQ(blank.status, kStatusOk) << blank.failure;
+  EXPECT_EQ(blank.data, data);
+  Decoded shifted = decode(words, " \n" + text);
   EXPECT_NE(shifted.data, data);
 }
 
@@ -203,10 +208,43 @@ TEST(RunDecoder, VerboseGoesOnPastUnknownWordsThenFails) {
   EXPECT_EQ(d.data.size(), 8u);
 }
 
+// -V takes an unknown word as the first word of the dictionary: the bytes it gives are those of a
+// text with that word in its place.
+TEST(RunDecoder, VerboseTakesAnUnknownWordAsTheFirstWord) {
+  std::vector<std::string> words = word_set(1024);
+  std::vector<std::string> tokens = tokens_of(encode(words, random_bytes(40, 8)));
+  for (size_t at : {size_t{1}, size_t{5}, tokens.size() - 2}) {
+    std::vector<std::string> unknown = tokens, first = tokens;
+    unknown[at] = "nope";
+    first[at] = words[0];
+    Decoded verbose = decode(words, join(unknown, " "), true);
+    Decoded plain = decode(words, join(first, " "));
+    EXPECT_EQ(verbose.status, kStatusFailure) << at;
+    EXPECT_EQ(verbose.data, plain.data) << at;
+  }
+}
+
+// A count word that gives 0 bits after data words is damage: the encoder writes 1 or more there.
+TEST(RunDecoder, CountOfNoBitsAfterDataIsDamage) {
+  std::vector<std::string> words = word_set(1024);  // 9 bits a word; word i is "w" or "W" then i
+  for (const std::string& data : {std::string("\x5A"), std::string("ABCDEFGH"), random_bytes(9, 3)}) {
+    std::vector<std::string> tokens = tokens_of(encode(words, data));
+    int count = static_cast<int>(data.size() * 8 % 9);
+    if (count == 0) count = 9;
+    // The count word's value is its index less the keystream: this index gives the value 0.
+    int index = (std::stoi(tokens.back().substr(1)) - count + 1024) % 1024;
+    tokens.back() = words[static_cast<size_t>(index)];
+    Decoded d = decode(words, join(tokens, " "));
+    EXPECT_EQ(d.status, kStatusFailure) << data.size();
+    EXPECT_EQ(d.failure, "Damaged or incomplete cover text in input file cover.txt.\n");
+  }
+}
+
 TEST(RunDecoder, VerboseStatisticsOfAnEmptyText) {
   Decoded d = decode(word_set(4), "", true);
-  EXPECT_EQ(d.status, kStatusOk);
+  EXPECT_EQ(d.status, kStatusFailure);
   EXPECT_EQ(d.messages, "4 words in dictionary: 1 bits per word\nInput:  0 bits, 0 bytes.\n");
+  EXPECT_EQ(d.failure, "Damaged or incomplete cover text in input file cover.txt.\n");
 }
 
 TEST(RunDecoder, DamagedTextsAreReported) {

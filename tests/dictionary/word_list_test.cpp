@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "dictionary/dictionary_builder.h"
+#include "dictionary/dictionary_file.h"
 #include "support/test_support.h"
 
 namespace {
@@ -134,4 +135,63 @@ TEST(LoadWordList, ReadErrorIsAFailureNotTheEnd) {
   EXPECT_EQ(load_word_list(state, folder), kStatusFailure);
   EXPECT_EQ(state.failure, "Cannot read word list file /tmp: Is a directory\n");
   std::fclose(folder);
+}
+
+// Messages name a word's file line, which the line rule's word number no longer gives after a
+// dropped line or a line long enough for several reads.
+TEST(WordListLineRule, FileLineOfEachWord) {
+  RunState state;
+  std::string text = "a\nMr. X\nb\n" + std::string(5000, 'c') + "\nd\n" + std::string(4096, 'e') + "\n3.14\n..\nf\ng";
+  std::vector<std::string> words = load_words(text, state);
+  ASSERT_EQ(words.size(), 9u);
+  std::vector<int64_t> lines;
+  for (int64_t i = 0; i < 9; ++i) lines.push_back(word_line(state.reader, i));
+  // a, b, two reads of the c line, d, the e line and the empty read of its line feed, f, g.
+  EXPECT_EQ(lines, (std::vector<int64_t>{1, 3, 4, 4, 5, 6, 6, 9, 10}));
+  RunState plain;
+  load_words("x\ny\nz\n", plain);
+  EXPECT_EQ(word_line(plain.reader, 2), 3);
+}
+
+// Word indices are 32-bit: the word after the last index is refused, never counted past it.
+TEST(WordList, RefusesMoreWordsThanIndicesHold) {
+  for (bool builder : {false, true}) {
+    RunState state;
+    state.dictionary_name = "huge";
+    state.word_count = kMostWords - 2;
+    FILE* file = memory_file("a\nb\nc\nd\n");
+    int status = builder ? build_dictionary(state, file, false, true, false) : load_word_list(state, file);
+    std::fclose(file);
+    EXPECT_EQ(status, kStatusFailure) << builder;
+    EXPECT_EQ(state.word_count, kMostWords) << builder;
+    EXPECT_EQ(state.failure, "Word list file huge has too many words: at most 2147483647 can be used.\n");
+  }
+}
+
+// Tables are sized from the lines without a full stop (and one more for a last line without its
+// line feed), whatever the 16-byte steps the count takes.
+TEST(WordList, SizingCountsLinesWithoutFullStops) {
+  uint32_t seed = 5;
+  for (int round = 0; round < 200; ++round) {
+    std::string text;
+    size_t length = static_cast<size_t>(round) * 3;
+    for (size_t i = 0; i < length; ++i) {
+      seed = seed * 1103515245 + 12345;
+      unsigned pick = (seed >> 16) % 8;
+      text += pick == 0 ? '\n' : pick == 1 ? '.' : 'x';
+    }
+    size_t expected = 1;
+    bool dotted = false;
+    for (char c : text) {
+      if (c == '.') dotted = true;
+      if (c != '\n') continue;
+      if (!dotted) ++expected;
+      dotted = false;
+    }
+    RunState state;
+    FILE* file = memory_file(text);
+    ASSERT_EQ(read_dictionary_file(state, file), kStatusOk);
+    std::fclose(file);
+    EXPECT_EQ(count_lines(state.reader), expected) << text;
+  }
 }

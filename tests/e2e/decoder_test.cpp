@@ -35,6 +35,7 @@ struct TokenCase {
   const char* name;
   std::function<std::string(const std::string& cover_of_empty, const std::string& cover_of_one_byte)> text;
   std::string written;
+  bool damaged = false;  // fewer than two words: only damage leaves a text without its count word
 };
 
 void PrintTo(const TokenCase& c, std::ostream* os) { *os << c.name; }
@@ -47,8 +48,8 @@ TEST_P(DecoderWordCount, WritesWhatTheWordsCarry) {
   e2e::DictionaryFile dictionary = e2e::make_dictionary(DictionaryKind::Generated, scratch);
   std::string text = c.text(encode(scratch, dictionary, ""), encode(scratch, dictionary, "\xC3"));
   ProcessResult result = decode_file(scratch, dictionary, text);
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.status, c.damaged ? 2 : 0);
+  EXPECT_EQ(result.err, c.damaged ? "Damaged or incomplete cover text in input file cover.\n" : "");
   EXPECT_EQ(result.out, c.written);
   EXPECT_EQ(scratch.read("cover"), text);
 }
@@ -56,11 +57,14 @@ TEST_P(DecoderWordCount, WritesWhatTheWordsCarry) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, DecoderWordCount,
     ::testing::Values(
-        TokenCase{"NoText", [](auto&, auto&) { return std::string(); }, ""},
-        TokenCase{"OnlyDelimiters", [](auto&, auto&) { return std::string(" ,.;:\n\n\r\n(){}[]\"`?!\n"); }, ""},
+        // The encoder always writes a decoy and a count word: fewer words are a damaged text.
+        TokenCase{"NoText", [](auto&, auto&) { return std::string(); }, "", true},
+        TokenCase{"OnlyDelimiters", [](auto&, auto&) { return std::string(" ,.;:\n\n\r\n(){}[]\"`?!\n"); }, "", true},
         // The first word of the first line is dropped unread, in the dictionary or not.
-        TokenCase{"OnlyADecoyNotInTheDictionary", [](auto&, auto&) { return std::string("Zz9zz\n"); }, ""},
-        TokenCase{"OnlyADecoyWithoutLineFeed", [](auto&, auto&) { return std::string("Zz9zz"); }, ""},
+        TokenCase{"OnlyADecoyNotInTheDictionary", [](auto&, auto&) { return std::string("Zz9zz\n"); }, "", true},
+        TokenCase{"OnlyADecoyWithoutLineFeed", [](auto&, auto&) { return std::string("Zz9zz"); }, "", true},
+        TokenCase{"OnlyTheDecoyOfATextOfEmptyData",
+                  [](auto& empty, auto&) { return e2e::cover_words(empty)[0] + ".\n"; }, "", true},
         TokenCase{"EncodedEmptyData", [](auto& empty, auto&) { return empty; }, ""},
         TokenCase{"EncodedEmptyDataOnTwoLines",
                   [](auto& empty, auto&) { return e2e::join_words(empty, "\n") + ".\n"; }, ""}),
@@ -85,11 +89,13 @@ TEST(DecoderWordCount, VerboseWithoutDataWordsReportsNothingDecoded) {
   e2e::DictionaryFile dictionary = e2e::make_dictionary(DictionaryKind::Generated, scratch);
   for (const std::string& text : {std::string(), std::string("Zz9zz\n"), encode(scratch, dictionary, "")}) {
     ProcessResult result = decode_file(scratch, dictionary, text, true);
-    EXPECT_EQ(result.status, 0);
+    bool damaged = e2e::cover_words(text).size() < 2;
+    EXPECT_EQ(result.status, damaged ? 2 : 0);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err,
-              "26000 words in dictionary: 14 bits per word\n"
-              "Input:  0 bits, 0 bytes.\n");
+              std::string("26000 words in dictionary: 14 bits per word\n"
+                          "Input:  0 bits, 0 bytes.\n") +
+                  (damaged ? "Damaged or incomplete cover text in input file cover.\n" : ""));
   }
 }
 
@@ -188,10 +194,24 @@ TEST(DecoderLayout, LosingTheDecoyDropOrAddingAWordSpoilsTheData) {
   const std::string data = random_bytes(300, 73);
   std::string cover = encode(scratch, dictionary, data);
   std::vector<std::string> words = e2e::cover_words(cover);
-  for (const std::string& changed : {"\n" + cover, ",,, ;\n" + cover, cover + words[3] + ".\n"}) {
+  for (const std::string& changed : {",,, ;\n" + cover, " \n" + cover, std::string("\0\n", 2) + cover, cover + words[3] + ".\n"}) {
     ProcessResult result = decode_file(scratch, dictionary, changed);
     EXPECT_FALSE(result.status == 0 && result.out == data) << changed.substr(0, 40);
     EXPECT_TRUE(result.status == 0 || result.status == 2);
+  }
+}
+
+// Mail and chat clients put empty lines on top of a text: the decoy is still the first word.
+TEST(DecoderLayout, EmptyLinesBeforeTheDecoyKeepIt) {
+  Scratch scratch;
+  e2e::DictionaryFile dictionary = e2e::make_dictionary(DictionaryKind::Generated, scratch);
+  const std::string data = random_bytes(300, 74);
+  std::string cover = encode(scratch, dictionary, data);
+  for (const std::string& changed : {"\n" + cover, "\r\n\r\n\n" + cover, "\n\n" + e2e::join_words(cover, "\n") + "\n"}) {
+    ProcessResult result = decode_file(scratch, dictionary, changed);
+    EXPECT_EQ(result.status, 0) << changed.substr(0, 40);
+    EXPECT_EQ(result.err, "") << changed.substr(0, 40);
+    EXPECT_TRUE(result.out == data) << changed.substr(0, 40);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "dictionary/char_sets.h"
@@ -33,7 +34,12 @@ std::string quoted(const std::string& text) {
   return result + "'";
 }
 
-std::string verbit_command() { return quoted(VERBIT_BINARY); }
+std::string verbit_command() {
+  // A wrapper command (a memory checker) may run every verbit the tests start.
+  const char* wrapper = std::getenv("VERBIT_TEST_WRAPPER");
+  std::string binary = quoted(VERBIT_BINARY);
+  return wrapper != nullptr && *wrapper != '\0' ? std::string(wrapper) + " " + binary : binary;
+}
 
 ProcessResult run_verbit_in(const std::string& dir, const std::vector<std::string>& arguments,
                             const std::string& stdin_data) {
@@ -69,7 +75,7 @@ std::string usage_text(const std::string& program_name) {
          "             -V      Verbose/verify: make extra checks, show all warnings\n"
          "             -W file Write dictionary to file\n"
          "\n"
-         "Default dictionary: /usr/dict/words (Dictionary mode)\n"
+         "Default dictionary: " VERBIT_DEFAULT_DICTIONARY " (Dictionary mode)\n"
          "verbit 1.0.0 by the verbit authors; see README.md for contact and bug reports.\n";
 }
 

@@ -34,7 +34,7 @@ class Scratch {
 
 // The text in single quotes for /bin/sh.
 std::string quoted(const std::string& text);
-// The built verbit, quoted for /bin/sh.
+// The built verbit, quoted for /bin/sh; behind the command in VERBIT_TEST_WRAPPER when that is set.
 std::string verbit_command();
 // Runs verbit with these arguments inside the folder (so relative names such as "-" are files
 // there); argv[0] is still the path verbit was built at.

@@ -114,14 +114,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<NoModeCase>& info) { return std::string(info.param.name); });
 
 TEST(NoModeOption, WithoutTheDefaultDictionaryFailsWithoutUsageText) {
-  if (file_exists("/usr/dict/words")) GTEST_SKIP() << "/usr/dict/words exists on this machine";
+  if (file_exists(VERBIT_DEFAULT_DICTIONARY)) GTEST_SKIP() << VERBIT_DEFAULT_DICTIONARY " exists on this machine";
   Scratch scratch;
   for (const std::vector<std::string>& arguments :
        std::vector<std::vector<std::string>>{{}, {"-V"}, {"-L", "10", "-x"}, {"-", "out"}}) {
     ProcessResult result = e2e::run_verbit_in(scratch.dir(), arguments);
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "Cannot open word list file /usr/dict/words\n");
+    EXPECT_EQ(result.err, "Cannot open word list file " VERBIT_DEFAULT_DICTIONARY "\n");
   }
   // The output named on the command line was opened before the dictionary.
   ASSERT_TRUE(scratch.exists("out"));

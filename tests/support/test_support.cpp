@@ -96,7 +96,16 @@ ProcessResult run_process(const std::string& program, const std::vector<std::str
 }
 
 ProcessResult run_verbit(const std::vector<std::string>& arguments, const std::string& stdin_data) {
-  return run_process(VERBIT_BINARY, arguments, stdin_data);
+  const char* wrapper = std::getenv("VERBIT_TEST_WRAPPER");
+  if (wrapper == nullptr || *wrapper == '\0') return run_process(VERBIT_BINARY, arguments, stdin_data);
+  // argv[0] stays the path verbit was built at: the wrapper is given the same arguments.
+  std::string command = std::string(wrapper) + " '" VERBIT_BINARY "'";
+  for (const std::string& a : arguments) {
+    command += " '";
+    for (char c : a) command += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    command += "'";
+  }
+  return run_shell(command, stdin_data);
 }
 
 ProcessResult run_shell(const std::string& command, const std::string& stdin_data) {
