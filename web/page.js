@@ -171,24 +171,26 @@ function setBusy(busy) {
 }
 
 async function start(runMode) {
-  if (activeWorker) return;
-  const made = await makeJob(runMode);
+  if (activeWorker || $('run').disabled) return;
+  setBusy(true);
+  setOutcome('Running…', false);
+  // A file that changed or vanished since it was picked cannot be read any more.
+  const made = await makeJob(runMode).catch((e) => ({ error: `FAILED: the file could not be read (${e.message}).` }));
   $('result').hidden = false;
   $('output-box').hidden = true;
   $('messages-box').hidden = true;
   if (made.error) {
+    setBusy(false);
     $('command').textContent = '';
     setOutcome(made.error, true);
     return;
   }
   const { job, args } = made;
   $('command').textContent = ['verbit', ...args].map(quoted).join(' ');
-  setOutcome('Running…', false);
   const big = job.input && job.input.bytes.length > kProgressAbove;
   $('progress-box').hidden = !big;
   $('progress').value = 0;
   $('progress-text').textContent = '';
-  setBusy(true);
   activeWorker = new Worker(workerUrl);
   activeWorker.onmessage = (event) => {
     const message = event.data;
@@ -228,7 +230,10 @@ $('form').addEventListener('submit', (event) => {
 });
 $('write-dictionary').addEventListener('click', () => start('write'));
 $('cancel').addEventListener('click', cancel);
-$('file').addEventListener('change', () => useFile($('file').files[0]));
+$('file').addEventListener('change', () => {
+  useFile($('file').files[0]);
+  $('file').value = '';  // so that picking the same file again, changed, is seen
+});
 $('file-clear').addEventListener('click', () => {
   $('file').value = '';
   useFile(null);
