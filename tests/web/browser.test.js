@@ -2,7 +2,7 @@
 // and picked files, downloads, a failed run, big files, a phone screen, the keyboard alone.
 // Each test saves a screenshot under build-web/screenshots/. VERBIT_CHROMIUM names the browser.
 'use strict';
-const test = require('node:test');
+const { test, before, after } = require('node:test');
 const assert = require('node:assert');
 const crypto = require('crypto');
 const fs = require('fs');
@@ -23,7 +23,7 @@ fs.mkdirSync(screenshots, { recursive: true });
 
 let browser;
 
-test.before(async () => {
+before(async () => {
   browser = await puppeteer.launch({
     executablePath: process.env.VERBIT_CHROMIUM || '/usr/bin/chromium',
     headless: true,
@@ -37,7 +37,7 @@ test.before(async () => {
   });
 });
 
-test.after(async () => {
+after(async () => {
   if (browser) await browser.close();
   fs.rmSync(work, { recursive: true, force: true });
 });

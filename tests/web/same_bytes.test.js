@@ -2,7 +2,7 @@
 // and the same clock second must give the same output bytes, messages and exit status.
 // VERBIT_NATIVE names the native binary (default build/verbit), VERBIT_WASM the module.
 'use strict';
-const test = require('node:test');
+const { test, after } = require('node:test');
 const assert = require('node:assert');
 const fs = require('fs');
 const os = require('os');
@@ -17,7 +17,7 @@ const { runVerbit, concatBytes } = require(path.join(root, 'web/run.js'));
 const words = path.join(root, 'data/words');
 const wordBytes = fs.readFileSync(words);
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'verbit-web-'));
-test.after(() => fs.rmSync(work, { recursive: true, force: true }));
+after(() => fs.rmSync(work, { recursive: true, force: true }));
 
 // The same stream of pseudo-random bytes on every run.
 function randomBytes(size, seed) {
