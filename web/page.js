@@ -20,18 +20,14 @@ function sizeText(bytes) {
   return `${(bytes / (1 << 20)).toFixed(1)} MiB`;
 }
 
-// A name as the program will see it: no folders, and never taken for an option.
-function fileName(name, fallback) {
-  let base = (name || '').split(/[\\/]/).pop() || fallback;
-  if (base.startsWith('-')) base = './' + base;
-  return base;
-}
-
-function uniqueName(name, taken) {
-  let candidate = name;
-  for (let i = 1; taken.includes(candidate); i++) candidate = `${i}-${name}`.replace(/^(\d+-)\.\//, './$1');
+// A name for the program's command line: the file's own name without folders, not the name of
+// another file of the same run, and never taken for an option.
+function fileName(name, fallback, taken) {
+  const base = (name || '').split(/[\\/]/).pop() || fallback;
+  let candidate = base;
+  for (let i = 1; taken.includes(candidate); i++) candidate = `${i}-${base}`;
   taken.push(candidate);
-  return candidate;
+  return candidate.startsWith('-') ? `./${candidate}` : candidate;
 }
 
 function quoted(arg) { return /^[\w.\/+-]+$/.test(arg) ? arg : `'${arg.replace(/'/g, `'\\''`)}'`; }
@@ -68,13 +64,13 @@ async function makeJob(runMode) {
   } else {
     const file = $('dictionary-file').files[0];
     if (!file) return { error: 'Choose the dictionary file first.' };
-    const name = uniqueName(fileName(file.name, 'dictionary.txt'), taken);
+    const name = fileName(file.name, 'dictionary.txt', taken);
     job.files[name] = new Uint8Array(await file.arrayBuffer());
     args.push(kind === 'list' ? '-F' : '-T', name);
   }
   if ($('verbose').checked) args.push('-V');
   if (runMode === 'write') {
-    const name = uniqueName('words.txt', taken);
+    const name = fileName('words.txt', null, taken);
     args.push('-W', name);
     job.collect.push(name);
     job.resultName = name;
@@ -84,9 +80,8 @@ async function makeJob(runMode) {
   if (runMode === 'encode' && length !== '' && length !== '65') args.push('-L', length);
   args.unshift(runMode === 'encode' ? '-E' : '-D');
   const bytes = await inputBytes();
-  const inputName = uniqueName(fileName(chosenFile && chosenFile.name,
-                                        runMode === 'encode' ? 'input.txt' : 'cover.txt'), taken);
-  const outputName = uniqueName(runMode === 'encode' ? 'cover.txt' : 'decoded.bin', taken);
+  const inputName = fileName(chosenFile && chosenFile.name, runMode === 'encode' ? 'input.txt' : 'cover.txt', taken);
+  const outputName = fileName(runMode === 'encode' ? 'cover.txt' : 'decoded.bin', null, taken);
   job.input = { path: inputName, bytes };
   job.output = { path: outputName };
   job.resultName = outputName;
