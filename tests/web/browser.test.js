@@ -264,7 +264,9 @@ test('64 MiB encode and decode in the page, with progress, and a run can be canc
 });
 
 test('on a phone screen, by keyboard alone, from a web server', async () => {
+  const served = [];
   const server = http.createServer((request, response) => {
+    served.push(request.url);
     const file = path.join(site, request.url === '/' ? 'index.html' : path.basename(request.url));
     if (!fs.existsSync(file)) {
       response.writeHead(404).end();
@@ -273,32 +275,49 @@ test('on a phone screen, by keyboard alone, from a web server', async () => {
     response.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' }).end(fs.readFileSync(file));
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  const origin = `http://127.0.0.1:${server.address().port}`;
-  const { page, requests } = await openPage('phone', {
-    url: `${origin}/`, viewport: { width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 1 },
-  });
-  const focusById = async (id) => {
-    for (let i = 0; i < 30; i++) {
-      if (await page.evaluate(() => document.activeElement.id) === id) return;
-      await page.keyboard.press('Tab');
-    }
-    throw new Error(`Tab never reached #${id}`);
-  };
-  await focusById('text');
-  await page.keyboard.type('by keyboard\n');
-  await focusById('run');
-  await page.keyboard.press('Enter');
-  await page.waitForFunction(() => document.getElementById('outcome').textContent.startsWith('Done'));
-  assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth), 'no sideways scroll');
-  const cover = await page.$eval('#output-text', (e) => e.textContent);
-  assert.strictEqual(nativeRun(['-D', '-F', words], Buffer.from(cover)).stdout.toString(), 'by keyboard\n');
-  await screenshot(page, 'phone-keyboard');
-  for (const url of requests) assert.ok(url.startsWith(`${origin}/`) || /^(blob|data):/.test(url), `request to ${url}`);
-  await page.close();
-  server.close();
+  try {
+    const origin = `http://127.0.0.1:${server.address().port}`;
+    const { page, requests } = await openPage('phone', {
+      url: `${origin}/`, viewport: { width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 1 },
+    });
+    const focusById = async (id) => {
+      for (let i = 0; i < 30; i++) {
+        if (await page.evaluate(() => document.activeElement.id) === id) return;
+        await page.keyboard.press('Tab');
+      }
+      throw new Error(`Tab never reached #${id}`);
+    };
+    await focusById('text');
+    await page.keyboard.type('by keyboard\n');
+    await focusById('run');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => document.getElementById('outcome').textContent.startsWith('Done'));
+    assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth), 'no sideways scroll');
+    const cover = await page.$eval('#output-text', (e) => e.textContent);
+    assert.strictEqual(nativeRun(['-D', '-F', words], Buffer.from(cover)).stdout.toString(), 'by keyboard\n');
+    await screenshot(page, 'phone-keyboard');
+    // A worker of the page that tries to send something is stopped by the page's policy.
+    const attempt = await page.evaluate((target) => new Promise((resolve) => {
+      const code = `fetch(${JSON.stringify(target)}).then(() => postMessage('sent'), () => postMessage('blocked'))`;
+      const worker = new Worker(URL.createObjectURL(new Blob([code], { type: 'text/javascript' })));
+      worker.onmessage = (event) => resolve(event.data);
+    }), `${origin}/leak`);
+    assert.strictEqual(attempt, 'blocked');
+    assert.deepStrictEqual(served, ['/']);
+    for (const url of requests) assert.ok(url.startsWith(`${origin}/`) || /^(blob|data):/.test(url), `request to ${url}`);
+    await page.close();
+  } finally {
+    server.closeAllConnections();
+    server.close();
+  }
 });
 
 test('no request leaves the page\'s own file', () => {
   assert.ok(allRequests.length > 0);
   for (const url of allRequests) assert.ok(url === pageUrl || /^(blob|data):/.test(url), `request to ${url}`);
+  // The worker's requests are not seen above: the page names no address, and its policy lets it
+  // fetch nothing but data it holds itself, so that nothing could leave even by mistake.
+  const html = fs.readFileSync(path.join(site, 'index.html'), 'utf8');
+  assert.doesNotMatch(html, /\b(https?|wss?|ftp):\/\//i);
+  assert.match(html, /<meta http-equiv="Content-Security-Policy" content="default-src 'none';/);
 });
