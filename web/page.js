@@ -247,6 +247,8 @@ zone.addEventListener('drop', (event) => {
   zone.classList.remove('dragging');
   if (event.dataTransfer.files.length > 0) useFile(event.dataTransfer.files[0]);
 });
+// A file dropped beside the input area would make the browser leave the page to show it.
+for (const type of ['dragover', 'drop']) window.addEventListener(type, (event) => event.preventDefault());
 $('copy').addEventListener('click', () => navigator.clipboard.writeText($('output-text').textContent));
 updateForm();
 showChosenFile();

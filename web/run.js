@@ -49,15 +49,17 @@ function concatBytes(chunks) {
   return all;
 }
 
-function makeParents(FS, path) {
-  const parts = path.split('/').slice(0, -1);
-  let at = path.startsWith('/') ? '' : '.';
-  for (const part of parts) {
+// Makes the folder and every folder above it that is missing.
+function makeFolders(FS, folder) {
+  let at = folder.startsWith('/') ? '' : '.';
+  for (const part of folder.split('/')) {
     if (part === '') continue;
     at += '/' + part;
     try { FS.mkdir(at); } catch (e) { /* already there */ }
   }
 }
+
+const folderOf = (path) => path.slice(0, Math.max(path.lastIndexOf('/'), 0));
 
 function readBack(FS, path) {
   try { return FS.readFile(path); } catch (e) { return null; }
@@ -92,10 +94,10 @@ async function runVerbit(createVerbit, job) {
   });
   const FS = verbit.FS;
   const cwd = job.cwd || '/work';
-  makeParents(FS, cwd + '/x');
+  makeFolders(FS, cwd);
   FS.chdir(cwd);
   for (const [path, bytes] of Object.entries(job.files || {})) {
-    makeParents(FS, path);
+    makeFolders(FS, folderOf(path));
     FS.writeFile(path, bytes);
   }
   let major = 64;
@@ -104,7 +106,7 @@ async function runVerbit(createVerbit, job) {
     if (!stream) continue;
     const device = FS.makedev(major++, 0);
     FS.registerDevice(device, ops());
-    makeParents(FS, stream.path);
+    makeFolders(FS, folderOf(stream.path));
     FS.mkdev(stream.path, 0o666, device);
   }
   let status = null;
