@@ -225,10 +225,9 @@ $('form').addEventListener('submit', (event) => {
 });
 $('write-dictionary').addEventListener('click', () => start('write'));
 $('cancel').addEventListener('click', cancel);
-$('file').addEventListener('change', () => {
-  useFile($('file').files[0]);
-  $('file').value = '';  // so that picking the same file again, changed, is seen
-});
+$('file').addEventListener('change', () => useFile($('file').files[0]));
+// Picking the same file again, perhaps changed since, must count as a new choice.
+$('file').addEventListener('click', () => { $('file').value = ''; });
 $('file-clear').addEventListener('click', () => {
   $('file').value = '';
   useFile(null);
@@ -245,7 +244,9 @@ zone.addEventListener('dragleave', () => zone.classList.remove('dragging'));
 zone.addEventListener('drop', (event) => {
   event.preventDefault();
   zone.classList.remove('dragging');
-  if (event.dataTransfer.files.length > 0) useFile(event.dataTransfer.files[0]);
+  if (event.dataTransfer.files.length === 0) return;
+  $('file').files = event.dataTransfer.files;
+  useFile(event.dataTransfer.files[0]);
 });
 // A file dropped beside the input area would make the browser leave the page to show it.
 for (const type of ['dragover', 'drop']) window.addEventListener(type, (event) => event.preventDefault());
