@@ -1,0 +1,174 @@
+// The WebAssembly build under node against the native binary: the same command line, the same files
+// and the same clock second must give the same output bytes, messages and exit status.
+// VERBIT_NATIVE names the native binary (default build/verbit), VERBIT_WASM the module.
+'use strict';
+const { test, after } = require('node:test');
+const assert = require('node:assert');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const { spawnSync } = require('child_process');
+
+const root = path.resolve(__dirname, '../..');
+const native = path.resolve(process.env.VERBIT_NATIVE || path.join(root, 'build/verbit'));
+const createVerbit = require(path.resolve(process.env.VERBIT_WASM || path.join(root, 'build-web/wasm/verbit.js')));
+const { runVerbit, concatBytes } = require(path.join(root, 'web/run.js'));
+
+const words = path.join(root, 'data/words');
+const wordBytes = fs.readFileSync(words);
+const work = fs.mkdtempSync(path.join(os.tmpdir(), 'verbit-web-'));
+after(() => fs.rmSync(work, { recursive: true, force: true }));
+
+// The same stream of pseudo-random bytes on every run.
+function randomBytes(size, seed) {
+  const bytes = new Uint8Array(size);
+  let state = seed >>> 0;
+  for (let i = 0; i < size; i++) {
+    state = (Math.imul(state, 1664525) + 1013904223) >>> 0;
+    bytes[i] = state >>> 24;
+  }
+  return bytes;
+}
+
+const allBytes = Uint8Array.from({ length: 256 }, (_, i) => i);
+const prose = fs.readFileSync(path.join(root, 'README.md'));
+
+function sleep(ms) { Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, ms); }
+
+// The native binary reads the clock itself: start well inside a second and keep the run only if
+// it ended in the same second, so that the other side can be given that second.
+function runNative(dir, args) {
+  for (;;) {
+    const into = Date.now() % 1000;
+    if (into < 50 || into > 600) {
+      sleep((1050 - into) % 1000);
+      continue;
+    }
+    const second = Math.floor(Date.now() / 1000);
+    const run = spawnSync(native, args, { cwd: dir, maxBuffer: 1 << 30 });
+    if (Math.floor(Date.now() / 1000) !== second) continue;
+    return { status: run.status, messages: run.stderr, second };
+  }
+}
+
+// One command line on both sides, in a folder of the same name, with the same files in it.
+// input and output are the names of the data streams, given to the module as the page gives them.
+async function bothSides(name, { args, files = {}, input = null, inputName = 'in', output = 'out', collect = [] }) {
+  const dir = path.join(work, name);
+  fs.mkdirSync(dir, { recursive: true });
+  for (const [file, bytes] of Object.entries(files)) fs.writeFileSync(path.join(dir, file), bytes);
+  if (input !== null) fs.writeFileSync(path.join(dir, inputName), input);
+  const nativeRun = runNative(dir, args);
+  const nativeOutput = output && fs.existsSync(path.join(dir, output)) ? fs.readFileSync(path.join(dir, output)) : null;
+  const wasmRun = await runVerbit(createVerbit, {
+    args, clock: nativeRun.second, cwd: dir,
+    files: { [words]: wordBytes, ...Object.fromEntries(Object.entries(files).map(([f, b]) => [path.join(dir, f), b])) },
+    input: input === null ? null : { path: inputName, bytes: input },
+    output: output ? { path: output } : null,
+    collect: collect.map((file) => path.join(dir, file)),
+  });
+  assert.strictEqual(wasmRun.abort, null);
+  assert.strictEqual(wasmRun.status, nativeRun.status, `${name}: exit status`);
+  assert.strictEqual(Buffer.from(wasmRun.messages).toString('latin1'), nativeRun.messages.toString('latin1'),
+                     `${name}: messages`);
+  const wasmOutput = Buffer.from(concatBytes(wasmRun.output));
+  assert.ok(nativeOutput !== null || !output, `${name}: native output`);
+  if (output) assert.ok(wasmOutput.equals(nativeOutput), `${name}: output bytes`);
+  for (const file of collect) {
+    const got = wasmRun.files[path.join(dir, file)];
+    assert.ok(got !== null && Buffer.from(got).equals(fs.readFileSync(path.join(dir, file))), `${name}: ${file}`);
+  }
+  return { status: nativeRun.status, messages: nativeRun.messages.toString('latin1'), output: nativeOutput };
+}
+
+const roundTrips = [
+  { name: 'empty input', data: new Uint8Array(0), options: [] },
+  { name: 'one byte', data: Uint8Array.of(0xa5), options: [] },
+  { name: 'all 256 byte values', data: allBytes, options: [] },
+  { name: '1 MiB of random bytes', data: randomBytes(1 << 20, 11), options: [] },
+  { name: 'line length 1', data: randomBytes(300, 5), options: ['-L', '1'] },
+  { name: 'verbose statistics', data: randomBytes(5000, 6), options: ['-V'] },
+  { name: 'prose dictionary', data: randomBytes(2000, 7), options: ['-T', 'prose.txt'], files: { 'prose.txt': prose } },
+];
+
+for (const { name, data, options, files } of roundTrips) {
+  test(`${name}: the same cover text and the same bytes back`, async () => {
+    const dictionary = options.includes('-T') ? [] : ['-F', words];
+    const encoded = await bothSides(`${name}-E`, { args: ['-E', ...dictionary, ...options, 'in', 'out'], input: data, files });
+    assert.strictEqual(encoded.status, 0);
+    const decodeOptions = options.filter((o, i) => o !== '-L' && options[i - 1] !== '-L');
+    const decoded = await bothSides(`${name}-D`, {
+      args: ['-D', ...dictionary, ...decodeOptions, 'in', 'out'], input: encoded.output, files,
+    });
+    assert.strictEqual(decoded.status, 0);
+    assert.ok(decoded.output.equals(Buffer.from(data)), 'the decoded bytes are the data');
+  });
+}
+
+test('the built-in dictionary is verbit\'s own word list', async () => {
+  const data = randomBytes(1000, 8);
+  const native = await bothSides('default-native', { args: ['-E', '-F', words, 'in', 'out'], input: data });
+  const wasm = await runVerbit(createVerbit, {
+    args: ['-E', 'in', 'out'], clock: 0, files: { '/usr/share/verbit/words': wordBytes },
+    input: { path: 'in', bytes: data }, output: { path: 'out' },
+  });
+  assert.strictEqual(wasm.status, 0);
+  // Only the decoy word depends on the clock: everything after the first word is the same.
+  const cover = Buffer.from(concatBytes(wasm.output)).toString('latin1');
+  const nativeCover = native.output.toString('latin1');
+  assert.strictEqual(cover.slice(cover.indexOf(' ')), nativeCover.slice(nativeCover.indexOf(' ')));
+});
+
+// A cover text of the random data, made natively, to damage.
+function coverOf(data) {
+  const run = spawnSync(native, ['-E', '-F', words], { input: data, maxBuffer: 1 << 28 });
+  assert.strictEqual(run.status, 0);
+  return run.stdout.toString('latin1');
+}
+
+const cover = coverOf(randomBytes(3000, 9));
+const coverWords = cover.split(/[\s.,?!]+/).filter(Boolean);
+const middle = cover.indexOf(' ', cover.length / 2);
+const withUnknownWord = `${cover.slice(0, middle)} Xyzzyqq${cover.slice(middle)}`;
+const damaged = [
+  { name: 'a damaged text', text: cover.replace(coverWords[40], coverWords[41]).slice(0, cover.length / 2), options: [] },
+  { name: 'an unknown word', text: withUnknownWord, options: [] },
+  { name: 'an unknown word with -V', text: withUnknownWord, options: ['-V'] },
+];
+
+for (const { name, text, options } of damaged) {
+  test(`${name}: the same bytes, message and status`, async () => {
+    const input = Buffer.from(text, 'latin1');
+    assert.notStrictEqual(text, cover);
+    await bothSides(name, { args: ['-D', '-F', words, ...options, 'in', 'out'], input });
+  });
+}
+
+test('an unknown word fails with the message and keeps the partial data', async () => {
+  const input = Buffer.from(withUnknownWord, 'latin1');
+  const run = await bothSides('unknown-word', { args: ['-D', '-F', words, 'in', 'out'], input });
+  assert.strictEqual(run.status, 2);
+  assert.match(run.messages, /^Disaster!! {2}Word "Xyzzyqq" not found in dictionary\./);
+  assert.ok(run.output.length > 0);
+});
+
+test('-W writes the same word list, from a word list and from prose', async () => {
+  await bothSides('W-list', { args: ['-F', words, '-W', 'list.txt'], output: null, collect: ['list.txt'] });
+  await bothSides('W-prose', {
+    args: ['-T', 'prose.txt', '-V', '-W', 'list.txt'], files: { 'prose.txt': prose }, output: null, collect: ['list.txt'],
+  });
+});
+
+const failures = [
+  { name: 'a missing input file', args: ['-E', '-F', words, 'missing', 'out'], output: null },
+  { name: 'a missing dictionary', args: ['-E', '-F', 'nowhere', 'in', 'out'], input: allBytes },
+  { name: 'a missing option value', args: ['-E', 'in', 'out', '-L'], input: allBytes },
+  { name: 'too many file names', args: ['-E', '-F', words, 'in', 'out', 'third'], input: allBytes },
+];
+
+for (const { name, args, input = null, output = 'out' } of failures) {
+  test(`${name}: the same message and status`, async () => {
+    const run = await bothSides(name, { args, input, output });
+    assert.strictEqual(run.status, 2);
+  });
+}

@@ -1,0 +1,35 @@
+// Puts the page together as one file: the style, the page script, and the worker (the module with
+// its WebAssembly inlined, the run glue, the built-in word list) all inside index.html.
+// Usage: node assemble.js MODULE.js WORDS OUT.html
+'use strict';
+const fs = require('fs');
+const path = require('path');
+
+const [modulePath, wordsPath, outPath] = process.argv.slice(2);
+const here = __dirname;
+const read = (name) => fs.readFileSync(path.join(here, name), 'utf8');
+
+const words = fs.readFileSync(wordsPath);
+if (words.some((byte) => byte > 0x7e || (byte < 0x20 && byte !== 0x0a))) {
+  console.error(`assemble: ${wordsPath} must be plain ASCII lines to be inlined unchanged`);
+  process.exit(1);
+}
+
+const worker = [
+  fs.readFileSync(modulePath, 'utf8'),
+  read('run.js'),
+  `const kBuiltInWordsPath = '/usr/share/verbit/words';\nconst kBuiltInWords = ${JSON.stringify(words.toString('latin1'))};`,
+  read('worker.js'),
+].join('\n');
+
+const parts = { '@STYLE@': read('page.css'), '@WORKER@': worker, '@PAGE@': read('page.js') };
+for (const [marker, text] of Object.entries(parts)) {
+  // Inside a script or style element these would end it early or change how it is read.
+  if (/<\/(script|style)|<!--/i.test(text)) {
+    console.error(`assemble: the text for ${marker} cannot be inlined as it is`);
+    process.exit(1);
+  }
+}
+let page = read('index.html');
+for (const [marker, text] of Object.entries(parts)) page = page.replace(marker, () => text);
+fs.writeFileSync(outPath, page);
