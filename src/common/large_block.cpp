@@ -13,6 +13,8 @@ namespace {
 constexpr size_t kHugePage = size_t{2} << 20;
 constexpr size_t kWorthHugePages = size_t{512} << 10;
 constexpr size_t kHeader = 16;  // in front of a large block: how far its mapping starts before it
+// Blocks are aligned to 16 bytes on every machine; plain new promises only 8 on some 32-bit ones (armhf).
+constexpr std::align_val_t kAlignment{16};
 
 void set_header(char* block, size_t offset) { std::memcpy(block - kHeader, &offset, sizeof offset); }
 
@@ -31,7 +33,7 @@ size_t mapped_size(size_t bytes) { return rounded_to_pages(bytes) + kHugePage; }
 
 char* allocate_large(size_t bytes) {
   if (bytes < kWorthHugePages) {
-    char* block = static_cast<char*>(::operator new(bytes));
+    char* block = static_cast<char*>(::operator new(bytes, kAlignment));
     std::memset(block, 0, bytes);
     return block;
   }
@@ -49,7 +51,7 @@ char* allocate_large(size_t bytes) {
   }
 #endif
   // Without mmap the header says 0: the block came from operator new.
-  char* base = static_cast<char*>(::operator new(bytes + kHeader));
+  char* base = static_cast<char*>(::operator new(bytes + kHeader, kAlignment));
   std::memset(base, 0, bytes + kHeader);
   return base + kHeader;
 }
@@ -57,12 +59,12 @@ char* allocate_large(size_t bytes) {
 void release_large(char* block, size_t bytes) {
   if (block == nullptr) return;
   if (bytes < kWorthHugePages) {
-    ::operator delete(block);
+    ::operator delete(block, kAlignment);
     return;
   }
   size_t offset = header_of(block);
   if (offset == 0) {
-    ::operator delete(block - kHeader);
+    ::operator delete(block - kHeader, kAlignment);
     return;
   }
   munmap(block - offset, mapped_size(bytes));

@@ -64,6 +64,11 @@ size_t count_lines(const DictionaryReader& reader) {
       ++lines;
   }
 #endif
-  for (; at < reader.size; ++at) lines += text[at] == '\n';
-  return lines;
+  return lines + count_line_feeds_bytewise(text + at, reader.size - at);
+}
+
+size_t count_line_feeds_bytewise(const char* text, size_t size) {
+  size_t feeds = 0;
+  for (size_t at = 0; at < size; ++at) feeds += text[at] == '\n';
+  return feeds;
 }
