@@ -31,7 +31,13 @@ std::string quoted(const std::string& text) {
   return result + "'";
 }
 
-std::string verbit_command() { return quoted(VERBIT_BINARY); }
+std::string runner_command() {
+  std::string command;
+  for (const std::string& word : verbit_runner()) command += quoted(word) + " ";
+  return command;
+}
+
+std::string verbit_command() { return runner_command() + quoted(VERBIT_BINARY); }
 
 ProcessResult run_verbit_in(const std::string& dir, const std::vector<std::string>& arguments,
                             const std::string& stdin_data) {

@@ -71,8 +71,8 @@ TEST(UsageOption, OutputNamedBeforeItIsCreatedEmpty) {
 
 TEST(UsageOption, NamesTheProgramAsInvoked) {
   Scratch scratch;
-  ProcessResult result = run_shell("cd " + e2e::quoted(scratch.dir()) + " && ln -s " + e2e::verbit_command() +
-                                   " coder && ./coder -U");
+  ProcessResult result = run_shell("cd " + e2e::quoted(scratch.dir()) + " && ln -s " + e2e::quoted(VERBIT_BINARY) +
+                                   " coder && " + e2e::runner_command() + "./coder -U");
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.err, e2e::usage_text("./coder"));
 }
