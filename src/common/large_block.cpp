@@ -2,11 +2,11 @@
 // operator new. Fresh anonymous pages are zero already, so nothing is written before it is used.
 #include "common/large_block.h"
 
-#include <sys/mman.h>
-
 #include <cstdint>
 #include <cstring>
 #include <new>
+
+#include "common/platform.h"
 
 namespace {
 
@@ -37,20 +37,17 @@ char* allocate_large(size_t bytes) {
     std::memset(block, 0, bytes);
     return block;
   }
-#if defined(MADV_HUGEPAGE)
   // Only whole huge pages inside the advised range are used, so the range is rounded up to them.
-  size_t pages = rounded_to_pages(bytes);
-  void* area = mmap(nullptr, mapped_size(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (area != MAP_FAILED) {
+  char* area = map_pages(mapped_size(bytes));
+  if (area != nullptr) {
     uintptr_t start = reinterpret_cast<uintptr_t>(area);
     uintptr_t aligned = (start + kHeader + kHugePage - 1) & ~(kHugePage - 1);
-    madvise(reinterpret_cast<void*>(aligned), pages, MADV_HUGEPAGE);
-    char* block = reinterpret_cast<char*>(aligned);
+    char* block = area + (aligned - start);
+    advise_huge_pages(block, rounded_to_pages(bytes));
     set_header(block, aligned - start);
     return block;
   }
-#endif
-  // Without mmap the header says 0: the block came from operator new.
+  // Without mapped pages the header says 0: the block came from operator new.
   char* base = static_cast<char*>(::operator new(bytes + kHeader, kAlignment));
   std::memset(base, 0, bytes + kHeader);
   return base + kHeader;
@@ -67,5 +64,5 @@ void release_large(char* block, size_t bytes) {
     ::operator delete(block - kHeader, kAlignment);
     return;
   }
-  munmap(block - offset, mapped_size(bytes));
+  unmap_pages(block - offset, mapped_size(bytes));
 }
