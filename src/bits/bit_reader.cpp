@@ -2,7 +2,7 @@
 // of shifts rather than one call per bit. The end of the input is noticed only when a byte is needed.
 #include "bits/bit_reader.h"
 
-#include <cstring>
+#include "common/byte_order.h"
 
 namespace {
 
@@ -43,9 +43,8 @@ int read_bit(RunState& state) {
 inline void take_bytes_at_once(RunState& state) {
   BitFields& bits = state.bits;
   InputStream& in = state.input;
-  uint64_t chunk;
-  std::memcpy(&chunk, in.block.get() + in.position, 8);
-  chunk = __builtin_bswap64(chunk);
+  // The first byte of the input is the most significant of the chunk, whatever the machine.
+  uint64_t chunk = load_big_endian_64(in.block.get() + in.position);
   int take = (64 - bits.bit_position) / 8;
   if (take > 7) take = 7;
   bits.bit_buffer = (bits.bit_buffer << (8 * take)) | (chunk >> (64 - 8 * take));

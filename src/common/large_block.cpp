@@ -2,17 +2,19 @@
 // operator new. Fresh anonymous pages are zero already, so nothing is written before it is used.
 #include "common/large_block.h"
 
-#include <sys/mman.h>
-
 #include <cstdint>
 #include <cstring>
 #include <new>
+
+#include "common/platform.h"
 
 namespace {
 
 constexpr size_t kHugePage = size_t{2} << 20;
 constexpr size_t kWorthHugePages = size_t{512} << 10;
 constexpr size_t kHeader = 16;  // in front of a large block: how far its mapping starts before it
+// Blocks are aligned to 16 bytes on every machine; plain new promises only 8 on some 32-bit ones (armhf).
+constexpr std::align_val_t kAlignment{16};
 
 void set_header(char* block, size_t offset) { std::memcpy(block - kHeader, &offset, sizeof offset); }
 
@@ -31,25 +33,22 @@ size_t mapped_size(size_t bytes) { return rounded_to_pages(bytes) + kHugePage; }
 
 char* allocate_large(size_t bytes) {
   if (bytes < kWorthHugePages) {
-    char* block = static_cast<char*>(::operator new(bytes));
+    char* block = static_cast<char*>(::operator new(bytes, kAlignment));
     std::memset(block, 0, bytes);
     return block;
   }
-#if defined(MADV_HUGEPAGE)
   // Only whole huge pages inside the advised range are used, so the range is rounded up to them.
-  size_t pages = rounded_to_pages(bytes);
-  void* area = mmap(nullptr, mapped_size(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (area != MAP_FAILED) {
+  char* area = map_pages(mapped_size(bytes));
+  if (area != nullptr) {
     uintptr_t start = reinterpret_cast<uintptr_t>(area);
     uintptr_t aligned = (start + kHeader + kHugePage - 1) & ~(kHugePage - 1);
-    madvise(reinterpret_cast<void*>(aligned), pages, MADV_HUGEPAGE);
-    char* block = reinterpret_cast<char*>(aligned);
+    char* block = area + (aligned - start);
+    advise_huge_pages(block, rounded_to_pages(bytes));
     set_header(block, aligned - start);
     return block;
   }
-#endif
-  // Without mmap the header says 0: the block came from operator new.
-  char* base = static_cast<char*>(::operator new(bytes + kHeader));
+  // Without mapped pages the header says 0: the block came from operator new.
+  char* base = static_cast<char*>(::operator new(bytes + kHeader, kAlignment));
   std::memset(base, 0, bytes + kHeader);
   return base + kHeader;
 }
@@ -57,13 +56,13 @@ char* allocate_large(size_t bytes) {
 void release_large(char* block, size_t bytes) {
   if (block == nullptr) return;
   if (bytes < kWorthHugePages) {
-    ::operator delete(block);
+    ::operator delete(block, kAlignment);
     return;
   }
   size_t offset = header_of(block);
   if (offset == 0) {
-    ::operator delete(block - kHeader);
+    ::operator delete(block - kHeader, kAlignment);
     return;
   }
-  munmap(block - offset, mapped_size(bytes));
+  unmap_pages(block - offset, mapped_size(bytes));
 }

@@ -12,14 +12,14 @@ constexpr size_t kWindow = 64;
 
 bool is_special(char c) { return c == '\n' || c == '\0' || c == '.'; }
 
+}  // namespace
+
 uint64_t special_bits_bytewise(const char* at, size_t count) {
   uint64_t bits = 0;
   for (size_t i = 0; i < count; ++i)
     if (is_special(at[i])) bits |= uint64_t{1} << i;
   return bits;
 }
-
-}  // namespace
 
 uint64_t special_bits(const char* at, size_t count) {
 #if defined(__SSE2__)

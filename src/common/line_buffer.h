@@ -25,6 +25,8 @@ struct LineScanner {
 
 // The bits of the line feeds, zeros and full stops among count (at most 64) bytes at at.
 uint64_t special_bits(const char* at, size_t count);
+// The same bits a byte at a time: the way on machines without SSE2, and the fast path's check.
+uint64_t special_bits_bytewise(const char* at, size_t count);
 
 // Where the next line feed, zero or full stop stands in [at, limit), or limit.
 inline size_t next_special(const char* text, size_t size, size_t at, size_t limit, LineScanner& scanner) {

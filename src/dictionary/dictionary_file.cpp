@@ -76,6 +76,10 @@ void count_feeds(LineCount& count, uint32_t feeds, uint32_t stops) {
   if (stops != 0) count.dotted = true;
 }
 
+void count_tail(LineCount& count, const char* text, size_t size) {
+  for (size_t at = 0; at < size; ++at) count_feeds(count, text[at] == '\n', text[at] == '.');
+}
+
 }  // namespace
 
 size_t count_lines(const DictionaryReader& reader) {
@@ -90,7 +94,13 @@ size_t count_lines(const DictionaryReader& reader) {
                 static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, stop))));
   }
 #endif
-  for (; at < reader.size; ++at) count_feeds(count, text[at] == '\n', text[at] == '.');
+  count_tail(count, text + at, reader.size - at);
   // The last line may lack its line feed.
+  return count.lines + 1;
+}
+
+size_t count_lines_bytewise(const char* text, size_t size) {
+  LineCount count;
+  count_tail(count, text, size);
   return count.lines + 1;
 }

@@ -12,3 +12,5 @@ int read_dictionary_file(RunState& state, FILE* dictionary);
 // About how many words a word list holds, for sizing tables beforehand: its lines without a full
 // stop, and one more. (Lines longer than a read give more words; the tables then grow.)
 size_t count_lines(const DictionaryReader& reader);
+// The same count a byte at a time: the way without SSE2, and the fast path's check.
+size_t count_lines_bytewise(const char* text, size_t size);

@@ -137,7 +137,7 @@ void compute_bits_per_word(RunState& state) {
 }
 
 int write_word_list(RunState& state, const char* name) {
-  FILE* file = std::fopen(name, "w");
+  FILE* file = std::fopen(name, "wb");
   if (file == nullptr) return fail(state, "Cannot open output dictionary file %s.\n", name);
   OutputStream out;
   out.file = file;

@@ -1,4 +1,4 @@
-// Files are opened in the platform's plain modes; on this platform they pass bytes unchanged.
+// Files are opened in binary mode, so that they pass bytes unchanged on every system.
 // "-" as the input or output name keeps the standard stream.
 #include "driver/files.h"
 
@@ -27,7 +27,7 @@ int check_output_target(RunState& state, const char* name) {
 int open_input(RunState& state, const char* name) {
   state.input.name = name;
   if (is_standard(name)) return kStatusOk;
-  state.input.file = std::fopen(name, "r");
+  state.input.file = std::fopen(name, "rb");
   if (state.input.file == nullptr) return fail(state, "Cannot open input file %s\n", name);
   return kStatusOk;
 }
@@ -36,7 +36,7 @@ int open_output(RunState& state, const char* name) {
   if (is_standard(name)) return kStatusOk;
   int status = check_output_target(state, name);
   if (status != kStatusOk) return status;
-  FILE* file = std::fopen(name, "w");
+  FILE* file = std::fopen(name, "wb");
   if (file == nullptr) return fail(state, "Cannot open output file %s\n", name);
   state.output.file = file;
   state.output.name = name;
@@ -60,7 +60,7 @@ int check_standard_streams(RunState& state) {
 }
 
 int open_dictionary(RunState& state, FILE*& dictionary) {
-  dictionary = std::fopen(state.dictionary_name, "r");
+  dictionary = std::fopen(state.dictionary_name, "rb");
   if (dictionary == nullptr) return fail(state, "Cannot open word list file %s\n", state.dictionary_name);
   return kStatusOk;
 }

@@ -4,11 +4,11 @@
 #include <ctime>
 
 #include "common/platform.h"
-
 #include "driver/run_modes.h"
 
 int main(int argc, char** argv) {
   open_closed_standard_streams();
+  use_binary_standard_streams();
   RunState state;
   return run_verbit(state, argc, argv, static_cast<uint32_t>(std::time(nullptr)));
 }

@@ -20,6 +20,21 @@ std::vector<std::string> reads_of(const std::string& text) {
 
 }  // namespace
 
+TEST(SpecialBits, FastPathAgreesWithTheBytewiseOne) {
+  // Bytes on both sides of 0x80, so that a signed or unsigned char makes no difference.
+  const char kinds[] = {'\n', '\0', '.', 'a', ' ', '\x80', '\xFF', '\x8A', '\xAE', '\x2E'};
+  uint32_t x = 12345;
+  std::string text(64 * 40 + 7, 'a');
+  for (char& c : text) {
+    x = x * 1103515245u + 12345u;
+    c = kinds[(x >> 16) % sizeof kinds];
+  }
+  for (size_t at = 0; at + 64 <= text.size(); at += 7)
+    ASSERT_EQ(special_bits(text.data() + at, 64), special_bits_bytewise(text.data() + at, 64)) << at;
+  EXPECT_EQ(special_bits_bytewise("a.\nb", 4), 0b0110u);
+  EXPECT_EQ(special_bits(std::string(64, '.').data(), 64), UINT64_MAX);
+}
+
 TEST(NextLineRead, Cases) {
   using Reads = std::vector<std::string>;
   EXPECT_EQ(reads_of(""), Reads{});

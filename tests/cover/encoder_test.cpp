@@ -158,6 +158,21 @@ TEST(RunEncoder, VerboseStatistics) {
   std::fclose(state.input.file);
 }
 
+TEST(RunEncoder, CountersGoPastThirtyTwoBitsOnEveryMachine) {
+  // A run that has already taken 3 GiB: its counters must not wrap, on 32-bit machines either.
+  CapturedState captured;
+  RunState& state = captured.state;
+  load(state, lines_of(made_words(26000, 1)));
+  state.verbose = 1;
+  state.bits.byte_count = int64_t{3} << 30;
+  state.bits.bit_count = int64_t{3} << 33;
+  set_input_text(state, "\xA5");
+  CapturedOutput out(state);
+  ASSERT_EQ(run_encoder(state, 0), kStatusOk);
+  EXPECT_EQ(captured.messages(), "8 bits of data in last 14 bit frame.\nOutput: 25769803784 bits, 3221225473 bytes.\n");
+  std::fclose(state.input.file);
+}
+
 TEST(RunEncoder, ReadAndWriteFailuresAreReported) {
   RunState reading;
   load(reading, "a\nb\nc\n");

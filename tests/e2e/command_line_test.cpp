@@ -175,7 +175,7 @@ TEST_P(OptionSpelling, RunsTheModeWithTheDictionaryThatWins) {
       break;
     case Outcome::Usage:
       EXPECT_EQ(result.out, "");
-      EXPECT_EQ(result.err, e2e::usage_text(VERBIT_BINARY));
+      EXPECT_EQ(result.err, e2e::usage_text(VERBIT_INVOKED_NAME));
       break;
   }
   for (const std::string& name : c.absent) EXPECT_FALSE(scratch.exists(name)) << name;

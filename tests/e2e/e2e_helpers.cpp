@@ -34,12 +34,13 @@ std::string quoted(const std::string& text) {
   return result + "'";
 }
 
-std::string verbit_command() {
-  // A wrapper command (a memory checker) may run every verbit the tests start.
-  const char* wrapper = std::getenv("VERBIT_TEST_WRAPPER");
-  std::string binary = quoted(VERBIT_BINARY);
-  return wrapper != nullptr && *wrapper != '\0' ? std::string(wrapper) + " " + binary : binary;
+std::string runner_command() {
+  std::string command;
+  for (const std::string& word : verbit_runner()) command += quoted(word) + " ";
+  return command;
 }
+
+std::string verbit_command() { return runner_command() + quoted(VERBIT_BINARY); }
 
 ProcessResult run_verbit_in(const std::string& dir, const std::vector<std::string>& arguments,
                             const std::string& stdin_data) {

@@ -2,6 +2,7 @@
 // the dictionaries the tests write, and a reader of cover text that checks its layout.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -34,7 +35,9 @@ class Scratch {
 
 // The text in single quotes for /bin/sh.
 std::string quoted(const std::string& text);
-// The built verbit, quoted for /bin/sh; behind the command in VERBIT_TEST_WRAPPER when that is set.
+// The programs that start verbit (a memory checker, an emulator), quoted for /bin/sh and followed by a space; or "".
+std::string runner_command();
+// The built verbit, quoted for /bin/sh, behind its runner.
 std::string verbit_command();
 // Runs verbit with these arguments inside the folder (so relative names such as "-" are files
 // there); argv[0] is still the path verbit was built at.
@@ -119,7 +122,7 @@ struct Layout {
   size_t paragraphs = 1;
   // The line lengths the line breaks agree with: every length L with lowest <= L <= highest.
   long lowest_line_length = 1;
-  long highest_line_length = 1L << 40;
+  long highest_line_length = LONG_MAX;  // no break bounds it from above
 };
 // Reads a cover text as the encoder lays it out: a capitalised decoy, words separated by one space
 // (two after a sentence mark), a sentence mark only before a capital, a comma only before another

@@ -25,7 +25,7 @@ TEST_P(UsageOption, PrintsTheUsageTextOnStandardErrorOnly) {
   ProcessResult result = e2e::run_verbit_in(scratch.dir(), c.arguments);
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.err, e2e::usage_text(VERBIT_BINARY));
+  EXPECT_EQ(result.err, e2e::usage_text(VERBIT_INVOKED_NAME));
   for (const std::string& name : c.absent) EXPECT_FALSE(scratch.exists(name)) << name;
 }
 
@@ -60,19 +60,19 @@ TEST(UsageOption, OutputNamedBeforeItIsCreatedEmpty) {
   scratch.write("old", "something that was here before\n");
   ProcessResult created = e2e::run_verbit_in(scratch.dir(), {"-E", "-F", "dict", "-", "new", "-U"}, "data");
   EXPECT_EQ(created.status, 0);
-  EXPECT_EQ(created.err, e2e::usage_text(VERBIT_BINARY));
+  EXPECT_EQ(created.err, e2e::usage_text(VERBIT_INVOKED_NAME));
   ASSERT_TRUE(scratch.exists("new"));
   EXPECT_EQ(scratch.read("new"), "");
   ProcessResult emptied = e2e::run_verbit_in(scratch.dir(), {"dict", "old", "-?"});
   EXPECT_EQ(emptied.status, 0);
-  EXPECT_EQ(emptied.err, e2e::usage_text(VERBIT_BINARY));
+  EXPECT_EQ(emptied.err, e2e::usage_text(VERBIT_INVOKED_NAME));
   EXPECT_EQ(scratch.read("old"), "");
 }
 
 TEST(UsageOption, NamesTheProgramAsInvoked) {
   Scratch scratch;
-  ProcessResult result = run_shell("cd " + e2e::quoted(scratch.dir()) + " && ln -s " + e2e::verbit_command() +
-                                   " coder && ./coder -U");
+  ProcessResult result = run_shell("cd " + e2e::quoted(scratch.dir()) + " && ln -s " + e2e::quoted(VERBIT_BINARY) +
+                                   " coder && " + e2e::runner_command() + "./coder -U");
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.err, e2e::usage_text("./coder"));
 }
@@ -96,7 +96,7 @@ TEST_P(NoModeOption, WithAnOpenableDictionaryPrintsTheUsageText) {
   ProcessResult result = e2e::run_verbit_in(scratch.dir(), c.arguments, "stdin data");
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.err, e2e::usage_text(VERBIT_BINARY));
+  EXPECT_EQ(result.err, e2e::usage_text(VERBIT_INVOKED_NAME));
   for (const std::string& name : c.created_empty) {
     ASSERT_TRUE(scratch.exists(name)) << name;
     EXPECT_EQ(scratch.read(name), "") << name;

@@ -1,10 +1,11 @@
-// Test helpers: a small process runner over fork and exec with poll, so large outputs never block,
+// Test helpers: a small process runner over posix_spawn with poll, so large outputs never block,
 // and memory streams for a RunState's input, output and messages.
 #include "support/test_support.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,19 +28,21 @@ ProcessResult run_process(const std::string& program, const std::vector<std::str
   int in_pipe[2], out_pipe[2], err_pipe[2];
   if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0 || pipe(err_pipe) != 0) return {};
   signal(SIGPIPE, SIG_IGN);
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(in_pipe[0], 0);
-    dup2(out_pipe[1], 1);
-    dup2(err_pipe[1], 2);
-    for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) close(fd);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(127);
-  }
+  // posix_spawn rather than fork: under qemu-user a forked test program could hang before exec.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, in_pipe[0], 0);
+  posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
+  for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]})
+    posix_spawn_file_actions_addclose(&actions, fd);
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
   close(in_pipe[0]);
   close(out_pipe[1]);
   close(err_pipe[1]);
@@ -89,23 +92,31 @@ ProcessResult run_process(const std::string& program, const std::vector<std::str
     }
   }
   if (in_fd >= 0) close(in_fd);
-  int wait_status = 0;
-  waitpid(pid, &wait_status, 0);
+  int wait_status = 127 << 8;  // as a shell reports a program it could not start
+  if (pid > 0) waitpid(pid, &wait_status, 0);
   result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
   return result;
 }
 
-ProcessResult run_verbit(const std::vector<std::string>& arguments, const std::string& stdin_data) {
+std::vector<std::string> verbit_runner() {
+  std::vector<std::string> words;
+  // A wrapper command (a memory checker) may run every verbit the tests start, in front of the
+  // emulator a cross build names.
   const char* wrapper = std::getenv("VERBIT_TEST_WRAPPER");
-  if (wrapper == nullptr || *wrapper == '\0') return run_process(VERBIT_BINARY, arguments, stdin_data);
-  // argv[0] stays the path verbit was built at: the wrapper is given the same arguments.
-  std::string command = std::string(wrapper) + " '" VERBIT_BINARY "'";
-  for (const std::string& a : arguments) {
-    command += " '";
-    for (char c : a) command += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    command += "'";
-  }
-  return run_shell(command, stdin_data);
+  std::istringstream checker(wrapper != nullptr ? wrapper : "");
+  for (std::string word; checker >> word;) words.push_back(word);
+  std::istringstream runner(VERBIT_RUNNER);
+  for (std::string word; runner >> word;) words.push_back(word);
+  return words;
+}
+
+ProcessResult run_verbit(const std::vector<std::string>& arguments, const std::string& stdin_data) {
+  std::vector<std::string> runner = verbit_runner();
+  if (runner.empty()) return run_process(VERBIT_BINARY, arguments, stdin_data);
+  std::vector<std::string> rest(runner.begin() + 1, runner.end());
+  rest.push_back(VERBIT_BINARY);
+  rest.insert(rest.end(), arguments.begin(), arguments.end());
+  return run_process(runner.front(), rest, stdin_data);
 }
 
 ProcessResult run_shell(const std::string& command, const std::string& stdin_data) {

@@ -17,7 +17,9 @@ struct ProcessResult {
 // Runs the program with these arguments (argv[0] is the program's path), feeding it stdin_data.
 ProcessResult run_process(const std::string& program, const std::vector<std::string>& arguments,
                           const std::string& stdin_data = "");
-// Runs the built verbit; argv[0] is the path it was built at.
+// What starts verbit: nothing for a native build, else the emulator (qemu-user, wine64) and its arguments.
+std::vector<std::string> verbit_runner();
+// Runs the built verbit (through its runner); argv[0] is the path it was built at.
 ProcessResult run_verbit(const std::vector<std::string>& arguments, const std::string& stdin_data = "");
 // Runs a command line through /bin/sh -c.
 ProcessResult run_shell(const std::string& command, const std::string& stdin_data = "");
