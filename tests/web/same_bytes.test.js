@@ -78,7 +78,8 @@ async function bothSides(name, { args, files = {}, input = null, inputName = 'in
     const got = wasmRun.files[path.join(dir, file)];
     assert.ok(got !== null && Buffer.from(got).equals(fs.readFileSync(path.join(dir, file))), `${name}: ${file}`);
   }
-  return { status: nativeRun.status, messages: nativeRun.messages.toString('latin1'), output: nativeOutput };
+  return { status: nativeRun.status, messages: nativeRun.messages.toString('latin1'), output: nativeOutput,
+           second: nativeRun.second };
 }
 
 const roundTrips = [
@@ -109,14 +110,12 @@ test('the built-in dictionary is verbit\'s own word list', async () => {
   const data = randomBytes(1000, 8);
   const native = await bothSides('default-native', { args: ['-E', '-F', words, 'in', 'out'], input: data });
   const wasm = await runVerbit(createVerbit, {
-    args: ['-E', 'in', 'out'], clock: 0, files: { '/usr/share/verbit/words': wordBytes },
+    args: ['-E', 'in', 'out'], clock: native.second, files: { '/usr/share/verbit/words': wordBytes },
     input: { path: 'in', bytes: data }, output: { path: 'out' },
   });
   assert.strictEqual(wasm.status, 0);
-  // Only the decoy word depends on the clock: everything after the first word is the same.
-  const cover = Buffer.from(concatBytes(wasm.output)).toString('latin1');
-  const nativeCover = native.output.toString('latin1');
-  assert.strictEqual(cover.slice(cover.indexOf(' ')), nativeCover.slice(nativeCover.indexOf(' ')));
+  // The same clock second: the decoy, and so the line breaks it moves, are the same too.
+  assert.ok(Buffer.from(concatBytes(wasm.output)).equals(native.output), 'the built-in list gives -F words\'s text');
 });
 
 // A cover text of the random data, made natively, to damage.
