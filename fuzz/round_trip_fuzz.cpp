@@ -29,6 +29,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dictionary/utf8.h"
 #include "driver/run_modes.h"
 #include "fixed_words.h"
 #include "fuzz_support.h"
@@ -151,6 +152,57 @@ unsigned char model_capitalise(unsigned char c) {
   return c;
 }
 
+// The length of a well-formed UTF-8 character at the start of the word and its code point, or 0,
+// spelled out from the encoding's rules: no overlong forms, no surrogates, nothing past U+10FFFF.
+size_t model_utf8_character(const std::string& word, char32_t& code) {
+  const auto byte = [&](size_t i) { return i < word.size() ? static_cast<unsigned char>(word[i]) : 0u; };
+  const unsigned lead = byte(0);
+  size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3 : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+  if (length == 0 || word.size() < length) return 0;
+  code = lead & (length == 2 ? 0x1Fu : length == 3 ? 0x0Fu : 0x07u);
+  for (size_t i = 1; i < length; ++i) {
+    if ((byte(i) & 0xC0u) != 0x80u) return 0;
+    code = (code << 6) | (byte(i) & 0x3Fu);
+  }
+  const char32_t least = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
+  if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+  return length;
+}
+
+std::string model_utf8_bytes(char32_t code) {
+  std::string out;
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xC0 | (code >> 6));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (code >> 18));
+    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+  return out;
+}
+
+// The decoy: a UTF-8 first character takes its capital (from Unicode's table) when that is just as
+// long, and is left alone otherwise; a first byte that begins no character takes the Latin-1 rule.
+void model_capitalise_decoy(std::string& word) {
+  if (word.empty()) return;
+  char32_t code = 0;
+  size_t length = model_utf8_character(word, code);
+  if (length == 0) {
+    word[0] = static_cast<char>(model_capitalise(static_cast<unsigned char>(word[0])));
+    return;
+  }
+  std::string capital = model_utf8_bytes(unicode_capital(code));
+  if (capital.size() == length) word.replace(0, length, capital);
+}
+
 // The words of the cover text that the format prescribes for this data.
 std::vector<std::string> model_words(std::string_view data, const Outcome& encoded, uint32_t clock_seconds) {
   const std::vector<std::string>& words = encoded.words;
@@ -163,7 +215,7 @@ std::vector<std::string> model_words(std::string_view data, const Outcome& encod
   };
   std::vector<std::string> text;
   text.push_back(words[clock_seconds % count]);
-  if (!text[0].empty()) text[0][0] = static_cast<char>(model_capitalise(static_cast<unsigned char>(text[0][0])));
+  model_capitalise_decoy(text[0]);
   const uint64_t bit_total = 8 * static_cast<uint64_t>(data.size());
   uint32_t count_value = 0;
   for (uint64_t bit = 0; bit < bit_total; bit += static_cast<uint64_t>(n)) {
