@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/utf8_sequence.h"
+
 void warn(RunState& state, const char* format, ...) {
   va_list args;
   va_start(args, format);
@@ -36,24 +38,6 @@ int fail(RunState& state, const char* format, ...) {
 
 namespace {
 
-bool in_range(unsigned char byte, unsigned char low, unsigned char high) { return byte >= low && byte <= high; }
-
-// The length of the well-formed UTF-8 character that starts at word[at] with a byte of 0x80 or
-// more, or 0 when none does there.
-size_t utf8_length(std::string_view word, size_t at) {
-  auto byte = [&](size_t i) { return at + i < word.size() ? static_cast<unsigned char>(word[at + i]) : 0; };
-  unsigned char lead = byte(0);
-  size_t length = in_range(lead, 0xC2, 0xDF) ? 2 : in_range(lead, 0xE0, 0xEF) ? 3 : in_range(lead, 0xF0, 0xF4) ? 4 : 0;
-  if (length == 0) return 0;
-  // The second byte's range rules out overlong forms, surrogates and code points past U+10FFFF.
-  unsigned char low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
-  unsigned char high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
-  if (!in_range(byte(1), low, high)) return 0;
-  for (size_t i = 2; i < length; ++i)
-    if (!in_range(byte(i), 0x80, 0xBF)) return 0;
-  return length;
-}
-
 void escape_byte(std::string& shown, unsigned char byte) {
   char escape[5];
   std::snprintf(escape, sizeof escape, "\\x%02X", byte);
@@ -83,8 +67,9 @@ std::string printable_word(std::string_view word) {
     }
     // Well-formed UTF-8 stays as it is, but for the C1 controls U+0080 to U+009F; a byte of
     // 0x80 to 0x9F outside such a character is a C1 control to an 8-bit terminal.
-    size_t length = utf8_length(word, at);
-    if (length == 2 && byte == 0xC2 && static_cast<unsigned char>(word[at + 1]) <= 0x9F) {
+    char32_t code;
+    size_t length = utf8_sequence(reinterpret_cast<const unsigned char*>(word.data()) + at, word.size() - at, code);
+    if (length > 0 && code <= 0x9F) {
       escape_byte(shown, byte);
       escape_byte(shown, static_cast<unsigned char>(word[at + 1]));
     } else if (length > 0) {

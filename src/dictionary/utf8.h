@@ -4,9 +4,8 @@
 
 #include <cstddef>
 
-// The length (2 to 4) of the well-formed multi-byte sequence that starts text[0..size), and its
-// code point; 0 when the bytes there start none (an ASCII byte, a stray or a cut sequence).
-size_t utf8_sequence(const unsigned char* text, size_t size, char32_t& code);
+#include "common/utf8_sequence.h"
+
 // Whether text[0..size) holds a multi-byte sequence and every byte above 0x7F belongs to one;
 // a sequence cut short by the end of the text does not count against it.
 bool is_utf8_text(const unsigned char* text, size_t size);

@@ -23,6 +23,9 @@ int check_dictionary_carries_data(RunState& state) {
               static_cast<long>(state.word_count));
 }
 
+// Only encoding and decoding read the input and write the output stream.
+bool writes_data(RunMode mode) { return mode == RunMode::Encode || mode == RunMode::Decode; }
+
 // The dictionary is closed as soon as it is loaded, whatever the load gave.
 int close_dictionary(FILE* dictionary, int status) {
   std::fclose(dictionary);
@@ -64,10 +67,9 @@ int run_mode(RunState& state, const CommandLine& line, const char* program_name,
     case RunMode::Usage: print_usage(state.messages, program_name); break;
   }
   if (status != kStatusOk) return status;
-  // Only encoding and decoding write standard output; another mode leaves it alone, so that a
-  // closed or full standard output does not fail a run that never used it.
-  bool writes_output = line.run_mode == RunMode::Encode || line.run_mode == RunMode::Decode;
-  if (!writes_output && state.output.file == stdout) return kStatusOk;
+  // Another mode leaves standard output alone, so that a closed or full standard output does not
+  // fail a run that never used it.
+  if (!writes_data(line.run_mode) && state.output.file == stdout) return kStatusOk;
   return finish_output(state);
 }
 
@@ -80,7 +82,7 @@ int carry_out(RunState& state, const CommandLine& line, const char* program_name
     case ScanEnd::TooManyNames: return fail(state, "Too many file names specified.\n");
     case ScanEnd::Complete: break;
   }
-  if (line.run_mode == RunMode::Encode || line.run_mode == RunMode::Decode) {
+  if (writes_data(line.run_mode)) {
     status = check_standard_streams(state);
     if (status != kStatusOk) return status;
   }
