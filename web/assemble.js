@@ -1,7 +1,9 @@
 // Puts the page together as one file: the style, the page script, and the worker (the module with
-// its WebAssembly inlined, the run glue, the built-in word list) all inside index.html.
+// its WebAssembly inlined, the run glue, the built-in word list) all inside index.html, under a
+// policy that lets run only that script and that style, by their hashes.
 // Usage: node assemble.js MODULE.js WORDS OUT.html
 'use strict';
+const crypto = require('crypto');
 const fs = require('fs');
 const path = require('path');
 
@@ -18,7 +20,7 @@ if (words.some((byte) => byte > 0x7e || (byte < 0x20 && byte !== 0x0a))) {
 const worker = [
   fs.readFileSync(modulePath, 'utf8'),
   read('run.js'),
-  `const kBuiltInWordsPath = '/usr/share/verbit/words';\nconst kBuiltInWords = ${JSON.stringify(words.toString('latin1'))};`,
+  `const kBuiltInWords = ${JSON.stringify(words.toString('latin1'))};`,
   read('worker.js'),
 ].join('\n');
 
@@ -30,6 +32,13 @@ for (const [marker, text] of Object.entries(parts)) {
     process.exit(1);
   }
 }
+// The worker's text is not run as a script of the page: the page hands it to a worker from a blob.
+// Its WebAssembly is compiled under 'wasm-unsafe-eval', which allows no eval of script text.
+const hash = (text) => `'sha256-${crypto.createHash('sha256').update(text, 'utf8').digest('base64')}'`;
+parts['@POLICY@'] = [
+  "default-src 'none'", `script-src ${hash(parts['@PAGE@'])} 'wasm-unsafe-eval'`, 'worker-src blob:',
+  `style-src ${hash(parts['@STYLE@'])}`, "form-action 'none'", "base-uri 'none'",
+].join('; ');
 let page = read('index.html');
 for (const [marker, text] of Object.entries(parts)) page = page.replace(marker, () => text);
 fs.writeFileSync(outPath, page);

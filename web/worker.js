@@ -5,7 +5,8 @@
 self.onmessage = async (event) => {
   const job = event.data;
   job.files = job.files || {};
-  if (job.builtInWords) job.files[kBuiltInWordsPath] = new TextEncoder().encode(kBuiltInWords);
+  // The page names the path of verbit's own word list when its command line reads it as a file.
+  if (job.builtInWords) job.files[job.builtInWords] = new TextEncoder().encode(kBuiltInWords);
   job.onProgress = (done, total) => self.postMessage({ type: 'progress', done, total });
   let result;
   try {

@@ -1,6 +1,8 @@
 // The page in Debian's chromium, headless, driven as a user would drive it: typed text, dropped
-// and picked files, downloads, a failed run, big files, a phone screen, the keyboard alone.
-// Each test saves a screenshot under build-web/screenshots/. VERBIT_CHROMIUM names the browser.
+// and picked files, downloads, Copy through the clipboard, failed runs, big files, a phone
+// screen, the keyboard alone, both colour schemes, and the page's security policy. Every test
+// fails on an error of the page or a console error. Screenshots land in build-web/screenshots/.
+// VERBIT_CHROMIUM names the browser.
 'use strict';
 const { test, before, after } = require('node:test');
 const assert = require('node:assert');
@@ -20,6 +22,14 @@ const native = path.resolve(process.env.VERBIT_NATIVE || path.join(root, 'build/
 const words = path.join(root, 'data/words');
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'verbit-browser-'));
 fs.mkdirSync(screenshots, { recursive: true });
+
+// How the page's command line names verbit's own word list, and where that file is here.
+const builtInListPath = '/usr/share/verbit/words';
+const builtInArgs = `-F ${builtInListPath} `;
+const phone = { width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 1 };
+const desktop = { width: 1280, height: 800 };
+const kShowAtMost = 1 << 20;
+const kCopyAtMost = 16 << 20;
 
 let browser;
 
@@ -53,41 +63,63 @@ function randomBytes(size, seed) {
 }
 
 const sha256 = (bytes) => crypto.createHash('sha256').update(bytes).digest('hex');
+const allRequests = [];
 
-// A fresh tab with its own download folder; every request it makes is kept for the last test.
-async function openPage(name, { url = pageUrl, viewport = { width: 900, height: 1000 } } = {}) {
+// A fresh tab with its own download folder and the clipboard allowed; every request it makes is
+// kept for the last test, and every page error and console error is kept for closePage.
+async function openPage(name, { url = pageUrl, viewport = { width: 900, height: 1000 }, scheme = 'light' } = {}) {
   const page = await browser.newPage();
   await page.setViewport(viewport);
+  await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: scheme }]);
   const downloads = fs.mkdtempSync(path.join(work, `${name}-`));
   const session = await page.createCDPSession();
   await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+  await session.send('Browser.grantPermissions', { permissions: ['clipboardReadWrite', 'clipboardSanitizedWrite'] });
   const requests = [];
   const errors = [];
   page.on('request', (request) => requests.push(request.url()));
-  page.on('pageerror', (error) => errors.push(String(error)));
+  page.on('pageerror', (error) => errors.push(`page error: ${error}`));
+  page.on('console', (message) => {
+    if (message.type() === 'error' || message.type() === 'warn') errors.push(`console ${message.type()}: ${message.text()}`);
+  });
   await page.goto(url);
   return { page, downloads, requests, errors };
 }
 
-async function screenshot(page, name) {
-  await page.screenshot({ path: path.join(screenshots, `${name}.png`), fullPage: true });
+async function closePage({ page, requests, errors }, expectedErrors = null) {
+  allRequests.push(...requests);
+  await page.close();
+  if (expectedErrors) {
+    assert.ok(errors.every((e) => expectedErrors.test(e)), `unexpected errors: ${errors.join('\n')}`);
+  } else {
+    assert.deepStrictEqual(errors, [], 'no page error and no console error');
+  }
+}
+
+async function screenshot(page, name, fullPage = true) {
+  await page.screenshot({ path: path.join(screenshots, `${name}.png`), fullPage });
 }
 
 async function choose(page, selector) {
   await page.click(selector);
 }
 
-async function run(page, button = '#run', timeout = 120000) {
-  await page.$eval('#outcome', (e) => { e.textContent = ''; });
+// Starts a run with the button and waits for its outcome.
+async function run(page, button = '#run', timeout = 180000) {
   await page.click(button);
   await page.waitForFunction(() => {
-    const outcome = document.getElementById('outcome').textContent;
-    return outcome !== '' && outcome !== 'Running…';
+    const status = document.getElementById('outcome').dataset.status;
+    return status !== undefined && status !== 'running' && !document.getElementById('run').disabled;
   }, { timeout });
-  return page.$eval('#outcome', (e) => ({ text: e.textContent, failed: e.classList.contains('failed') }));
+  return page.$eval('#outcome', (e) => ({
+    status: e.dataset.status, title: document.getElementById('outcome-title').textContent, failed: e.classList.contains('failed'),
+  }));
 }
 
-async function download(page, folder, timeout = 120000) {
+const text = (page, selector) => page.$eval(selector, (e) => e.textContent);
+const visible = (page, selector) => page.$eval(selector, (e) => e.checkVisibility());
+
+async function download(page, folder, timeout = 180000) {
   const name = await page.$eval('#download', (a) => a.download);
   await page.click('#download');
   const file = path.join(folder, name);
@@ -98,11 +130,11 @@ async function download(page, folder, timeout = 120000) {
   }
   const bytes = fs.readFileSync(file);
   fs.rmSync(file);
-  return bytes;
+  return { name, bytes };
 }
 
-async function setText(page, text) {
-  await page.$eval('#text', (area, value) => { area.value = value; }, text);
+async function setText(page, value) {
+  await page.$eval('#text', (area, v) => { area.value = v; }, value);
 }
 
 // A drop of a file of these bytes on the input area, as a file manager would make it.
@@ -114,6 +146,10 @@ async function dropFile(page, name, bytes) {
     zone.dispatchEvent(new DragEvent('dragover', { dataTransfer: transfer, bubbles: true, cancelable: true }));
     zone.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
   }, name, [...bytes]);
+}
+
+async function pickFile(page, selector, file) {
+  await (await page.$(selector)).uploadFile(file);
 }
 
 function nativeRun(args, input) {
@@ -128,76 +164,185 @@ function nativeOnFiles(args, inputName, input, outputName) {
   return { status: result.status, stderr: result.stderr, output: fs.readFileSync(path.join(dir, outputName)) };
 }
 
-const allRequests = [];
+// The page's command line as a shell would split it (the page quotes with '...' only).
+function splitCommand(line) {
+  return [...line.matchAll(/'((?:[^']|'\\'')*)'|(\S+)/g)].map((m) => (m[1] !== undefined ? m[1].replace(/'\\''/g, "'") : m[2]));
+}
+
+// What the clipboard holds, as its SHA-256 and length in bytes.
+async function clipboard(page) {
+  return page.evaluate(async () => {
+    const bytes = new TextEncoder().encode(await navigator.clipboard.readText());
+    const digest = await crypto.subtle.digest('SHA-256', bytes);
+    return { length: bytes.length, sha256: [...new Uint8Array(digest)].map((b) => b.toString(16).padStart(2, '0')).join('') };
+  });
+}
+
+// Every element that sticks out of the viewport sideways, but for those inside a box that scrolls.
+async function overflowing(page) {
+  return page.evaluate(() => {
+    const width = document.documentElement.clientWidth;
+    const found = [];
+    if (document.documentElement.scrollWidth > width) found.push(`page ${document.documentElement.scrollWidth} px wide`);
+    for (const element of document.querySelectorAll('body *')) {
+      if (element.getClientRects().length === 0) continue;
+      const box = element.getBoundingClientRect();
+      if (box.right <= width + 0.5 && box.left >= -0.5) continue;
+      let clipped = false;
+      for (let up = element.parentElement; up && up !== document.body; up = up.parentElement) {
+        if (getComputedStyle(up).overflowX !== 'visible' && up.getBoundingClientRect().right <= width + 0.5) clipped = true;
+      }
+      if (!clipped) found.push(`${element.tagName.toLowerCase()}#${element.id} ${Math.round(box.left)}..${Math.round(box.right)}`);
+    }
+    return found;
+  });
+}
+
+// Every visible text, and the text of every field, under 4.5:1 against what is behind it.
+async function lowContrast(page) {
+  return page.evaluate(() => {
+    const parse = (colour) => {
+      const m = /rgba?\(([^)]+)\)/.exec(colour);
+      if (!m) throw new Error(`colour ${colour}`);
+      const p = m[1].split(/[\s,/]+/).filter(Boolean).map(Number);
+      return [p[0], p[1], p[2], p.length > 3 ? p[3] : 1];
+    };
+    const over = (top, below) => [0, 1, 2].map((i) => top[i] * top[3] + below[i] * (1 - top[3])).concat(1);
+    const luminance = (c) => {
+      const f = (v) => { const s = v / 255; return s <= 0.03928 ? s / 12.92 : ((s + 0.055) / 1.055) ** 2.4; };
+      return 0.2126 * f(c[0]) + 0.7152 * f(c[1]) + 0.0722 * f(c[2]);
+    };
+    const behind = (element) => {
+      const layers = [];
+      for (let e = element; e; e = e.parentElement) {
+        const c = parse(getComputedStyle(e).backgroundColor);
+        if (c[3] > 0) layers.push(c);
+        if (c[3] >= 1) break;
+      }
+      return layers.reverse().reduce((below, layer) => over(layer, below), [255, 255, 255, 1]);
+    };
+    const found = [];
+    for (const element of document.querySelectorAll('body *')) {
+      if (element.getClientRects().length === 0 || element.closest(':disabled')) continue;
+      const own = [...element.childNodes].some((n) => n.nodeType === Node.TEXT_NODE && n.textContent.trim() !== '');
+      const field = element.matches('textarea, input[type="number"]') && element.value !== '';
+      if (!own && !field) continue;
+      const bg = behind(element);
+      const fg = over(parse(getComputedStyle(element).color), bg);
+      const [a, b] = [luminance(fg), luminance(bg)].sort((x, y) => y - x);
+      const ratio = (a + 0.05) / (b + 0.05);
+      if (ratio < 4.5) found.push(`${element.tagName.toLowerCase()}#${element.id} "${element.textContent.trim().slice(0, 30)}" ${ratio.toFixed(2)}:1`);
+    }
+    return found;
+  });
+}
+
+// Whether the element is wholly inside the viewport.
+async function inView(page, selector) {
+  return page.$eval(selector, (e) => {
+    const box = e.getBoundingClientRect();
+    return e.getClientRects().length > 0 && box.top >= 0 && box.bottom <= window.innerHeight && box.left >= 0 &&
+      box.right <= window.innerWidth;
+  });
+}
 
 test('a typed text encodes, and its cover text decodes back to it', async () => {
-  const { page, requests, errors } = await openPage('typed');
-  const text = 'Meet me at the old mill at noon. Bring the map — and the ünïcödé key.\n';
-  await setText(page, text);
+  const opened = await openPage('typed');
+  const { page } = opened;
+  const typed = 'Meet me at the old mill at noon. Bring the map — and the ünïcödé key.\n';
+  await setText(page, typed);
   let outcome = await run(page);
-  assert.deepStrictEqual(outcome, { text: 'Done: exit status 0.', failed: false });
-  const cover = await page.$eval('#output-text', (e) => e.textContent);
+  assert.deepStrictEqual(outcome, { status: '0', title: 'Done: your data is now a text of words.', failed: false });
+  const cover = await text(page, '#output-text');
   assert.match(cover, /^[A-Z]\w* /);
-  assert.strictEqual(await page.$eval('#command', (e) => e.textContent), 'verbit -E input.txt cover.txt');
+  assert.strictEqual(await text(page, '#command'), `verbit -E ${builtInArgs}input.txt cover.txt`);
+  assert.strictEqual(await page.$eval('#download', (a) => a.download), 'cover.txt');
   await screenshot(page, 'typed-encode');
+  // Switching to decode offers the cover text as the new input.
   await choose(page, 'input[name="mode"][value="decode"]');
-  await setText(page, cover);
+  assert.strictEqual(await page.$eval('#text', (e) => e.value), cover);
   outcome = await run(page);
-  assert.deepStrictEqual(outcome, { text: 'Done: exit status 0.', failed: false });
-  assert.strictEqual(await page.$eval('#output-text', (e) => e.textContent), text);
+  assert.deepStrictEqual(outcome, { status: '0', title: 'Done: the words gave back the data.', failed: false });
+  assert.strictEqual(await text(page, '#output-text'), typed);
+  assert.strictEqual(await text(page, '#command'), `verbit -D ${builtInArgs}cover.txt decoded.bin`);
   await screenshot(page, 'typed-decode');
-  assert.deepStrictEqual(errors, []);
-  allRequests.push(...requests);
-  await page.close();
+  await closePage(opened);
 });
 
-test('a dropped file of all 256 byte values comes back byte for byte in the download', async () => {
-  const { page, downloads, requests } = await openPage('bytes');
+test('the command line shown gives the page\'s bytes on this build, whose default list is another file', async () => {
+  const opened = await openPage('command');
+  const { page, downloads } = opened;
+  const data = randomBytes(3000, 21);
+  await dropFile(page, 'data.bin', data);
+  assert.strictEqual((await run(page)).status, '0');
+  const cover = (await download(page, downloads)).bytes;
+  const args = splitCommand(await text(page, '#command'));
+  assert.strictEqual(args[0], 'verbit');
+  const dir = fs.mkdtempSync(path.join(work, 'command-'));
+  fs.writeFileSync(path.join(dir, 'data.bin'), data);
+  // Where the page names the installed list, this machine holds the same file in the source tree.
+  const here = args.slice(1).map((arg) => (arg === builtInListPath && !fs.existsSync(arg) ? words : arg));
+  const made = spawnSync(native, here, { cwd: dir });
+  assert.strictEqual(made.status, 0, made.stderr.toString());
+  const tail = (bytes) => bytes.subarray(bytes.indexOf(0x20));
+  assert.ok(tail(fs.readFileSync(path.join(dir, args[args.length - 1]))).equals(tail(cover)), 'the same words after the decoy');
+  await closePage(opened);
+});
+
+test('a dropped file of all 256 byte values comes back byte for byte, under its own name', async () => {
+  const opened = await openPage('bytes');
+  const { page, downloads } = opened;
   const bytes = Buffer.from(Array.from({ length: 256 }, (_, i) => i));
-  await dropFile(page, 'bytes.bin', bytes);
-  assert.strictEqual(await page.$eval('#file-name', (e) => e.textContent), 'bytes.bin');
+  await dropFile(page, 'photo.jpg', bytes);
+  assert.strictEqual(await text(page, '#file-name'), 'photo.jpg');
   assert.strictEqual((await run(page)).failed, false);
+  assert.strictEqual(await text(page, '#command'), `verbit -E ${builtInArgs}photo.jpg photo.jpg.txt`);
   const cover = await download(page, downloads);
-  assert.strictEqual(nativeRun(['-D', '-F', words], cover).stdout.compare(bytes), 0, 'the native binary decodes it');
+  assert.strictEqual(cover.name, 'photo.jpg.txt');
+  assert.strictEqual(nativeRun(['-D', '-F', words], cover.bytes).stdout.compare(bytes), 0, 'the native binary decodes it');
+  // Decoding its file gives the first name back, with no "1-" where no name clashes.
   await choose(page, 'input[name="mode"][value="decode"]');
-  await dropFile(page, 'cover.txt', cover);
+  await dropFile(page, 'photo.jpg.txt', cover.bytes);
   assert.strictEqual((await run(page)).failed, false);
-  assert.match(await page.$eval('#output-note', (e) => e.textContent), /not UTF-8/);
-  assert.ok((await download(page, downloads)).equals(bytes));
+  assert.match(await text(page, '#output-note'), /not UTF-8/);
+  const back = await download(page, downloads);
+  assert.deepStrictEqual([back.name, back.bytes.equals(bytes)], ['photo.jpg', true]);
+  // A binary result is offered to the other mode as a file, and a file chosen there is dropped.
+  await choose(page, 'input[name="mode"][value="encode"]');
+  assert.deepStrictEqual([await text(page, '#file-name'), await text(page, '#file-origin')], ['photo.jpg', 'the last result,']);
+  await choose(page, 'input[name="mode"][value="decode"]');
+  assert.strictEqual(await visible(page, '#file-chosen'), false, 'a file chosen to encode does not stay for decoding');
   await screenshot(page, 'dropped-bytes');
-  allRequests.push(...requests);
-  await page.close();
+  await closePage(opened);
 });
 
 test('a cover text made by the native binary decodes in the page', async () => {
-  const { page, requests } = await openPage('native');
+  const opened = await openPage('native');
+  const { page, downloads } = opened;
   const data = randomBytes(5000, 3);
   const made = nativeRun(['-E', '-F', words], data);
   assert.strictEqual(made.status, 0);
   const file = path.join(work, 'native-cover.txt');
   fs.writeFileSync(file, made.stdout);
   await choose(page, 'input[name="mode"][value="decode"]');
-  const picker = await page.$('#file');
-  await picker.uploadFile(file);
+  await pickFile(page, '#file', file);
   assert.strictEqual((await run(page)).failed, false);
-  const downloads = fs.mkdtempSync(path.join(work, 'native-dl-'));
-  const session = await page.createCDPSession();
-  await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
-  assert.ok((await download(page, downloads)).equals(data));
+  const back = await download(page, downloads);
+  assert.deepStrictEqual([back.name, back.bytes.equals(data)], ['native-cover', true]);
   await screenshot(page, 'native-cover');
-  allRequests.push(...requests);
-  await page.close();
+  await closePage(opened);
 });
 
 test('a prose dictionary (-T) gives the native binary\'s words, and -W saves them as a list', async () => {
-  const { page, downloads, requests } = await openPage('prose');
+  const opened = await openPage('prose');
+  const { page, downloads } = opened;
   const prose = path.join(root, 'README.md');
   await choose(page, 'input[name="dictionary"][value="prose"]');
-  await (await page.$('#dictionary-file')).uploadFile(prose);
+  await pickFile(page, '#dictionary-file', prose);
   await setText(page, 'carried by prose words\n');
   assert.strictEqual((await run(page)).failed, false);
-  assert.strictEqual(await page.$eval('#command', (e) => e.textContent), 'verbit -E -T README.md input.txt cover.txt');
-  const cover = await download(page, downloads);
+  assert.strictEqual(await text(page, '#command'), 'verbit -E -T README.md input.txt cover.txt');
+  const cover = (await download(page, downloads)).bytes;
   const back = nativeRun(['-D', '-T', prose], cover);
   assert.strictEqual(back.stdout.toString(), 'carried by prose words\n');
   await screenshot(page, 'prose-dictionary');
@@ -205,63 +350,249 @@ test('a prose dictionary (-T) gives the native binary\'s words, and -W saves the
   const list = await download(page, downloads);
   const nativeList = path.join(work, 'prose-list.txt');
   assert.strictEqual(nativeRun(['-T', prose, '-W', nativeList]).status, 0);
-  assert.ok(list.equals(fs.readFileSync(nativeList)));
-  allRequests.push(...requests);
-  await page.close();
+  assert.deepStrictEqual([list.name, list.bytes.equals(fs.readFileSync(nativeList))], ['words.txt', true]);
+  await closePage(opened);
 });
 
-test('an unknown word shows the message and the failed state, and keeps the partial data', async () => {
-  const { page, downloads, requests } = await openPage('unknown');
+// The words of a cover text as the decoder splits them.
+const coverWords = (cover) => cover.split(/[ .?!"`;:,()[\]{}\n\r]+/).filter(Boolean);
+
+test('an unknown word: plain words first, with where it stands, then the exact message, status and partial data', async () => {
+  const opened = await openPage('unknown');
+  const { page, downloads } = opened;
   const data = Buffer.from('The first part arrives; the rest is lost.\n'.repeat(20));
   const cover = nativeRun(['-E', '-F', words], data).stdout.toString();
   const middle = cover.indexOf(' ', cover.length / 2);
   const broken = `${cover.slice(0, middle)} Xyzzyqq${cover.slice(middle)}`;
   const expected = nativeOnFiles(['-D', '-F', words], 'cover.txt', broken, 'decoded.bin');
   assert.strictEqual(expected.status, 2);
+  assert.match(expected.stderr.toString(), /^Disaster!! {2}Word "Xyzzyqq" not found in dictionary\./);
   await choose(page, 'input[name="mode"][value="decode"]');
   await setText(page, broken);
   const outcome = await run(page);
-  assert.deepStrictEqual(outcome, { text: 'FAILED: exit status 2.', failed: true });
-  assert.strictEqual(await page.$eval('#messages', (e) => e.textContent), expected.stderr.toString());
-  assert.match(expected.stderr.toString(), /^Disaster!! {2}Word "Xyzzyqq" not found in dictionary\./);
-  assert.match(await page.$eval('#output-title', (e) => e.textContent), /^Partial output/);
-  assert.ok((await download(page, downloads)).equals(expected.output));
+  assert.deepStrictEqual(outcome, { status: '2', title: 'The word “Xyzzyqq” is not in the dictionary.', failed: true });
+  const number = coverWords(cover.slice(0, middle)).length + 1;
+  const line = cover.slice(0, middle).split('\n').length;
+  const advice = await text(page, '#outcome-advice');
+  assert.ok(advice.includes(`It is word ${number.toLocaleString('en')} of the text, in line ${line}: `), advice);
+  assert.match(advice, /changed on the way .* another dictionary/);
+  assert.strictEqual(await text(page, '#outcome mark'), 'Xyzzyqq');
+  // The program's own message and status stay below, exactly as the command line gives them.
+  assert.strictEqual(await text(page, '#program-message'), expected.stderr.toString().trimEnd());
+  assert.strictEqual(await text(page, '#program-status'), '(exit status 2)');
+  assert.strictEqual(await text(page, '#messages'), expected.stderr.toString());
+  assert.match(await text(page, '#output-title'), /^What could be read, incomplete/);
+  assert.ok((await download(page, downloads)).bytes.equals(expected.output));
+  // "Show it in the text box" selects the word there.
+  await page.click('#outcome-advice button');
+  const selected = await page.$eval('#text', (e) => e.value.slice(e.selectionStart, e.selectionEnd));
+  assert.strictEqual(selected, 'Xyzzyqq');
   await screenshot(page, 'unknown-word');
   await page.click('#verbose');
   const verbose = nativeOnFiles(['-D', '-V', '-F', words], 'cover.txt', broken, 'decoded.bin');
   await run(page);
-  assert.strictEqual(await page.$eval('#messages', (e) => e.textContent), verbose.stderr.toString());
+  assert.strictEqual(await text(page, '#messages'), verbose.stderr.toString());
+  assert.strictEqual(await text(page, '#program-message'), verbose.stderr.toString().trimEnd().split('\n').pop());
   await screenshot(page, 'unknown-word-verbose');
-  allRequests.push(...requests);
-  await page.close();
+  await closePage(opened);
 });
 
-test('64 MiB encode and decode in the page, with progress, and a run can be cancelled', async () => {
-  const { page, downloads, requests } = await openPage('big');
+test('a damaged or empty cover text says so in plain words', async () => {
+  const opened = await openPage('damaged');
+  const { page } = opened;
+  const cover = nativeRun(['-E', '-F', words], randomBytes(3000, 9)).stdout.toString();
+  const cut = cover.slice(0, cover.lastIndexOf(' ', cover.length / 2));
+  const expected = nativeOnFiles(['-D', '-F', words], 'cover.txt', cut, 'decoded.bin');
+  assert.match(expected.stderr.toString(), /^Damaged or incomplete cover text/);
+  await choose(page, 'input[name="mode"][value="decode"]');
+  await setText(page, cut);
+  let outcome = await run(page);
+  assert.deepStrictEqual(outcome, { status: '2', title: 'The text is incomplete, or was changed on the way.', failed: true });
+  assert.match(await text(page, '#outcome-advice'), /make sure you have all of it/);
+  assert.strictEqual(await text(page, '#program-message'), expected.stderr.toString().trimEnd());
+  await setText(page, '');
+  outcome = await run(page);
+  assert.deepStrictEqual([outcome.failed, outcome.title], [true, 'There is nothing to decode: the input is empty.']);
+  await closePage(opened);
+});
+
+test('encoding an empty box raises no error, and its cover text decodes to nothing', async () => {
+  const opened = await openPage('empty');
+  const { page, downloads } = opened;
+  assert.strictEqual((await run(page)).status, '0');
+  const cover = (await download(page, downloads)).bytes;
+  assert.strictEqual(nativeRun(['-D', '-F', words], cover).stdout.length, 0);
+  await closePage(opened);
+});
+
+test('-V shows its statistics first and folds the word list\'s growth away', async () => {
+  const opened = await openPage('verbose');
+  const { page } = opened;
+  await page.click('#verbose');
+  await setText(page, 'with statistics\n');
+  assert.strictEqual((await run(page)).status, '0');
+  const expected = nativeOnFiles(['-E', '-V', '-F', words], 'input.txt', 'with statistics\n', 'cover.txt').stderr.toString();
+  const lines = expected.split(/(?<=\n)/);
+  const growth = lines.filter((l) => /^Word list growing to \d+ entries\.\n$/.test(l));
+  assert.ok(growth.length > 10);
+  assert.strictEqual(await text(page, '#messages'), lines.filter((l) => !growth.includes(l)).join(''));
+  assert.strictEqual(await text(page, '#growth'), growth.join(''));
+  assert.deepStrictEqual(await page.$eval('#details', (e) => e.open), true, 'the panel is open');
+  assert.deepStrictEqual(await page.$eval('#growth-box', (e) => e.open), false, 'the growth lines are folded');
+  assert.ok(await visible(page, '#messages'));
+  assert.strictEqual(await visible(page, '#growth'), false);
+  await screenshot(page, 'verbose');
+  await closePage(opened);
+});
+
+test('an encode-only setting does not block Decode, and a bad one is refused in plain words', async () => {
+  const opened = await openPage('line-length');
+  const { page } = opened;
+  await page.$eval('#line-length', (e) => { e.value = '5000'; });
+  await setText(page, 'short\n');
+  let outcome = await run(page);
+  assert.deepStrictEqual([outcome.status, outcome.title], ['not run', 'The line length must be a whole number from 1 to 4096.']);
+  assert.strictEqual(await page.evaluate(() => document.activeElement.id), 'line-length');
+  await page.$eval('#line-length', (e) => { e.value = '20'; });
+  assert.strictEqual((await run(page)).status, '0');
+  assert.match(await text(page, '#command'), / -L 20 /);
+  await page.$eval('#line-length', (e) => { e.value = '5000'; });
+  await choose(page, 'input[name="mode"][value="decode"]');
+  assert.strictEqual(await visible(page, '#line-length'), false);
+  outcome = await run(page);
+  assert.deepStrictEqual([outcome.status, await text(page, '#output-text')], ['0', 'short\n']);
+  assert.doesNotMatch(await text(page, '#command'), /-L/);
+  await closePage(opened);
+});
+
+test('Copy puts the whole output on the clipboard, on both sides of the showing and copying limits', async () => {
+  const opened = await openPage('copy');
+  const { page } = opened;
+  // The issue's case: the cover text of a 300,000-byte file, between the two limits.
+  const data = randomBytes(300000, 31);
+  const file = path.join(work, 'three-hundred-k.bin');
+  fs.writeFileSync(file, data);
+  await pickFile(page, '#file', file);
+  assert.strictEqual((await run(page)).status, '0');
+  await page.click('#copy');
+  await page.waitForFunction(() => document.getElementById('copy-status').textContent !== '');
+  assert.match(await text(page, '#copy-status'), /^Copied all of it to the clipboard \(1\.\d MiB\)\.$/);
+  const copied = await page.evaluate(() => navigator.clipboard.readText());
+  const back = nativeRun(['-D', '-F', words], Buffer.from(copied));
+  assert.strictEqual(back.status, 0, back.stderr.toString());
+  assert.ok(back.stdout.equals(data), 'the copied text decodes to the whole file');
+  // Decoded texts of sizes just under and over each limit.
+  await choose(page, 'input[name="mode"][value="decode"]');
+  for (const size of [kShowAtMost, kShowAtMost + 1, kCopyAtMost, kCopyAtMost + 1]) {
+    const plain = Buffer.alloc(size, 'copy every word of it\n');
+    const coverFile = path.join(work, `copy-${size}.txt`);
+    fs.writeFileSync(coverFile, nativeRun(['-E', '-F', words], plain).stdout);
+    await pickFile(page, '#file', coverFile);
+    assert.strictEqual((await run(page)).status, '0');
+    const note = await text(page, '#output-note');
+    assert.strictEqual(note === '', size <= kShowAtMost, `${size}: ${note}`);
+    if (size > kCopyAtMost) {
+      assert.strictEqual(await visible(page, '#copy'), false, `${size}: no Copy`);
+      assert.match(note, /^Showing only the beginning\. It is too long to copy \(over 16\.0 MiB\): download all 16\.0 MiB\.$/);
+      continue;
+    }
+    if (size > kShowAtMost) assert.match(note, /^Showing only the beginning\. Copy and Download take all \d+\.\d MiB\.$/);
+    await page.evaluate(() => navigator.clipboard.writeText(''));
+    await page.click('#copy');
+    await page.waitForFunction(() => document.getElementById('copy-status').textContent.startsWith('Copied'));
+    assert.deepStrictEqual(await clipboard(page), { length: size, sha256: sha256(plain) }, `${size}: the clipboard`);
+  }
+  await closePage(opened);
+});
+
+test('64 MiB encode and decode in the page, with progress and Cancel in view, and a run can be cancelled', async () => {
+  const opened = await openPage('big', { viewport: desktop });
+  const { page, downloads } = opened;
   const data = randomBytes(64 << 20, 12);
   const file = path.join(work, 'big.bin');
   fs.writeFileSync(file, data);
-  await (await page.$('#file')).uploadFile(file);
+  await pickFile(page, '#file', file);
   await page.click('#run');
   await page.waitForSelector('#progress-box:not([hidden])');
+  assert.ok(await inView(page, '#cancel'), 'Cancel is in view during the run');
+  assert.strictEqual(await page.$eval('#progress', (e) => e.getAttribute('aria-label')), 'Progress of the run');
   await page.click('#cancel');
-  assert.match(await page.$eval('#outcome', (e) => e.textContent), /^Cancelled/);
+  assert.match(await text(page, '#outcome-title'), /^Cancelled/);
   let outcome = await run(page);
-  assert.deepStrictEqual(outcome, { text: 'Done: exit status 0.', failed: false });
+  assert.deepStrictEqual([outcome.status, outcome.failed], ['0', false]);
   const cover = await download(page, downloads);
-  assert.match(await page.$eval('#output-note', (e) => e.textContent), /Showing the beginning/);
+  assert.strictEqual(cover.name, 'big.bin.txt');
+  assert.match(await text(page, '#output-note'), /^Showing only the beginning\. It is too long to copy/);
   await screenshot(page, 'big-encode');
-  const coverFile = path.join(work, 'big-cover.txt');
-  fs.writeFileSync(coverFile, cover);
+  const coverFile = path.join(work, 'big.bin.txt');
+  fs.writeFileSync(coverFile, cover.bytes);
   await choose(page, 'input[name="mode"][value="decode"]');
-  await (await page.$('#file')).uploadFile(coverFile);
+  assert.strictEqual(await text(page, '#file-name'), 'big.bin.txt', 'the result offered as the new input');
+  await pickFile(page, '#file', coverFile);
   outcome = await run(page);
-  assert.deepStrictEqual(outcome, { text: 'Done: exit status 0.', failed: false });
-  assert.strictEqual(sha256(await download(page, downloads)), sha256(data));
+  assert.deepStrictEqual([outcome.status, outcome.failed], ['0', false]);
+  const back = await download(page, downloads);
+  assert.deepStrictEqual([back.name, sha256(back.bytes)], ['big.bin', sha256(data)]);
   await screenshot(page, 'big-decode');
-  allRequests.push(...requests);
-  await page.close();
+  await closePage(opened);
 });
+
+// The page at one size: on load, after an encode, a decode and a failure, with a long file name:
+// nothing sticks out sideways, the button and then the outcome are in view, the outcome has the
+// focus, and every text is readable in the light and the dark scheme.
+for (const [size, viewport] of [['390', phone], ['1280', desktop]]) {
+  test(`layout at ${size} px: in view, nothing overflows, contrast in both schemes`, async () => {
+    const opened = await openPage(`layout-${size}`, { viewport });
+    const { page } = opened;
+    const check = async (state) => {
+      assert.deepStrictEqual(await overflowing(page), [], `${state}: nothing overflows`);
+      for (const scheme of ['light', 'dark']) {
+        await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: scheme }]);
+        assert.deepStrictEqual(await lowContrast(page), [], `${state}, ${scheme}: contrast`);
+      }
+      await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: 'light' }]);
+    };
+    const afterRun = async (state) => {
+      assert.ok(await inView(page, '#outcome-title'), `${state}: the outcome is in view`);
+      assert.strictEqual(await page.evaluate(() => document.activeElement.id), 'outcome', `${state}: focus on the outcome`);
+    };
+    assert.ok(await inView(page, '#run'), 'the button is in view on load');
+    await check('load');
+    await screenshot(page, `load-${size}`, false);
+    await setText(page, 'Meet me at the old mill at noon.\n');
+    await run(page);
+    await afterRun('encode');
+    assert.ok(await inView(page, '#copy') && await inView(page, '#download'), 'Copy and Download are in view');
+    await check('encode');
+    await screenshot(page, `encode-${size}`, false);
+    await choose(page, 'input[name="mode"][value="decode"]');
+    await run(page);
+    await afterRun('decode');
+    await check('decode');
+    await screenshot(page, `decode-${size}`, false);
+    await setText(page, 'Cold Xyzzyqq hello.');
+    await page.click('#verbose');
+    assert.strictEqual((await run(page)).failed, true);
+    await afterRun('failure');
+    await page.click('#details summary');
+    await check('failure');
+    await screenshot(page, `failure-${size}`, false);
+    await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: 'dark' }]);
+    await screenshot(page, `failure-dark-${size}`, false);
+    await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: 'light' }]);
+    // A long name with no spaces, for the data and for the dictionary.
+    const name = `${'a-very-long-file-name-without-any-space-'.repeat(2).slice(0, 70)}.bin`;
+    await choose(page, 'input[name="mode"][value="encode"]');
+    await dropFile(page, name, Buffer.from('long name\n'));
+    await choose(page, 'input[name="dictionary"][value="list"]');
+    const listFile = path.join(work, `${name}.words`);
+    fs.copyFileSync(words, listFile);
+    await pickFile(page, '#dictionary-file', listFile);
+    assert.strictEqual((await run(page)).status, '0');
+    await check('long name');
+    await closePage(opened);
+  });
+}
 
 test('on a phone screen, by keyboard alone, from a web server', async () => {
   const served = [];
@@ -277,9 +608,8 @@ test('on a phone screen, by keyboard alone, from a web server', async () => {
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   try {
     const origin = `http://127.0.0.1:${server.address().port}`;
-    const { page, requests } = await openPage('phone', {
-      url: `${origin}/`, viewport: { width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 1 },
-    });
+    const opened = await openPage('phone', { url: `${origin}/`, viewport: phone });
+    const { page, requests } = opened;
     const focusById = async (id) => {
       for (let i = 0; i < 30; i++) {
         if (await page.evaluate(() => document.activeElement.id) === id) return;
@@ -291,9 +621,9 @@ test('on a phone screen, by keyboard alone, from a web server', async () => {
     await page.keyboard.type('by keyboard\n');
     await focusById('run');
     await page.keyboard.press('Enter');
-    await page.waitForFunction(() => document.getElementById('outcome').textContent.startsWith('Done'));
-    assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth), 'no sideways scroll');
-    const cover = await page.$eval('#output-text', (e) => e.textContent);
+    await page.waitForFunction(() => document.getElementById('outcome').dataset.status === '0');
+    assert.deepStrictEqual(await overflowing(page), []);
+    const cover = await text(page, '#output-text');
     assert.strictEqual(nativeRun(['-D', '-F', words], Buffer.from(cover)).stdout.toString(), 'by keyboard\n');
     await screenshot(page, 'phone-keyboard');
     // A worker of the page that tries to send something is stopped by the page's policy.
@@ -305,7 +635,66 @@ test('on a phone screen, by keyboard alone, from a web server', async () => {
     assert.strictEqual(attempt, 'blocked');
     assert.deepStrictEqual(served, ['/']);
     for (const url of requests) assert.ok(url.startsWith(`${origin}/`) || /^(blob|data):/.test(url), `request to ${url}`);
-    await page.close();
+    requests.length = 0;
+    await closePage(opened, /Content Security Policy/);
+  } finally {
+    server.closeAllConnections();
+    server.close();
+  }
+});
+
+test('the page\'s policy blocks an injected inline script, eval and a form post', async () => {
+  const served = [];
+  const server = http.createServer((request, response) => {
+    served.push(`${request.method} ${request.url}`);
+    if (request.url === '/') response.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' }).end(fs.readFileSync(path.join(site, 'index.html')));
+    else response.writeHead(200).end('posted');
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  try {
+    const origin = `http://127.0.0.1:${server.address().port}`;
+    const opened = await openPage('policy', { url: `${origin}/` });
+    const { page, errors, requests } = opened;
+    const inline = await page.evaluate(() => {
+      const script = document.createElement('script');
+      script.textContent = 'window.injected = "ran"';
+      document.body.append(script);
+      const handler = document.createElement('img');
+      handler.setAttribute('onerror', 'window.injected = "ran"');
+      handler.src = 'data:,';
+      document.body.append(handler);
+      return window.injected || 'blocked';
+    });
+    assert.strictEqual(inline, 'blocked');
+    // Code run from here is allowed eval by the browser's debugging protocol, so the tries are
+    // made from a timer of the page, as its own script would make them.
+    const tries = await page.evaluate(() => new Promise((resolve) => {
+      setTimeout(() => {
+        const attempt = (make) => { try { return make(); } catch (e) { return e.name; } };
+        resolve([attempt(() => eval('"ran"')), attempt(() => new Function('return "ran"')())]);
+      }, 0);
+    }));
+    assert.deepStrictEqual(tries, ['EvalError', 'EvalError']);
+    await page.evaluate((target) => {
+      const form = document.createElement('form');
+      form.method = 'post';
+      form.action = target;
+      const field = document.createElement('input');
+      field.name = 'secret';
+      field.value = 'the data';
+      form.append(field);
+      document.body.append(form);
+      form.submit();
+    }, `${origin}/post`);
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    assert.strictEqual(page.url(), `${origin}/`);
+    assert.deepStrictEqual(served, ['GET /']);
+    assert.ok(errors.some((e) => /form-action/.test(e)), errors.join('\n'));
+    // The page itself still works under the policy.
+    await setText(page, 'still works\n');
+    assert.strictEqual((await run(page)).status, '0');
+    requests.length = 0;
+    await closePage(opened, /Content Security Policy/);
   } finally {
     server.closeAllConnections();
     server.close();
@@ -316,8 +705,11 @@ test('no request leaves the page\'s own file', () => {
   assert.ok(allRequests.length > 0);
   for (const url of allRequests) assert.ok(url === pageUrl || /^(blob|data):/.test(url), `request to ${url}`);
   // The worker's requests are not seen above: the page names no address, and its policy lets it
-  // fetch nothing but data it holds itself, so that nothing could leave even by mistake.
+  // fetch nothing at all, so that nothing could leave even by mistake.
   const html = fs.readFileSync(path.join(site, 'index.html'), 'utf8');
   assert.doesNotMatch(html, /\b(https?|wss?|ftp):\/\//i);
-  assert.match(html, /<meta http-equiv="Content-Security-Policy" content="default-src 'none';/);
+  const policy = /<meta http-equiv="Content-Security-Policy" content="([^"]*)">/.exec(html)[1];
+  assert.match(policy, /^default-src 'none'; script-src 'sha256-[A-Za-z0-9+/]+=' 'wasm-unsafe-eval'; worker-src blob:; /);
+  assert.match(policy, /; form-action 'none'; base-uri 'none'$/);
+  assert.doesNotMatch(policy, /'unsafe-inline'|'unsafe-eval'|script-src[^;]*blob:/);
 });
