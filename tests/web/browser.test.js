@@ -580,14 +580,15 @@ for (const [size, viewport] of [['390', phone], ['1280', desktop]]) {
     await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: 'dark' }]);
     await screenshot(page, `failure-dark-${size}`, false);
     await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: 'light' }]);
-    // A long name with no spaces, for the data and for the dictionary.
-    const name = `${'a-very-long-file-name-without-any-space-'.repeat(2).slice(0, 70)}.bin`;
+    // A long name with no place to break a line, for the data and for the dictionary.
+    const name = `${'holiday_photos_from_grandmother_'.repeat(3).slice(0, 70)}.bin`;
     await choose(page, 'input[name="mode"][value="encode"]');
-    await dropFile(page, name, Buffer.from('long name\n'));
     await choose(page, 'input[name="dictionary"][value="list"]');
     const listFile = path.join(work, `${name}.words`);
     fs.copyFileSync(words, listFile);
     await pickFile(page, '#dictionary-file', listFile);
+    await dropFile(page, name, Buffer.from('long name\n'));
+    await check('long name chosen');
     assert.strictEqual((await run(page)).status, '0');
     await check('long name');
     await closePage(opened);
