@@ -4,7 +4,7 @@
 'use strict';
 
 const kProgressAfterMs = 300;       // a run still going after this shows its progress and Cancel
-const kShowAtMost = 1 << 20;        // bytes of output shown in the page; Download has all of it
+const kShowAtMost = 256 << 10;      // bytes of output shown in the page; Copy and Download take all of it
 const kCopyAtMost = 16 << 20;       // bytes of text output that Copy puts on the clipboard, all or nothing
 const kIntoBoxAtMost = 1 << 20;     // a text result up to this size goes into the text box when offered
 const kLocateAtMost = 64 << 20;     // bytes of input searched for the word that was not found
@@ -143,16 +143,17 @@ async function makeJob(runMode) {
   }
   args.unshift(runMode === 'encode' ? '-E' : '-D');
   const source = chosenFile || $('text').value;
-  const bytes = await sourceBytes(source);
+  // A chosen file goes to the worker as it is, and is read there as the run goes.
+  const bytes = chosenFile ? null : await sourceBytes(source);
   const ownName = chosenFile ? baseName(chosenFile.name) : null;
   job.download = resultName(runMode, ownName);
   const inputName = commandName(ownName || (runMode === 'encode' ? 'input.txt' : 'cover.txt'), taken);
   const outputName = commandName(job.download, taken);
   if (!chosenFile) notes.push(`Here ${inputName} stands for the text in the box, and ${outputName} for the result.`);
-  job.input = { path: inputName, bytes };
+  job.input = chosenFile ? { path: inputName, file: chosenFile } : { path: inputName, bytes };
   job.output = { path: outputName };
   job.source = source;
-  job.inputSize = bytes.length;
+  job.inputSize = chosenFile ? chosenFile.size : bytes.length;
   args.push(inputName, outputName);
   return { job, args, notes };
 }
@@ -306,6 +307,9 @@ async function explainFailure(result, runMode, job) {
       'What to try: make sure you have all of it, up to the last word and its full stop, exactly as you received ' +
       'it; ask the sender which dictionary they used, and choose the same one under Dictionary.']];
   }
+  if (/^Cannot read input file/m.test(text)) {
+    return ['The file could not be read.', ['It may have changed, or been moved, since you chose it. Choose it again.']];
+  }
   const emptyWord = /has an empty word at line (\d+)/.exec(text);
   if (emptyWord) {
     return ['Your word list has an empty line, so texts made with it could not be decoded.',
@@ -386,7 +390,6 @@ function endRun() {
   activeRun.worker.terminate();
   activeRun = null;
   $('progress-box').hidden = true;
-  setBusy(false);
 }
 
 // The outcome where the eye is: the result panel at its top, the outcome in view and focused.
@@ -429,6 +432,8 @@ async function finish(run, result, runMode, args, job, notes) {
   if (!failed && runMode !== 'write') {
     lastResult = { mode: runMode, blob, name: job.download, text: copyText, offered: false };
   }
+  // The buttons are free again once the whole result is shown.
+  setBusy(false);
   bringOutcomeIntoView();
 }
 
@@ -483,7 +488,7 @@ async function start(runMode) {
            runMode, args, job, notes);
   };
   const transfer = Object.values(job.files).map((bytes) => bytes.buffer);
-  if (job.input) transfer.push(job.input.bytes.buffer);
+  if (job.input && job.input.bytes) transfer.push(job.input.bytes.buffer);
   const { source, download, inputSize, ...posted } = job;
   run.worker.postMessage({ ...posted, args }, transfer);
 }
@@ -491,6 +496,7 @@ async function start(runMode) {
 function cancel() {
   if (!activeRun) return;
   endRun();
+  setBusy(false);
   setOutcome('', 'Cancelled: the run was stopped and gave no result.', ['Press the button again to start it anew.']);
   $('outcome').dataset.status = 'cancelled';
   $('run').focus();

@@ -4,23 +4,47 @@
 
 const kMessagesPath = '/tmp/verbit-messages';
 
-// The data to encode or decode, read from memory through a device, so that nothing is copied into
-// the file system and the caller can be told how far the run has got.
-function inputDevice(bytes, onProgress) {
+const kFileWindow = 32 << 20;   // bytes of a File read at a time: fewer, bigger reads are faster
+
+// The bytes of a File, read in windows as the run asks for them, so that a big file is never all
+// in memory at once (workers alone may read a File synchronously).
+function fileSource(file) {
+  let window = new Uint8Array(0);
+  let windowAt = 0;
+  return (position, length) => {
+    if (position < windowAt || position >= windowAt + window.length) {
+      windowAt = position;
+      window = new Uint8Array(new FileReaderSync().readAsArrayBuffer(file.slice(position, position + kFileWindow)));
+    }
+    return window.subarray(position - windowAt, Math.min(position - windowAt + length, window.length));
+  };
+}
+
+// The data to encode or decode, read from memory or from a File through a device, so that nothing
+// is copied into the file system and the caller can be told how far the run has got. A file that
+// cannot be read any more (changed or gone since it was picked) is a read error of the program.
+function inputDevice(FS, input, onProgress) {
+  const size = input.bytes ? input.bytes.length : input.file.size;
+  const readAt = input.bytes ? (position, length) => input.bytes.subarray(position, position + length) : fileSource(input.file);
   let position = 0;
   let told = 0;
   return {
     open: (stream) => { stream.seekable = false; },
     close: () => {},
     read: (stream, heap, offset, length) => {
-      const n = Math.min(length, bytes.length - position);
-      new Uint8Array(heap.buffer, heap.byteOffset + offset, n).set(bytes.subarray(position, position + n));
-      position += n;
-      if (onProgress && (position - told >= (1 << 20) || position === bytes.length)) {
-        told = position;
-        onProgress(position, bytes.length);
+      let part;
+      try {
+        part = readAt(position, Math.min(length, size - position));
+      } catch (e) {
+        throw new FS.ErrnoError(29);
       }
-      return n;
+      new Uint8Array(heap.buffer, heap.byteOffset + offset, part.length).set(part);
+      position += part.length;
+      if (onProgress && size > 0 && (position - told >= (1 << 20) || position === size)) {
+        told = position;
+        onProgress(position, size);
+      }
+      return part.length;
     },
   };
 }
@@ -80,7 +104,7 @@ function callDriver(verbit, argv, clock) {
   return verbit._verbit_web_run(argv.length, table, clock >>> 0, messages);
 }
 
-// job: { args, clock, cwd, files: {path: bytes}, input: {path, bytes}, output: {path}, collect: [path],
+// job: { args, clock, cwd, files: {path: bytes}, input: {path, bytes or file}, output: {path}, collect: [path],
 //        onProgress(done, total), wasmBinary }
 // Gives { status, messages, output (array of blocks), files: {path: bytes or null}, abort }.
 // abort is set when the module itself stopped (out of memory), which the command line would not
@@ -101,7 +125,7 @@ async function runVerbit(createVerbit, job) {
     FS.writeFile(path, bytes);
   }
   let major = 64;
-  for (const [stream, ops] of [[job.input, () => inputDevice(job.input.bytes, job.onProgress)],
+  for (const [stream, ops] of [[job.input, () => inputDevice(FS, job.input, job.onProgress)],
                                [job.output, () => outputDevice(chunks)]]) {
     if (!stream) continue;
     const device = FS.makedev(major++, 0);

@@ -28,7 +28,7 @@ const builtInListPath = '/usr/share/verbit/words';
 const builtInArgs = `-F ${builtInListPath} `;
 const phone = { width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 1 };
 const desktop = { width: 1280, height: 800 };
-const kShowAtMost = 1 << 20;
+const kShowAtMost = 256 << 10;
 const kCopyAtMost = 16 << 20;
 
 let browser;
@@ -496,7 +496,7 @@ test('Copy puts the whole output on the clipboard, on both sides of the showing 
       assert.match(note, /^Showing only the beginning\. It is too long to copy \(over 16\.0 MiB\): download all 16\.0 MiB\.$/);
       continue;
     }
-    if (size > kShowAtMost) assert.match(note, /^Showing only the beginning\. Copy and Download take all \d+\.\d MiB\.$/);
+    if (size > kShowAtMost) assert.match(note, /^Showing only the beginning\. Copy and Download take all \d+\.\d [KM]iB\.$/);
     await page.evaluate(() => navigator.clipboard.writeText(''));
     await page.click('#copy');
     await page.waitForFunction(() => document.getElementById('copy-status').textContent.startsWith('Copied'));
