@@ -14,10 +14,25 @@
 
 namespace {
 
-void put_text(CoverLine& line, const char* text, size_t length) {
+// Lines are filled by characters. A dictionary read as UTF-8 prose has words of several bytes a
+// character, so there a word's width is the count of its bytes that start a character; in every
+// other dictionary a byte is a character, as it always was.
+bool counts_characters(const RunState& state) { return state.reader.utf8_text; }
+
+int64_t utf8_width(const char* text, size_t length) {
+  int64_t width = 0;
+  for (size_t i = 0; i < length; ++i) width += (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
+  return width;
+}
+
+int64_t width_of(const RunState& state, const char* text, size_t length) {
+  return counts_characters(state) ? utf8_width(text, length) : static_cast<int64_t>(length);
+}
+
+void put_text(const RunState& state, CoverLine& line, const char* text, size_t length) {
   std::memcpy(output_room(line.out, length), text, length);
   line.out.used += length;
-  line.length += static_cast<int64_t>(length);
+  line.length += width_of(state, text, length);
 }
 
 void end_line(CoverLine& line, const char* ending) {
@@ -28,7 +43,7 @@ void end_line(CoverLine& line, const char* ending) {
 void place_decoy(RunState& state, CoverLine& line, uint32_t clock_seconds) {
   const WordEntry& decoy = state.word_list.entries[remainder_of(clock_seconds, state.word_modulus)];
   char* first = output_room(line.out, decoy.length);
-  put_text(line, decoy.text, decoy.length);
+  put_text(state, line, decoy.text, decoy.length);
   capitalise_first(first, decoy.length);
 }
 
@@ -79,8 +94,9 @@ char* punctuate(RunState& state, int64_t& length, bool capital, char* at) {
 }
 
 char* put_word(const RunState& state, int64_t& length, const WordEntry& w, char* at) {
+  int64_t width = width_of(state, w.text, w.length);
   if (length != 0) {
-    if (length + w.length > state.line_length - 1) {
+    if (length + width > state.line_length - 1) {
       *at++ = '\n';
       length = 0;
     } else {
@@ -89,7 +105,7 @@ char* put_word(const RunState& state, int64_t& length, const WordEntry& w, char*
     }
   }
   copy_text(at, w.text, w.length);
-  length += w.length;
+  length += width;
   return at + w.length;
 }
 
@@ -103,7 +119,7 @@ void punctuate_before(RunState& state, CoverLine& line, const WordEntry& w) {
 }
 
 // A word that would bring the line to line_length characters or more starts a new line; the
-// separating space is not counted.
+// separating space is not counted. A character is a byte but in UTF-8 prose (see width_of).
 void place_word(RunState& state, CoverLine& line, const WordEntry& w) {
   char* start = output_room(line.out, w.length + kRoomBeyondWord);
   line.out.used += static_cast<size_t>(put_word(state, line.length, w, start) - start);
