@@ -73,7 +73,7 @@ namespace {
 // and the word itself up to 16 more than its length (see copy_text).
 constexpr size_t kRoomBeyondWord = 24;
 
-char* punctuate(RunState& state, int64_t& length, bool capital, char* at) {
+[[gnu::always_inline]] inline char* punctuate(RunState& state, int64_t& length, bool capital, char* at) {
   if (length == 0) return at;
   if (capital) {
     if (style_next(state) & 1) return at;
@@ -93,8 +93,10 @@ char* punctuate(RunState& state, int64_t& length, bool capital, char* at) {
   return at;
 }
 
-char* put_word(const RunState& state, int64_t& length, const WordEntry& w, char* at) {
-  int64_t width = width_of(state, w.text, w.length);
+// in_characters is a template argument so that the word loop of a byte dictionary stays as it was.
+template <bool in_characters>
+[[gnu::always_inline]] inline char* put_word(const RunState& state, int64_t& length, const WordEntry& w, char* at) {
+  int64_t width = in_characters ? utf8_width(w.text, w.length) : static_cast<int64_t>(w.length);
   if (length != 0) {
     if (length + width > state.line_length - 1) {
       *at++ = '\n';
@@ -122,7 +124,9 @@ void punctuate_before(RunState& state, CoverLine& line, const WordEntry& w) {
 // separating space is not counted. A character is a byte but in UTF-8 prose (see width_of).
 void place_word(RunState& state, CoverLine& line, const WordEntry& w) {
   char* start = output_room(line.out, w.length + kRoomBeyondWord);
-  line.out.used += static_cast<size_t>(put_word(state, line.length, w, start) - start);
+  char* end = counts_characters(state) ? put_word<true>(state, line.length, w, start)
+                                       : put_word<false>(state, line.length, w, start);
+  line.out.used += static_cast<size_t>(end - start);
 }
 
 namespace {
@@ -154,12 +158,21 @@ void prefetch_texts(const WordBatch& batch) {
   for (int i = 0; i < batch.count; ++i) __builtin_prefetch(batch.words[i]->text);
 }
 
-void lay_out(RunState& state, CoverLine& line, const WordBatch& batch) {
+template <bool in_characters>
+void lay_out_words(RunState& state, CoverLine& line, const WordBatch& batch) {
   for (int i = 0; i < batch.count; ++i) {
     const WordEntry& w = *batch.words[i];
     char* start = output_room(line.out, w.length + kRoomBeyondWord);
     char* at = punctuate(state, line.length, begins_with_capital(w.text, w.length), start);
-    line.out.used += static_cast<size_t>(put_word(state, line.length, w, at) - start);
+    line.out.used += static_cast<size_t>(put_word<in_characters>(state, line.length, w, at) - start);
+  }
+}
+
+void lay_out(RunState& state, CoverLine& line, const WordBatch& batch) {
+  if (counts_characters(state)) {
+    lay_out_words<true>(state, line, batch);
+  } else {
+    lay_out_words<false>(state, line, batch);
   }
 }
 
