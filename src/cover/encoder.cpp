@@ -73,6 +73,8 @@ namespace {
 // and the word itself up to 16 more than its length (see copy_text).
 constexpr size_t kRoomBeyondWord = 24;
 
+// Forced inline: there are two word loops (bytes, characters), and a call per word would cost the
+// byte loop what it never paid before.
 [[gnu::always_inline]] inline char* punctuate(RunState& state, int64_t& length, bool capital, char* at) {
   if (length == 0) return at;
   if (capital) {
