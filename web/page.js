@@ -338,9 +338,21 @@ function explainSuccess(runMode, size, isText, warned) {
   return [titles[runMode], [...advice[runMode], ...(warned ? ['verbit also gave warnings: see the messages below.'] : [])]];
 }
 
+function firstBytes(blocks, size) {
+  const bytes = new Uint8Array(size);
+  let at = 0;
+  for (const block of blocks) {
+    if (at === size) break;
+    const part = block.subarray(0, size - at);
+    bytes.set(part, at);
+    at += part.length;
+  }
+  return bytes;
+}
+
 // The output: its beginning shown when it is UTF-8 text, the whole of it copied when it is text
 // of at most kCopyAtMost bytes, and always offered as a download.
-async function showOutput(blob, runMode, failed, name) {
+async function showOutput(blob, blocks, runMode, failed, name) {
   if (downloadUrl) URL.revokeObjectURL(downloadUrl);
   downloadUrl = URL.createObjectURL(blob);
   $('download').href = downloadUrl;
@@ -352,12 +364,13 @@ async function showOutput(blob, runMode, failed, name) {
   let whole = null;
   let head = null;
   try {
+    // Read from the blocks the run gave, not back from the blob, which may be kept on disk.
     if (blob.size <= kCopyAtMost) {
-      whole = strict().decode(await blob.arrayBuffer());
+      whole = strict().decode(firstBytes(blocks, blob.size));
       head = whole.length > kShowAtMost ? whole.slice(0, kShowAtMost) : whole;
     } else {
       // Only the beginning is decoded for showing; a character cut at its end is not an error.
-      head = strict().decode(await blob.slice(0, kShowAtMost).arrayBuffer(), { stream: true });
+      head = strict().decode(firstBytes(blocks, kShowAtMost), { stream: true });
     }
   } catch (e) {
     head = null;
@@ -414,7 +427,7 @@ async function finish(run, result, runMode, args, job, notes) {
   const blocks = runMode === 'write' ? (result.files[job.resultPath] ? [result.files[job.resultPath]] : []) : result.output;
   const blob = new Blob(blocks, { type: 'application/octet-stream' });
   const shown = blocks.length > 0 || !failed;
-  const isText = shown ? await showOutput(blob, runMode, failed, job.download) : false;
+  const isText = shown ? await showOutput(blob, blocks, runMode, failed, job.download) : false;
   if (!shown) $('output-box').hidden = true;
   let explained;
   if (result.abort !== null) {
