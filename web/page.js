@@ -177,10 +177,10 @@ function setOutcome(kind, title, advice = []) {
   $('result-intro').hidden = true;
 }
 
-function showProgramSaid(message, status) {
+function showProgramSaid(message, status, note = '') {
   $('program-box').hidden = message === null;
   $('program-message').textContent = message || '';
-  $('program-status').textContent = status === null ? '' : `(exit status ${status})`;
+  $('program-status').textContent = (status === null ? '' : `(exit status ${status})`) + (note ? ` ${note}` : '');
 }
 
 // The -V panel: statistics and warnings first, the word list's growth folded away below them.
@@ -436,7 +436,9 @@ async function finish(run, result, runMode, args, job, notes) {
     showProgramSaid(`the browser said: ${result.abort}`, null);
   } else {
     const lastLine = messages.trimEnd().split('\n').pop();
-    showProgramSaid(failed && lastLine ? lastLine : null, failed ? result.status : null);
+    // The program names the text box's text by the file name the page gave it.
+    const boxNote = job.input && typeof job.source === 'string' ? `Here ${job.input.path} is the text in the box.` : '';
+    showProgramSaid(failed && lastLine ? lastLine : null, failed ? result.status : null, boxNote);
     explained = failed ? await explainFailure({ messages }, runMode, job)
                        : explainSuccess(runMode, blob.size, isText, messages.includes('Disaster!!'));
   }
@@ -510,7 +512,7 @@ function cancel() {
   if (!activeRun) return;
   endRun();
   setBusy(false);
-  setOutcome('', 'Cancelled: the run was stopped and gave no result.', ['Press the button again to start it anew.']);
+  setOutcome('neutral', 'Cancelled: the run was stopped and gave no result.', ['Press the button again to start it anew.']);
   $('outcome').dataset.status = 'cancelled';
   $('run').focus();
 }

@@ -379,7 +379,7 @@ test('an unknown word: plain words first, with where it stands, then the exact m
   assert.strictEqual(await text(page, '#outcome mark'), 'Xyzzyqq');
   // The program's own message and status stay below, exactly as the command line gives them.
   assert.strictEqual(await text(page, '#program-message'), expected.stderr.toString().trimEnd());
-  assert.strictEqual(await text(page, '#program-status'), '(exit status 2)');
+  assert.strictEqual(await text(page, '#program-status'), '(exit status 2) Here cover.txt is the text in the box.');
   assert.strictEqual(await text(page, '#messages'), expected.stderr.toString());
   assert.match(await text(page, '#output-title'), /^What could be read, incomplete/);
   assert.ok((await download(page, downloads)).bytes.equals(expected.output));
