@@ -529,6 +529,11 @@ async function copyAll() {
   }
 }
 
+// Kept for as long as the page is open; see warmUp in the worker.
+const warmWorker = new Worker(workerUrl);
+warmWorker.onerror = (event) => event.preventDefault();
+warmWorker.postMessage({ warmUp: { args: kBuiltInList.args, words: kBuiltInList.args.length > 0 ? kBuiltInList.path : null } });
+
 $('run').addEventListener('click', () => start(mode()));
 $('write-dictionary').addEventListener('click', () => start('write'));
 $('cancel').addEventListener('click', cancel);

@@ -105,7 +105,7 @@ function callDriver(verbit, argv, clock) {
 }
 
 // job: { args, clock, cwd, files: {path: bytes}, input: {path, bytes or file}, output: {path}, collect: [path],
-//        onProgress(done, total), wasmBinary }
+//        onProgress(done, total), wasmBinary, keepInstance(instance) }
 // Gives { status, messages, output (array of blocks), files: {path: bytes or null}, abort }.
 // abort is set when the module itself stopped (out of memory), which the command line would not
 // survive either; what was written before it is kept.
@@ -142,7 +142,9 @@ async function runVerbit(createVerbit, job) {
   }
   const files = {};
   for (const path of job.collect || []) files[path] = readBack(FS, path);
-  return { status, messages: readBack(FS, kMessagesPath) || new Uint8Array(0), output: chunks, files, abort };
+  const result = { status, messages: readBack(FS, kMessagesPath) || new Uint8Array(0), output: chunks, files, abort };
+  if (job.keepInstance) job.keepInstance(verbit);
+  return result;
 }
 
 if (typeof module !== 'undefined') module.exports = { runVerbit, concatBytes };
