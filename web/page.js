@@ -359,7 +359,7 @@ async function showOutput(blob, blocks, runMode, failed, name) {
   $('download').download = name;
   $('download').textContent = `Download ${name} (${sizeText(blob.size)})`;
   const titles = { encode: 'The text of words', decode: 'The data', write: 'The word list' };
-  $('output-title').textContent = (failed ? 'What could be read, incomplete: ' : '') + titles[runMode];
+  $('output-title').textContent = titles[runMode] + (failed ? ', incomplete: only what could be read' : '');
   const strict = () => new TextDecoder('utf-8', { fatal: true, ignoreBOM: true });
   let whole = null;
   let head = null;

@@ -381,7 +381,7 @@ test('an unknown word: plain words first, with where it stands, then the exact m
   assert.strictEqual(await text(page, '#program-message'), expected.stderr.toString().trimEnd());
   assert.strictEqual(await text(page, '#program-status'), '(exit status 2) Here cover.txt is the text in the box.');
   assert.strictEqual(await text(page, '#messages'), expected.stderr.toString());
-  assert.match(await text(page, '#output-title'), /^What could be read, incomplete/);
+  assert.match(await text(page, '#output-title'), /^The data, incomplete: only what could be read$/);
   assert.ok((await download(page, downloads)).bytes.equals(expected.output));
   // "Show it in the text box" selects the word there.
   await page.click('#outcome-advice button');
