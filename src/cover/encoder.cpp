@@ -9,6 +9,7 @@
 #include "bits/bit_reader.h"
 #include "common/word_modulus.h"
 #include "common/messages.h"
+#include "dictionary/builtin_words.h"
 #include "dictionary/char_sets.h"
 #include "random/generators.h"
 
@@ -26,17 +27,21 @@ void end_line(CoverLine& line, const char* ending) {
 }
 
 void place_decoy(RunState& state, CoverLine& line, uint32_t clock_seconds) {
-  const WordEntry& decoy = state.word_list.entries[remainder_of(clock_seconds, state.word_modulus)];
+  const WordEntry decoy = word_at(state.word_list, remainder_of(clock_seconds, state.word_modulus));
   char* first = output_room(line.out, decoy.length);
   put_text(line, decoy.text, decoy.length);
   capitalise_first(first, decoy.length);
 }
 
 // Both terms are non-negative and far below 2^32, so the remainder is the ordinary one.
-const WordEntry& word_for(RunState& state, int32_t value) {
-  uint32_t index = remainder_of(static_cast<uint32_t>(value) + static_cast<uint32_t>(keystream_next(state)),
-                                state.word_modulus);
-  return state.word_list.entries[index];
+uint32_t word_index_for(RunState& state, int32_t value) {
+  return remainder_of(static_cast<uint32_t>(value) + static_cast<uint32_t>(keystream_next(state)), state.word_modulus);
+}
+
+// Where the list keeps word i's entry (or, for the built-in list, its start), to ask memory for it.
+const void* entry_address(const WordList& list, uint32_t i) {
+  return list.builtin != nullptr ? static_cast<const void*>(&list.builtin->starts[i])
+                                 : static_cast<const void*>(&list.entries[i]);
 }
 
 // Words up to 16 bytes are copied in one 16-byte move: the word store keeps slack behind its last
@@ -117,7 +122,7 @@ namespace {
 // style draws follow in the same order as ever.
 struct WordBatch {
   static constexpr int kSize = 32;
-  const WordEntry* words[kSize];
+  uint32_t words[kSize];
   int32_t data_bits[kSize];
   int count = 0;
 };
@@ -127,20 +132,20 @@ void pick_words(RunState& state, WordBatch& batch) {
   while (batch.count < WordBatch::kSize) {
     int32_t frame = read_frame(state);
     if (frame == -1) break;
-    const WordEntry* w = &word_for(state, frame);
-    __builtin_prefetch(w);
+    uint32_t w = word_index_for(state, frame);
+    __builtin_prefetch(entry_address(state.word_list, w));
     batch.words[batch.count] = w;
     batch.data_bits[batch.count++] = state.bits.last_frame_bits;
   }
 }
 
-void prefetch_texts(const WordBatch& batch) {
-  for (int i = 0; i < batch.count; ++i) __builtin_prefetch(batch.words[i]->text);
+void prefetch_texts(const RunState& state, const WordBatch& batch) {
+  for (int i = 0; i < batch.count; ++i) __builtin_prefetch(word_at(state.word_list, batch.words[i]).text);
 }
 
 void lay_out(RunState& state, CoverLine& line, const WordBatch& batch) {
   for (int i = 0; i < batch.count; ++i) {
-    const WordEntry& w = *batch.words[i];
+    const WordEntry w = word_at(state.word_list, batch.words[i]);
     char* start = output_room(line.out, w.length + kRoomBeyondWord);
     char* at = punctuate(state, line.length, begins_with_capital(w.text, w.length), start);
     line.out.used += static_cast<size_t>(put_word(state, line.length, w, at) - start);
@@ -161,7 +166,7 @@ int run_encoder(RunState& state, uint32_t clock_seconds) {
   if (state.input.error != 0 && current->count == 0)
     return fail(state, "Cannot read %s: %s\n", input_label(state.input).c_str(), reason_text(state.input.error));
   place_decoy(state, line, clock_seconds);
-  prefetch_texts(*current);
+  prefetch_texts(state, *current);
   while (current->count > 0 && state.output.error == 0) {
     count_value = current->data_bits[current->count - 1];
     if (current->count == WordBatch::kSize) {
@@ -170,7 +175,7 @@ int run_encoder(RunState& state, uint32_t clock_seconds) {
       next->count = 0;
     }
     lay_out(state, line, *current);
-    prefetch_texts(*next);
+    prefetch_texts(state, *next);
     std::swap(current, next);
   }
   if (state.output.error != 0)
@@ -178,7 +183,7 @@ int run_encoder(RunState& state, uint32_t clock_seconds) {
   if (state.input.error != 0)
     return fail(state, "Cannot read %s: %s\n", input_label(state.input).c_str(), reason_text(state.input.error));
   if (state.verbose) warn(state, "%d bits of data in last %d bit frame.\n", count_value, state.bits_per_word);
-  place_word(state, line, word_for(state, count_value));
+  place_word(state, line, word_at(state.word_list, word_index_for(state, count_value)));
   end_line(line, ".\n");
   if (state.verbose)
     warn(state, "Output: %lld bits, %lld bytes.\n", static_cast<long long>(state.bits.bit_count),
