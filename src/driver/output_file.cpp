@@ -18,7 +18,7 @@ int open_output_file(RunState& state, OutputFile& output, const char* name, cons
   }
   if (file == nullptr) {
     int error = errno != 0 ? errno : EIO;
-    return fail(state, "Cannot open %s %s: %s\n", what, name, reason_text(error));
+    return fail(state, "Cannot open %s %s: %s\n", what, printable_name(name).c_str(), reason_text(error));
   }
   return kStatusOk;
 }
@@ -28,7 +28,7 @@ int commit_output_file(RunState& state, OutputFile& output, const char* what) {
   if (!replace_file(output.temp_name, output.target.target)) {
     int error = errno != 0 ? errno : EIO;
     discard_output_file(output, nullptr);
-    return fail(state, "Cannot write %s %s: %s\n", what, output.name, reason_text(error));
+    return fail(state, "Cannot write %s %s: %s\n", what, printable_name(output.name).c_str(), reason_text(error));
   }
   output.temp_name.clear();
   return kStatusOk;
