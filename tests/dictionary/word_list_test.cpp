@@ -192,3 +192,12 @@ TEST(WordList, SizingCountsLinesWithoutFullStops) {
     EXPECT_EQ(count_lines(state.reader), expected) << text;
   }
 }
+
+// More lines than a vector of entries can hold (537 million on a 32-bit machine) are refused with
+// the word list's memory failure rather than a length_error that nothing catches.
+TEST(CreateWordList, MoreEntriesThanTheMachineCanHoldAreAMemoryFailure) {
+  RunState state;
+  state.dictionary_name = "huge";
+  EXPECT_EQ(create_word_list(state, SIZE_MAX), kStatusFailure);
+  EXPECT_EQ(state.failure, "Cannot allocate memory for word list file huge.\n");
+}
