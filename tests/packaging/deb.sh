@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The Debian package: a separate Release build, packaged by cpack -G DEB, whose default dictionary
 # is the word list built in, the very list the package ships as /usr/share/verbit/words. The
-# package holds the program, the gzipped manual page, the completion, the word list with its notice, a machine-readable
-# copyright file and a changelog; Depends comes from dpkg-shlibdeps and nothing is recommended.
+# package holds the program, the gzipped manual page, the completion, the word list with its
+# notice, a machine-readable copyright file and a changelog; Depends comes from dpkg-shlibdeps
+# and nothing is recommended.
 # lintian checks the package and must find nothing (any tag it may give is named and explained
 # below). The packaged program carries a file through a round trip with its own list.
 # Arguments: the source folder, cmake, cpack, the CMake generator, the C++ compiler, the version.
