@@ -24,7 +24,7 @@ void check_dictionary_word(RunState& state, std::string_view word) {
   }
   for (unsigned char c : word)
     if (is_ascii_space(c))
-      warn(state, "Disaster!!  Word \"%s\" contains white space character 0x%X\".\n", shown.c_str(), c);
+      warn(state, "Disaster!!  Word \"%s\" contains white space character 0x%X.\n", shown.c_str(), c);
 }
 
 namespace {
