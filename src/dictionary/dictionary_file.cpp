@@ -55,7 +55,8 @@ int read_dictionary_file(RunState& state, FILE* dictionary) {
   }
   if (std::ferror(dictionary)) {
     int error = errno != 0 ? errno : EIO;
-    return fail(state, "Cannot read word list file %s: %s\n", printable_name(state.dictionary_name).c_str(), reason_text(error));
+    return fail(state, "Cannot read word list file %s: %s\n", printable_name(state.dictionary_name).c_str(),
+                reason_text(error));
   }
   return start_reading(state);
 }

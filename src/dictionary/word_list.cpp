@@ -102,7 +102,8 @@ int create_word_list(RunState& state, size_t expected_words) {
 }
 
 int refuse_too_many_words(RunState& state) {
-  return fail(state, "Word list file %s has too many words: at most %ld can be used.\n", printable_name(state.dictionary_name).c_str(),
+  return fail(state, "Word list file %s has too many words: at most %ld can be used.\n",
+              printable_name(state.dictionary_name).c_str(),
               static_cast<long>(kMostWords));
 }
 

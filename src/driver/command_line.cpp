@@ -48,8 +48,8 @@ bool refuse(CommandLine& line, const std::string& message) {
 
 // group: the argument that holds the option among others, or nullptr.
 bool refuse_unknown(CommandLine& line, const std::string& option, const char* group) {
-  std::string shown = printable_word(option);
-  if (group != nullptr && option != group) shown += " in " + printable_word(group);
+  std::string shown = printable_name(option);
+  if (group != nullptr && option != group) shown += " in " + printable_name(group);
   return refuse(line, "Unknown option " + shown + ".  Use -U for the list of options.\n");
 }
 
@@ -65,7 +65,7 @@ bool apply_option(CommandLine& line, char letter, const char* value, const std::
       line.line_length = line_length_from(value);
       if (line.line_length < 0)
         return refuse(line, spelled + " needs a number from 1 to " + std::to_string(kLongestLine) + ", not \"" +
-                                printable_word(value) + "\".\n");
+                                printable_name(value) + "\".\n");
       break;
     case 'V': line.verbose = 1; break;
     case 'W': line.word_list_name = value; line.run_mode = RunMode::WriteDictionary; break;
@@ -139,7 +139,13 @@ bool read_option(CommandLine& line, const char* argument, int& i, int argc, cons
   if (argument[1] == '-') return read_long_option(line, argument + 2, i, argc, argv);
   const LongOption* word = long_option_named(argument + 1, std::strlen(argument + 1));
   // One letter is a short option: -u is -U, not the start of --usage.
-  if (word != nullptr && argument[2] != '\0') return read_long_option(line, word->name, i, argc, argv);
+  if (word != nullptr && argument[2] != '\0') {
+    // 1.0.0 read -Version as -V: neither reading may be taken for granted.
+    if (word->letter == 'R')
+      return refuse(line, printable_name(argument) +
+                              " is ambiguous: write --version for the version, or -V for verbose.\n");
+    return read_long_option(line, word->name, i, argc, argv);
+  }
   return read_short_options(line, argument, i, argc, argv);
 }
 

@@ -57,7 +57,8 @@ int close_dictionary(FILE* dictionary, int status) {
 // the data is read: the message says which. Nothing here may need much memory of its own.
 int report_memory_failure(RunState& state) {
   if (!state.dictionary_loaded)
-    return fail(state, "Cannot allocate memory for word list file %s.\n", printable_name(state.dictionary_name).c_str());
+    return fail(state, "Cannot allocate memory for word list file %s.\n",
+                printable_name(state.dictionary_name).c_str());
   return fail(state, "Cannot allocate memory while reading %s.\n", input_label(state.input).c_str());
 }
 

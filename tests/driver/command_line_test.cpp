@@ -145,6 +145,7 @@ TEST(ReadCommandLine, RefusalsNameTheArgument) {
       {{"-L", ""}, "-L needs a number from 1 to 4096, not \"\".\n"},
       {{"--line-length=4097"}, "--line-length needs a number from 1 to 4096, not \"4097\".\n"},
       {{"-Length", "40"}, "-L needs a number from 1 to 4096, not \"ength\".\n"},
+      {{"-Version"}, "-Version is ambiguous: write --version for the version, or -V for verbose.\n"},
       {{"a", "b", "c"}, "Too many file names specified.\n"},
       {{"-", "-", "-", "-U"}, "Too many file names specified.\n"},
   };
