@@ -15,6 +15,9 @@ int open_output_file(RunState& state, OutputFile& output, const char* name, cons
   } else {
     file = create_file_beside(output.target.target, output.temp_name, output.target);
     if (file == nullptr) output.temp_name.clear();
+    // A folder that takes no new file may still hold a file one can write: it is written in place.
+    if (file == nullptr && output.target.kind == OutputKind::Replaceable && (errno == EACCES || errno == EPERM))
+      file = std::fopen(name, "wb");
   }
   if (file == nullptr) {
     int error = errno != 0 ? errno : EIO;

@@ -1,6 +1,7 @@
 // A named output that appears only when the run succeeds: a regular file is written as a new file
 // beside it and renamed over its name at the end; whatever renaming cannot replace (several hard
-// links, a device, a FIFO) is written in place. The old file stays as it was on any failure.
+// links, a device, a FIFO, a file in a folder that takes no new file) is written in place. The
+// old file stays as it was on any failure of a run that could write beside it.
 #pragma once
 
 #include <cstdio>
