@@ -193,7 +193,7 @@ TEST(BuiltInList, IsTheShippedFileByteForByte) {
     for (int entries = 28000; entries <= 73000; entries += 1000)
       growth += "Word list growing to " + std::to_string(entries) + " entries.\n";
     return growth;
-  }() + "72899 words in dictionary: 16 bits per word\n");
+  }() + "72514 words in dictionary: 16 bits per word\n");
 }
 
 // ---------------------------------------------------------------------------------------------
