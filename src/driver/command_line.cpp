@@ -61,12 +61,15 @@ bool apply_option(CommandLine& line, char letter, const char* value, const std::
     case 'E': line.run_mode = RunMode::Encode; break;
     case 'F': line.text_mode = false; line.dictionary_name = value; break;
     case 'T': line.text_mode = true; line.dictionary_name = value; break;
-    case 'L':
-      line.line_length = line_length_from(value);
-      if (line.line_length < 0)
+    case 'L': {
+      // A refused value leaves the plan's line length as it was.
+      int32_t length = line_length_from(value);
+      if (length < 0)
         return refuse(line, spelled + " needs a number from 1 to " + std::to_string(kLongestLine) + ", not \"" +
                                 printable_name(value) + "\".\n");
+      line.line_length = length;
       break;
+    }
     case 'V': line.verbose = 1; break;
     case 'W': line.word_list_name = value; line.run_mode = RunMode::WriteDictionary; break;
     case 'U': line.end = ScanEnd::Usage; return false;
