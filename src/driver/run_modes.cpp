@@ -143,10 +143,11 @@ int load_dictionary(RunState& state, const CommandLine& line, FILE* dictionary) 
     status = load_builtin(state, line.run_mode);
   } else if (line.run_mode == RunMode::Encode) {
     status = load_for_encoding(state, dictionary, line.text_mode);
+  } else if (line.run_mode == RunMode::Decode) {
+    status = load_for_decoding(state, dictionary, line.text_mode);
   } else {
-    status = close_dictionary(dictionary, build_dictionary(state, dictionary, state.verbose,
-                                                           line.run_mode == RunMode::WriteDictionary, line.text_mode));
-    if (status == kStatusOk && line.run_mode == RunMode::Decode) status = check_dictionary_carries_data(state);
+    // The word list is written as it was read, whatever it holds.
+    status = close_dictionary(dictionary, build_dictionary(state, dictionary, state.verbose, true, line.text_mode));
   }
   if (status == kStatusOk) state.dictionary_loaded = true;
   return status;
