@@ -84,7 +84,6 @@ struct LookupEntry {
 inline constexpr int kIndexSlots = 997;
 
 struct WordIndex {
-  const BuiltinWords* builtin = nullptr;  // set: lookups read the built-in table, the rest is empty
   // The slots serve the dictionary checks of -V, which count a word's earlier equal entries; a run
   // without them only looks words up, so it leaves the slots empty and is spared their cost.
   bool keep_slots = true;
@@ -94,6 +93,7 @@ struct WordIndex {
   size_t lookup_size = 0;
   size_t lookup_mask = 0;
   size_t distinct = 0;
+  const BuiltinWords* builtin = nullptr;  // set: lookups read the built-in table, the rest is empty
 };
 
 // Where the word-list line rule stops giving one word per file line: from word `index` on, word
@@ -144,8 +144,6 @@ struct RunState {
   int verbose = 0;
   int32_t line_length = 65;
   const char* dictionary_name = nullptr;  // the built-in list's name unless -F or -T names a file
-  bool builtin_dictionary = false;        // the dictionary is verbit's own list, built in
-  unsigned closed_standard_streams = 0;   // bit d: descriptor d was closed when verbit started
   InputStream input;
   OutputStream output;
   FILE* messages = stderr;  // where warnings, statistics and failure messages go
@@ -173,4 +171,8 @@ struct RunState {
   int32_t pending_frame = -1;
   int32_t last_value = -1;
   int64_t unknown_words = 0;  // words not found while -V let decoding go on
+
+  // Kept last, so that the fields the word loops use keep their places.
+  bool builtin_dictionary = false;       // the dictionary is verbit's own list, built in
+  unsigned closed_standard_streams = 0;  // bit d: descriptor d was closed when verbit started
 };
