@@ -81,7 +81,8 @@ unsigned open_closed_standard_streams() {
 }
 
 // Windows has no names for the process's own descriptors.
-int standard_descriptor_named(const char*) { return -1; }
+int descriptor_named(const char*) { return -1; }
+FILE* open_descriptor_named(const char*) { return nullptr; }
 
 OutputTarget look_at_output(const char* name) {
   OutputTarget target;
@@ -212,7 +213,7 @@ unsigned open_closed_standard_streams() {
   return closed;
 }
 
-int standard_descriptor_named(const char* name) {
+int descriptor_named(const char* name) {
   static const char* const kStreams[] = {"/dev/stdin", "/dev/stdout", "/dev/stderr"};
   for (int descriptor = 0; descriptor <= 2; ++descriptor)
     if (std::strcmp(name, kStreams[descriptor]) == 0) return descriptor;
@@ -220,15 +221,33 @@ int standard_descriptor_named(const char* name) {
     size_t length = std::strlen(folder);
     if (std::strncmp(name, folder, length) != 0) continue;
     const char* number = name + length;
-    while (*number == '0' && number[1] != '\0') ++number;
-    if ((number[0] == '0' || number[0] == '1' || number[0] == '2') && number[1] == '\0') return number[0] - '0';
+    if (*number == '\0' || std::strlen(number) > 9) return -1;
+    int descriptor = 0;
+    for (; *number != '\0'; ++number) {
+      if (*number < '0' || *number > '9') return -1;
+      descriptor = descriptor * 10 + (*number - '0');
+    }
+    return descriptor;
   }
   return -1;
+}
+
+FILE* open_descriptor_named(const char* name) {
+  int descriptor = descriptor_named(name);
+  if (descriptor < 0) return nullptr;
+  int copy = dup(descriptor);
+  if (copy < 0) return nullptr;
+  FILE* file = fdopen(copy, "wb");
+  if (file == nullptr) close(copy);
+  return file;
 }
 
 OutputTarget look_at_output(const char* name) {
   OutputTarget target;
   target.target = name;
+  // A name for one of the process's own descriptors is the descriptor, whatever file it has open:
+  // /dev/stdout >> log must append to log, not replace it.
+  if (descriptor_named(name) >= 0) return target;
   struct stat info;
   if (lstat(name, &info) != 0) {
     if (errno == ENOENT) target.kind = OutputKind::Missing;

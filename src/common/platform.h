@@ -38,14 +38,18 @@ bool same_stream(const FileIdentity& a, const FileIdentity& b);
 // Returns the descriptors that were closed, bit d for descriptor d.
 unsigned open_closed_standard_streams();
 
-// The standard descriptor a name reaches the process's own descriptors by (/dev/stdout,
-// /dev/fd/1, /proc/self/fd/1, ...), or -1.
-int standard_descriptor_named(const char* name);
+// The descriptor a name reaches the process's own descriptors by (/dev/stdout, /dev/fd/1,
+// /proc/self/fd/1, ...), or -1.
+int descriptor_named(const char* name);
+// Such a descriptor as a stream of its own that writes through the very open file the process
+// has (so that >> appends and a pipe stays the pipe); nullptr for another name or a failure.
+FILE* open_descriptor_named(const char* name);
 
 // What a named output is, for writing it whole or not at all. Missing: no such file yet (or a
 // symbolic link to nothing); Replaceable: a regular file of one link, which a new file can be
 // renamed over; InPlace: anything else (several hard links, a device, a FIFO, /dev/stdout), which
 // must be written where it is. A symbolic link is followed: target is where the file really is.
+// A name for one of the process's own descriptors is always written in place.
 enum class OutputKind { Missing, Replaceable, InPlace };
 struct OutputTarget {
   OutputKind kind = OutputKind::InPlace;

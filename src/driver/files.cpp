@@ -16,8 +16,8 @@ bool is_standard(const char* name) { return std::strcmp(name, "-") == 0; }
 // /dev/stdout and its like would reach the null device that stands in for a closed stream, and
 // the data would be lost with status 0.
 bool reaches_closed_stream(const RunState& state, const char* name) {
-  int descriptor = standard_descriptor_named(name);
-  return descriptor >= 0 && (state.closed_standard_streams & (1u << descriptor)) != 0;
+  int descriptor = descriptor_named(name);
+  return descriptor >= 0 && descriptor <= 2 && (state.closed_standard_streams & (1u << descriptor)) != 0;
 }
 
 int refuse_closed_stream(RunState& state, const char* what, const char* name) {

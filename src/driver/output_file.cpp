@@ -11,7 +11,8 @@ int open_output_file(RunState& state, OutputFile& output, const char* name, cons
   output.target = look_at_output(name);
   errno = 0;
   if (output.target.kind == OutputKind::InPlace) {
-    file = std::fopen(name, "wb");
+    file = open_descriptor_named(name);
+    if (file == nullptr) file = std::fopen(name, "wb");
   } else {
     file = create_file_beside(output.target.target, output.temp_name, output.target);
     if (file == nullptr) output.temp_name.clear();

@@ -136,6 +136,9 @@ INSTANTIATE_TEST_SUITE_P(
         // What succeeds replaces the output whole.
         Row{"DecodeOverAnOldOutput", "{verbit} -D -F {W} note.cover out", 0, "", Output::None, {{"out", kNote}}},
         Row{"DecodeIntoANewOutput", "{verbit} -D note.cover new", 0, "", Output::None, {{"new", kNote}}},
+        // A name for a standard descriptor writes through it, as the shell set it up.
+        Row{"StandardOutputByNameAppends", "{verbit} -D -F {W} note.cover /dev/stdout >> out", 0, "", Output::None,
+            {{"out", "what out held before\n" + kNote}}},
         // A closed standard stream stays unusable by name.
         Row{"ClosedStandardOutputByName", "{verbit} -E -F {W} note.txt /dev/stdout >&-", 2,
             "Cannot open output file /dev/stdout: Bad file descriptor\n", Output::None},
