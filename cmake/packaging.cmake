@@ -1,12 +1,12 @@
 # The Debian package, made by CPack from the install rules:
 #
 #   cmake -S . -B build-deb -DCMAKE_BUILD_TYPE=Release \
-#         -DVERBIT_DEFAULT_DICTIONARY=/usr/share/verbit/words \
 #         -DVERBIT_PACKAGE_CONTACT="Your Name <you@example.org>"
 #   cmake --build build-deb
 #   (cd build-deb && cpack -G DEB)
 #
-# The package defaults to the word list it ships, so it needs no word-list package. Depends is
+# The program's default dictionary is the word list it ships, built in, so it needs no word-list
+# package. Depends is
 # computed by dpkg-shlibdeps from the shared libraries the binary links. Before packing,
 # cmake/deb-files.cmake gives the staged files the shape Debian wants: the manual page gzipped,
 # a machine-readable copyright file, a Debian changelog.
@@ -43,15 +43,5 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(VERBIT_DEB_FILES ${PROJECT_BINARY_DIR}/deb-files.cmake)
 configure_file(${PROJECT_SOURCE_DIR}/cmake/deb-files.cmake.in ${VERBIT_DEB_FILES} @ONLY)
 set(CPACK_PRE_BUILD_SCRIPTS ${VERBIT_DEB_FILES})
-
-# Checked when cpack runs: a Debian package should default to the word list it ships.
-set(VERBIT_CPACK_OPTIONS ${PROJECT_BINARY_DIR}/CPackOptions.cmake)
-file(WRITE ${VERBIT_CPACK_OPTIONS}
-"if(CPACK_GENERATOR STREQUAL \"DEB\" AND NOT \"${VERBIT_DEFAULT_DICTIONARY}\" STREQUAL \"/usr/share/verbit/words\")
-  message(WARNING \"verbit: this build's default dictionary is ${VERBIT_DEFAULT_DICTIONARY}; \"
-                  \"configure with -DVERBIT_DEFAULT_DICTIONARY=/usr/share/verbit/words for Debian.\")
-endif()
-")
-set(CPACK_PROJECT_CONFIG_FILE ${VERBIT_CPACK_OPTIONS})
 
 include(CPack)

@@ -1,5 +1,6 @@
 # bash completion for verbit                                  -*- shell-script -*-
-# Installed as share/bash-completion/completions/verbit. Completes the options, and file names
+# Installed as share/bash-completion/completions/verbit. Completes the options (the long ones
+# after "--"), and file names
 # for the dictionary (-F, -T), the word list (-W), the input and the output. For -F it offers
 # verbit's own word list too, installed beside it as share/verbit/words.
 
@@ -9,17 +10,40 @@ _verbit() {
   local cur=${COMP_WORDS[COMP_CWORD]}
   COMPREPLY=()
 
-  # Walk the words before the cursor as verbit reads them: only the second character of an
-  # option counts, case folded, and -F, -L, -T and -W take the next word as their value.
-  local i word letter awaiting='' names=0
+  # Walk the words before the cursor as verbit reads them: flags may be grouped (-DV), and -F,
+  # -L, -T and -W take the rest of their word (-Fwords) or else the next word; so do --file,
+  # --line-length, --text and --write without "=", and the 1.0.0 spellings -File, -Text, -Write.
+  # "--" ends the options.
+  local i j word letter awaiting='' names=0 ended=''
   for ((i = 1; i < COMP_CWORD; i++)); do
     word=${COMP_WORDS[i]}
     if [[ -n $awaiting ]]; then
       awaiting=''
-    elif [[ ${#word} -ge 2 && $word == -* ]]; then
-      letter=${word:1:1}
-      case ${letter^^} in
-        F | L | T | W) awaiting=${letter^^} ;;
+    elif [[ -z $ended && $word == -- ]]; then
+      ended=1
+    elif [[ -z $ended && $word == --* ]]; then
+      case $word in
+        --file) awaiting=F ;;
+        --line-length) awaiting=L ;;
+        --text) awaiting=T ;;
+        --write) awaiting=W ;;
+      esac
+    elif [[ -z $ended && ${#word} -ge 2 && $word == -* ]]; then
+      case ${word,,} in
+        -file) awaiting=F ;;
+        -text) awaiting=T ;;
+        -write) awaiting=W ;;
+        *)
+          for ((j = 1; j < ${#word}; j++)); do
+            letter=${word:j:1}
+            case ${letter^^} in
+              F | L | T | W)
+                ((j == ${#word} - 1)) && awaiting=${letter^^}
+                break
+                ;;
+            esac
+          done
+          ;;
       esac
     else
       names=$((names + 1))
@@ -42,7 +66,10 @@ _verbit() {
       ;;
   esac
 
-  if [[ $cur == -* ]]; then
+  if [[ -z $ended && $cur == --* ]]; then
+    mapfile -t COMPREPLY < <(compgen -W '--decode --encode --file --help --line-length --text --verbose
+      --version --write' -- "$cur")
+  elif [[ -z $ended && $cur == -* ]]; then
     mapfile -t COMPREPLY < <(compgen -W '-D -E -F -L -T -U -V -W' -- "$cur")
   elif ((names < 2)); then
     _verbit_files "$cur"

@@ -32,6 +32,9 @@ size_t mapped_size(size_t bytes) { return rounded_to_pages(bytes) + kHugePage; }
 }  // namespace
 
 char* allocate_large(size_t bytes) {
+  // The rounding and the header below must not wrap: on a 32-bit machine a size just under 4 GiB
+  // would come out as a few bytes. No machine has such a block to give.
+  if (bytes > SIZE_MAX - 2 * kHugePage) throw std::bad_alloc();
   if (bytes < kWorthHugePages) {
     char* block = static_cast<char*>(::operator new(bytes, kAlignment));
     std::memset(block, 0, bytes);

@@ -4,9 +4,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <new>
 #include <memory>
 
 // At least bytes zero-filled bytes, aligned for any object; release with the same byte count.
+// Throws std::bad_alloc, as new does, when there is no such memory (or no size_t can count it).
 char* allocate_large(size_t bytes);
 void release_large(char* block, size_t bytes);
 
@@ -28,7 +31,10 @@ struct LargeAllocator {
   LargeAllocator() = default;
   template <typename U>
   LargeAllocator(const LargeAllocator<U>&) {}
-  T* allocate(size_t n) { return reinterpret_cast<T*>(allocate_large(n * sizeof(T))); }
+  T* allocate(size_t n) {
+    if (n > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
+    return reinterpret_cast<T*>(allocate_large(n * sizeof(T)));
+  }
   void deallocate(T* p, size_t n) { release_large(reinterpret_cast<char*>(p), n * sizeof(T)); }
   template <typename U>
   bool operator==(const LargeAllocator<U>&) const { return true; }

@@ -86,3 +86,16 @@ std::string printable_word(std::string_view word) {
 }
 
 const char* reason_text(int error) { return std::strerror(error); }
+
+std::string printable_name(std::string_view name) {
+  // Pieces short enough never to be cut, each ending between two characters, escape as the whole.
+  std::string shown;
+  while (!name.empty()) {
+    size_t end = name.size() <= kShownWordBytes ? name.size() : kShownWordBytes;
+    for (int back = 0; back < 3 && end < name.size() && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80; ++back)
+      --end;
+    shown += printable_word(name.substr(0, end));
+    name.remove_prefix(end);
+  }
+  return shown;
+}

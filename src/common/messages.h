@@ -23,5 +23,8 @@ inline constexpr size_t kShownWordBytes = 256;
 // (U+0080 to U+009F). Other UTF-8 characters, and other bytes, are shown as they are.
 std::string printable_word(std::string_view word);
 
+// A file name as it may be shown on a terminal: escaped as words are, but never cut.
+std::string printable_name(std::string_view name);
+
 // The reason of a failed read or write, from its errno.
 const char* reason_text(int error);

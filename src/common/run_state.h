@@ -27,6 +27,24 @@ struct WordEntry {
   uint32_t length;
 };
 
+// verbit's own word list, built into the program with its lookup table, both made when verbit was
+// built. Word i is the text from starts[i] to starts[i + 1] - 1, where its line feed stands; the
+// text is the list file's bytes followed by 16 zero bytes, so a word can be copied in 16-byte steps.
+struct BuiltinLookupEntry {
+  uint32_t check;  // word_check of the word
+  int32_t index;   // -1: free
+};
+
+struct BuiltinWords {
+  const char* text;
+  uint32_t size;  // bytes of the list file
+  const uint32_t* starts;
+  int32_t count;
+  const BuiltinLookupEntry* lookup;  // open addressing from the check, linear probing
+  uint32_t lookup_size;              // a power of two
+  uint32_t longest;                  // bytes of the longest word
+};
+
 // Word copies live in large blocks that are never freed; each copy is zero-terminated and
 // a block keeps slack behind its last copy so that a word can be copied in 16-byte steps.
 struct WordStore {
@@ -37,6 +55,7 @@ struct WordStore {
 
 struct WordList {
   std::vector<WordEntry, LargeAllocator<WordEntry>> entries;
+  const BuiltinWords* builtin = nullptr;  // set: the words are the built-in list's, entries is empty
   int32_t capacity = 26000;  // grows by 1000 entries at a time, as -V tells
 };
 
@@ -74,6 +93,7 @@ struct WordIndex {
   size_t lookup_size = 0;
   size_t lookup_mask = 0;
   size_t distinct = 0;
+  const BuiltinWords* builtin = nullptr;  // set: lookups read the built-in table, the rest is empty
 };
 
 // Where the word-list line rule stops giving one word per file line: from word `index` on, word
@@ -123,7 +143,7 @@ struct RunState {
   // Settings from the command line.
   int verbose = 0;
   int32_t line_length = 65;
-  const char* dictionary_name = nullptr;  // the built-in default unless -F or -T names one
+  const char* dictionary_name = nullptr;  // the built-in list's name unless -F or -T names a file
   InputStream input;
   OutputStream output;
   FILE* messages = stderr;  // where warnings, statistics and failure messages go
@@ -151,4 +171,8 @@ struct RunState {
   int32_t pending_frame = -1;
   int32_t last_value = -1;
   int64_t unknown_words = 0;  // words not found while -V let decoding go on
+
+  // Kept last, so that the fields the word loops use keep their places.
+  bool builtin_dictionary = false;       // the dictionary is verbit's own list, built in
+  unsigned closed_standard_streams = 0;  // bit d: descriptor d was closed when verbit started
 };

@@ -2,6 +2,8 @@
 // Nothing here prints: the caller turns a failure into its one message.
 #include "common/streams.h"
 
+#include "common/messages.h"
+
 #include <cerrno>
 #include <cstring>
 
@@ -80,9 +82,9 @@ bool close_output(OutputStream& out) {
 static bool is_standard(const char* name) { return std::strcmp(name, "-") == 0; }
 
 std::string input_label(const InputStream& in) {
-  return is_standard(in.name) ? "standard input" : std::string("input file ") + in.name;
+  return is_standard(in.name) ? "standard input" : "input file " + printable_name(in.name);
 }
 
 std::string output_label(const OutputStream& out) {
-  return is_standard(out.name) ? "standard output" : std::string("output file ") + out.name;
+  return is_standard(out.name) ? "standard output" : "output file " + printable_name(out.name);
 }

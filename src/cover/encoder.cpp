@@ -9,6 +9,7 @@
 #include "bits/bit_reader.h"
 #include "common/word_modulus.h"
 #include "common/messages.h"
+#include "dictionary/builtin_words.h"
 #include "dictionary/char_sets.h"
 #include "random/generators.h"
 
@@ -41,18 +42,17 @@ void end_line(CoverLine& line, const char* ending) {
 }
 
 void place_decoy(RunState& state, CoverLine& line, uint32_t clock_seconds) {
-  const WordEntry& decoy = state.word_list.entries[remainder_of(clock_seconds, state.word_modulus)];
+  const WordEntry decoy = word_at(state.word_list, remainder_of(clock_seconds, state.word_modulus));
   char* first = output_room(line.out, decoy.length);
   put_text(state, line, decoy.text, decoy.length);
   capitalise_first(first, decoy.length);
 }
 
 // Both terms are non-negative and far below 2^32, so the remainder is the ordinary one.
-const WordEntry& word_for(RunState& state, int32_t value) {
-  uint32_t index = remainder_of(static_cast<uint32_t>(value) + static_cast<uint32_t>(keystream_next(state)),
-                                state.word_modulus);
-  return state.word_list.entries[index];
+uint32_t word_index_for(RunState& state, int32_t value) {
+  return remainder_of(static_cast<uint32_t>(value) + static_cast<uint32_t>(keystream_next(state)), state.word_modulus);
 }
+
 
 // Words up to 16 bytes are copied in one 16-byte move: the word store keeps slack behind its last
 // word and the output block behind its end, so the move never leaves either.
@@ -139,31 +139,57 @@ namespace {
 // style draws follow in the same order as ever.
 struct WordBatch {
   static constexpr int kSize = 32;
-  const WordEntry* words[kSize];
+  uint32_t words[kSize];
+  WordEntry entries[kSize];  // the words' texts, found when their memory is asked for
   int32_t data_bits[kSize];
   int count = 0;
 };
 
+// The list's word i: the built-in list keeps its words as starts in one text, a loaded list as
+// entries. Chosen once per run, so that the word loops test nothing per word.
+template <bool builtin>
+WordEntry word_of(const WordList& list, uint32_t i) {
+  if constexpr (builtin) {
+    return word_at(list, i);
+  } else {
+    return list.entries[i];
+  }
+}
+
+template <bool builtin>
+const void* entry_of(const WordList& list, uint32_t i) {
+  if constexpr (builtin) {
+    return &list.builtin->starts[i];
+  } else {
+    return &list.entries[i];
+  }
+}
+
+template <bool builtin>
 void pick_words(RunState& state, WordBatch& batch) {
   batch.count = 0;
   while (batch.count < WordBatch::kSize) {
     int32_t frame = read_frame(state);
     if (frame == -1) break;
-    const WordEntry* w = &word_for(state, frame);
-    __builtin_prefetch(w);
+    uint32_t w = word_index_for(state, frame);
+    __builtin_prefetch(entry_of<builtin>(state.word_list, w));
     batch.words[batch.count] = w;
     batch.data_bits[batch.count++] = state.bits.last_frame_bits;
   }
 }
 
-void prefetch_texts(const WordBatch& batch) {
-  for (int i = 0; i < batch.count; ++i) __builtin_prefetch(batch.words[i]->text);
+template <bool builtin>
+void prefetch_texts(const RunState& state, WordBatch& batch) {
+  for (int i = 0; i < batch.count; ++i) {
+    batch.entries[i] = word_of<builtin>(state.word_list, batch.words[i]);
+    __builtin_prefetch(batch.entries[i].text);
+  }
 }
 
 template <bool in_characters>
 void lay_out_words(RunState& state, CoverLine& line, const WordBatch& batch) {
   for (int i = 0; i < batch.count; ++i) {
-    const WordEntry& w = *batch.words[i];
+    const WordEntry& w = batch.entries[i];
     char* start = output_room(line.out, w.length + kRoomBeyondWord);
     char* at = punctuate(state, line.length, begins_with_capital(w.text, w.length), start);
     line.out.used += static_cast<size_t>(put_word<in_characters>(state, line.length, w, at) - start);
@@ -178,38 +204,48 @@ void lay_out(RunState& state, CoverLine& line, const WordBatch& batch) {
   }
 }
 
-}  // namespace
-
-int run_encoder(RunState& state, uint32_t clock_seconds) {
-  CoverLine line{state.output};
+// Every frame but the last's count: the decoy is placed after the first batch is picked, so that
+// an input that cannot be read at all leaves the output empty. Returns the data bits of the last
+// frame, which the count word tells.
+template <bool builtin>
+int32_t place_frames(RunState& state, CoverLine& line, uint32_t clock_seconds) {
   int32_t count_value = 0;
   WordBatch batches[2];
   WordBatch* current = &batches[0];
   WordBatch* next = &batches[1];
-  // The first frames are read before anything is written, so that an input that cannot be read
-  // at all leaves the output empty. The decoy draws from neither sequence, so the text is the same.
-  pick_words(state, *current);
-  if (state.input.error != 0 && current->count == 0)
-    return fail(state, "Cannot read %s: %s\n", input_label(state.input).c_str(), reason_text(state.input.error));
+  pick_words<builtin>(state, *current);
+  if (state.input.error != 0 && current->count == 0) return -1;
   place_decoy(state, line, clock_seconds);
-  prefetch_texts(*current);
+  prefetch_texts<builtin>(state, *current);
   while (current->count > 0 && state.output.error == 0) {
     count_value = current->data_bits[current->count - 1];
     if (current->count == WordBatch::kSize) {
-      pick_words(state, *next);
+      pick_words<builtin>(state, *next);
     } else {
       next->count = 0;
     }
     lay_out(state, line, *current);
-    prefetch_texts(*next);
+    prefetch_texts<builtin>(state, *next);
     std::swap(current, next);
   }
+  return count_value;
+}
+
+}  // namespace
+
+int run_encoder(RunState& state, uint32_t clock_seconds) {
+  CoverLine line{state.output};
+  // The decoy draws from neither sequence, so the text is the same whenever it is placed.
+  int32_t count_value = state.word_list.builtin != nullptr ? place_frames<true>(state, line, clock_seconds)
+                                                           : place_frames<false>(state, line, clock_seconds);
+  if (count_value < 0)
+    return fail(state, "Cannot read %s: %s\n", input_label(state.input).c_str(), reason_text(state.input.error));
   if (state.output.error != 0)
     return fail(state, "Cannot write %s: %s\n", output_label(state.output).c_str(), reason_text(state.output.error));
   if (state.input.error != 0)
     return fail(state, "Cannot read %s: %s\n", input_label(state.input).c_str(), reason_text(state.input.error));
   if (state.verbose) warn(state, "%d bits of data in last %d bit frame.\n", count_value, state.bits_per_word);
-  place_word(state, line, word_for(state, count_value));
+  place_word(state, line, word_at(state.word_list, word_index_for(state, count_value)));
   end_line(line, ".\n");
   if (state.verbose)
     warn(state, "Output: %lld bits, %lld bytes.\n", static_cast<long long>(state.bits.bit_count),

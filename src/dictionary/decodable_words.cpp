@@ -76,11 +76,11 @@ int refuse_word(RunState& state, const WordEntry& word, int64_t index) {
   std::string shown = printable_word(std::string_view(word.text, word.length));
   if (word.length == 0)
     return fail(state, "Word list file %s has an empty word at line %ld: cover texts made with it cannot be decoded.\n",
-                state.dictionary_name, line_of(state, index));
+                printable_name(state.dictionary_name).c_str(), line_of(state, index));
   return fail(state,
               "Word list file %s has the word \"%s\" with a delimiter character at line %ld: cover texts made with it "
               "cannot be decoded.\n",
-              state.dictionary_name, shown.c_str(), line_of(state, index));
+              printable_name(state.dictionary_name).c_str(), shown.c_str(), line_of(state, index));
 }
 
 int refuse_repeat(RunState& state, const WordEntry& word, int64_t first, int64_t again) {
@@ -88,7 +88,7 @@ int refuse_repeat(RunState& state, const WordEntry& word, int64_t first, int64_t
   return fail(state,
               "Word list file %s has the word \"%s\" twice, at line %ld and at line %ld: cover texts made with it "
               "cannot be decoded.\n",
-              state.dictionary_name, shown.c_str(), line_of(state, first), line_of(state, again));
+              printable_name(state.dictionary_name).c_str(), shown.c_str(), line_of(state, first), line_of(state, again));
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ void check_dictionary_word(RunState& state, std::string_view word) {
   }
   for (unsigned char c : word)
     if (is_ascii_space(c))
-      warn(state, "Disaster!!  Word \"%s\" contains white space character 0x%X\".\n", shown.c_str(), c);
+      warn(state, "Disaster!!  Word \"%s\" contains white space character 0x%X.\n", shown.c_str(), c);
 }
 
 namespace {
@@ -68,8 +68,16 @@ int enter_pending(RunState& state, const PendingWords& pending, bool verbose, bo
 int build_dictionary(RunState& state, FILE* dictionary, bool verbose, bool fill_word_list, bool text_mode) {
   int status = read_dictionary_file(state, dictionary);
   if (status != kStatusOk) return status;
+  return build_read_dictionary(state, verbose, fill_word_list, text_mode);
+}
+
+int build_read_dictionary(RunState& state, bool verbose, bool fill_word_list, bool text_mode) {
+  int status = kStatusOk;
   size_t expected_words = text_mode ? 0 : count_lines(state.reader);
-  if (fill_word_list) create_word_list(state, expected_words);
+  if (fill_word_list) {
+    status = create_word_list(state, expected_words);
+    if (status != kStatusOk) return status;
+  }
   create_word_index(state.index, expected_words, verbose);
   PendingWords pending;
   do {

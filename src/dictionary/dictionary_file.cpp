@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -23,18 +24,27 @@ void grow_text(DictionaryReader& reader, size_t capacity) {
   reader.text = std::move(bigger);
 }
 
+int refuse_size(RunState& state) {
+  return fail(state, "Cannot allocate memory for word list file %s.\n", printable_name(state.dictionary_name).c_str());
+}
+
 }  // namespace
 
 int read_dictionary_file(RunState& state, FILE* dictionary) {
   DictionaryReader& reader = state.reader;
   struct stat info;
   size_t capacity = kStreamBlockSize;
-  if (fstat(fileno(dictionary), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
+  if (fstat(fileno(dictionary), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+    // A file this machine's sizes cannot count, with the zero and the slack behind it, cannot be
+    // read into memory; on a 32-bit machine that is one just under 4 GiB.
+    if (static_cast<uint64_t>(info.st_size) > SIZE_MAX - 1 - kSlack) return refuse_size(state);
     capacity = static_cast<size_t>(info.st_size) + 1;
+  }
   reader.size = 0;
   grow_text(reader, capacity);
   for (;;) {
     if (reader.size == capacity) {
+      if (capacity > (SIZE_MAX - kSlack) / 2) return refuse_size(state);
       capacity *= 2;
       grow_text(reader, capacity);
     }
@@ -45,8 +55,23 @@ int read_dictionary_file(RunState& state, FILE* dictionary) {
   }
   if (std::ferror(dictionary)) {
     int error = errno != 0 ? errno : EIO;
-    return fail(state, "Cannot read word list file %s: %s\n", state.dictionary_name, reason_text(error));
+    return fail(state, "Cannot read word list file %s: %s\n", printable_name(state.dictionary_name).c_str(),
+                reason_text(error));
   }
+  return start_reading(state);
+}
+
+int read_dictionary_text(RunState& state, const char* text, size_t size) {
+  DictionaryReader& reader = state.reader;
+  reader.size = 0;
+  grow_text(reader, size);
+  std::memcpy(reader.text.get(), text, size);
+  reader.size = size;
+  return start_reading(state);
+}
+
+int start_reading(RunState& state) {
+  DictionaryReader& reader = state.reader;
   std::memset(reader.text.get() + reader.size, 0, kSlack);
   reader.next_line = 0;
   reader.need_line = true;

@@ -8,6 +8,10 @@
 
 // Reads the open dictionary file into state.reader; kStatusFailure with its message on a read error.
 int read_dictionary_file(RunState& state, FILE* dictionary);
+// Takes a copy of a dictionary text held in memory (the built-in list's) as if it were read.
+int read_dictionary_text(RunState& state, const char* text, size_t size);
+// Puts the reader at the start of the text it holds.
+int start_reading(RunState& state);
 
 // About how many words a word list holds, for sizing tables beforehand: its lines without a full
 // stop, and one more. (Lines longer than a read give more words; the tables then grow.)

@@ -3,6 +3,9 @@
 // distinct text's first entry, placed by the word's second hash; it is what find_word reads.
 #include "dictionary/word_index.h"
 
+#include <cstdint>
+#include <cstring>
+#include <new>
 #include <utility>
 
 #include "common/byte_order.h"
@@ -14,7 +17,15 @@ constexpr size_t kFirstLookupSize = 1024;
 
 // Linear probing stays short up to four fifths full: a word found takes three probes on average,
 // most of them in one cache line.
-bool too_full(size_t entries, size_t size) { return entries * 5 > size * 4; }
+// In 64 bits, so that a count near a 32-bit size_t's end cannot wrap.
+bool too_full(size_t entries, size_t size) { return uint64_t{entries} * 5 > uint64_t{size} * 4; }
+
+// Twice the table, or std::bad_alloc when no size_t holds it: a 32-bit table cannot grow past
+// half the address space, and doubling to 0 would loop for ever.
+size_t doubled(size_t size) {
+  if (size > SIZE_MAX / 2 / sizeof(LookupEntry)) throw std::bad_alloc();
+  return size * 2;
+}
 
 size_t home_of(uint32_t check, size_t mask) { return check & mask; }
 
@@ -45,7 +56,7 @@ void grow_lookup(WordIndex& index) {
   LargeBlock old_block = std::move(index.lookup_block);
   const LookupEntry* old = index.lookup;
   size_t old_size = index.lookup_size;
-  make_lookup(index, old_size * 2);
+  make_lookup(index, doubled(old_size));
   for (size_t i = 0; i < old_size; ++i)
     if (old[i].text != nullptr) place(index, old[i]);
 }
@@ -64,27 +75,6 @@ uint16_t word_hash_value(std::string_view word) {
 
 int word_hash(std::string_view word) { return word_hash_value(word) % kIndexSlots; }
 
-uint32_t word_check(std::string_view word) {
-  // Eight bytes at a time, the last eight overlapping the ones before, and a short word in two or
-  // three loads: this runs once per word of every cover text decoded, and a byte loop or a copy of
-  // the tail would cost more than the lookup. Equal words give equal checks; that is all it needs.
-  // The loads are little-endian on every machine, so the table is laid out the same everywhere.
-  const char* p = word.data();
-  size_t n = word.size();
-  uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
-  if (n >= 8) {
-    for (size_t at = 0; at + 8 < n; at += 8) h = (h ^ load_little_endian_64(p + at)) * 0xFF51AFD7ED558CCDull;
-    h ^= load_little_endian_64(p + n - 8);
-  } else if (n >= 4) {
-    h ^= (uint64_t{load_little_endian_32(p)} << 32) | load_little_endian_32(p + n - 4);
-  } else if (n > 0) {
-    h ^= (static_cast<uint64_t>(static_cast<unsigned char>(p[0])) << 16) |
-         (static_cast<uint64_t>(static_cast<unsigned char>(p[n / 2])) << 8) | static_cast<unsigned char>(p[n - 1]);
-  }
-  h *= 0xC4CEB9FE1A85EC53ull;
-  return static_cast<uint32_t>(h >> 32) ^ static_cast<uint32_t>(h);
-}
-
 void create_word_index(WordIndex& index, size_t expected_words, bool keep_slots) {
   index.keep_slots = keep_slots;
   index.slots.clear();
@@ -93,22 +83,53 @@ void create_word_index(WordIndex& index, size_t expected_words, bool keep_slots)
   if (expected_words > 0 && keep_slots)
     for (IndexBucket& bucket : index.slots) bucket.entries.reserve(per_slot);
   size_t size = kFirstLookupSize;
-  while (too_full(expected_words, size)) size *= 2;
+  while (too_full(expected_words, size)) size = doubled(size);
   make_lookup(index, size);
   index.distinct = 0;
 }
 
+namespace {
+
+// The built-in table holds word numbers, not pointers, so that it needs no relocation when the
+// program starts: the text is found through the list's word starts.
+const char* builtin_text(const BuiltinWords& words, int32_t index) { return words.text + words.starts[index]; }
+
+int32_t find_builtin_word(const BuiltinWords& words, std::string_view word, uint32_t check) {
+  const size_t mask = words.lookup_size - 1;
+  for (size_t at = home_of(check, mask);; at = (at + 1) & mask) {
+    const BuiltinLookupEntry& entry = words.lookup[at];
+    if (entry.index < 0) return -1;
+    if (entry.check != check) continue;
+    uint32_t from = words.starts[entry.index];
+    if (words.starts[entry.index + 1] - from - 1 == word.size() &&
+        std::memcmp(words.text + from, word.data(), word.size()) == 0)
+      return entry.index;
+  }
+}
+
+}  // namespace
+
 WordProbe probe_word(const WordIndex& index, std::string_view word) {
   uint32_t check = word_check(word);
+  if (index.builtin != nullptr) {
+    __builtin_prefetch(&index.builtin->lookup[home_of(check, index.builtin->lookup_size - 1)]);
+    return WordProbe{check};
+  }
   __builtin_prefetch(&index.lookup[home_of(check, index.lookup_mask)]);
   return WordProbe{check};
 }
 
 void prefetch_candidate(const WordIndex& index, const WordProbe& probe) {
+  if (index.builtin != nullptr) {
+    const BuiltinLookupEntry& entry = index.builtin->lookup[home_of(probe.check, index.builtin->lookup_size - 1)];
+    if (entry.index >= 0) __builtin_prefetch(builtin_text(*index.builtin, entry.index));
+    return;
+  }
   __builtin_prefetch(index.lookup[home_of(probe.check, index.lookup_mask)].text);
 }
 
 int32_t find_probed_word(const WordIndex& index, std::string_view word, const WordProbe& probe) {
+  if (index.builtin != nullptr) return find_builtin_word(*index.builtin, word, probe.check);
   const size_t mask = index.lookup_mask;
   // The home is taken anew: the table may have grown since the word was probed.
   for (size_t at = home_of(probe.check, mask);; at = (at + 1) & mask) {
@@ -119,7 +140,7 @@ int32_t find_probed_word(const WordIndex& index, std::string_view word, const Wo
 }
 
 int32_t find_word(const WordIndex& index, std::string_view word) {
-  if (index.lookup == nullptr) return -1;
+  if (index.lookup == nullptr && index.builtin == nullptr) return -1;
   return find_probed_word(index, word, probe_word(index, word));
 }
 

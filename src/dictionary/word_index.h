@@ -12,8 +12,8 @@ int word_hash(std::string_view word);
 uint16_t word_hash_value(std::string_view word);
 
 
-// A second, 32-bit hash that tells most unequal words apart inside a bucket.
-uint32_t word_check(std::string_view word);
+// A second, 32-bit hash that tells most unequal words apart inside a bucket: word_check.
+#include "dictionary/word_check.h"
 
 // expected_words sizes the tables beforehand; they grow past it when they must. keep_slots: fill
 // the 997 slots too, which only count_equal_entries reads.

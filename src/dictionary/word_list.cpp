@@ -92,13 +92,18 @@ bool read_word_line(RunState& state, DictionaryWord& word) {
   return false;
 }
 
-void create_word_list(RunState& state, size_t expected_words) {
+int create_word_list(RunState& state, size_t expected_words) {
   state.word_list.capacity = 26000;
+  // On a 32-bit machine a list of some 537 million lines would need more than the address space.
+  if (expected_words > state.word_list.entries.max_size())
+    return fail(state, "Cannot allocate memory for word list file %s.\n", printable_name(state.dictionary_name).c_str());
   state.word_list.entries.reserve(expected_words > 26000 ? expected_words : 26000);
+  return kStatusOk;
 }
 
 int refuse_too_many_words(RunState& state) {
-  return fail(state, "Word list file %s has too many words: at most %ld can be used.\n", state.dictionary_name,
+  return fail(state, "Word list file %s has too many words: at most %ld can be used.\n",
+              printable_name(state.dictionary_name).c_str(),
               static_cast<long>(kMostWords));
 }
 
@@ -116,7 +121,8 @@ void append_word(RunState& state, WordEntry word) {
 int load_word_list(RunState& state, FILE* dictionary) {
   int status = read_dictionary_file(state, dictionary);
   if (status != kStatusOk) return status;
-  create_word_list(state, count_lines(state.reader));
+  status = create_word_list(state, count_lines(state.reader));
+  if (status != kStatusOk) return status;
   DictionaryWord word;
   while (read_word_line(state, word)) {
     if (state.word_count == kMostWords) return refuse_too_many_words(state);
@@ -136,9 +142,7 @@ void compute_bits_per_word(RunState& state) {
          state.bits_per_word);
 }
 
-int write_word_list(RunState& state, const char* name) {
-  FILE* file = std::fopen(name, "wb");
-  if (file == nullptr) return fail(state, "Cannot open output dictionary file %s.\n", name);
+int write_word_list(RunState& state, FILE* file, const char* name) {
   OutputStream out;
   out.file = file;
   out.name = name;
@@ -150,6 +154,7 @@ int write_word_list(RunState& state, const char* name) {
     if (out.error != 0) break;
   }
   if (!close_output(out))
-    return fail(state, "Cannot write output dictionary file %s: %s\n", name, reason_text(out.error));
+    return fail(state, "Cannot write output dictionary file %s: %s\n", printable_name(name).c_str(),
+                reason_text(out.error));
   return kStatusOk;
 }

@@ -24,7 +24,8 @@ inline constexpr int32_t kMostWords = INT32_MAX;
 int refuse_too_many_words(RunState& state);
 
 // The list starts with room for 26000 entries; expected_words only sizes the array behind it.
-void create_word_list(RunState& state, size_t expected_words = 0);
+// Fails when the array could not be had at all (more entries than a 32-bit machine can address).
+int create_word_list(RunState& state, size_t expected_words = 0);
 // Stores the word as entry word_count, growing the list by 1000 entries when it is full;
 // the caller then counts the word.
 void append_word(RunState& state, WordEntry word);
@@ -35,5 +36,5 @@ int load_word_list(RunState& state, FILE* dictionary);
 // The smallest bits_per_word of at least 1 with word_count <= 2 ^ (bits_per_word + 1).
 void compute_bits_per_word(RunState& state);
 
-// Writes the list to the named file, one word per line.
-int write_word_list(RunState& state, const char* name);
+// Writes the list into the open file, one word per line, and closes it; name is for messages.
+int write_word_list(RunState& state, FILE* file, const char* name);

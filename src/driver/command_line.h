@@ -3,26 +3,32 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "common/run_state.h"
 
-enum class ScanEnd { Complete, Usage, MissingArgument, TooManyNames };
+// Complete: the plan is whole. Usage and Version: -U, -?, --help or --version ended the scan where
+// it stood. Refused: the scan stopped at an argument it cannot read for certain; refusal says why.
+enum class ScanEnd { Complete, Usage, Version, Refused };
 
 struct CommandLine {
   RunMode run_mode = RunMode::Usage;
   bool text_mode = false;
   int verbose = 0;
   int32_t line_length = 65;
-  const char* dictionary_name;
+  const char* dictionary_name = nullptr;  // nullptr: verbit's own word list, built in
   const char* word_list_name = nullptr;
   // File names met before the scan ended, in the order they were met: input, then output.
   const char* input_name = nullptr;
   const char* output_name = nullptr;
   ScanEnd end = ScanEnd::Complete;
-  char missing_letter = 0;  // the folded option letter whose value is missing
+  std::string refusal;  // the message of a refused command line, line end included
 };
 
-CommandLine read_command_line(int argc, const char* const* argv, const char* default_dictionary);
+// Options follow the usual Unix rules: flags may be grouped (-DV), a value may stand in the same
+// argument (-L40, -Fwords) or in the next one (-L 40), "--" ends the options, and every option has
+// a long form (--decode, --file=words, --file words). Options and file names may be mixed.
+CommandLine read_command_line(int argc, const char* const* argv);
 
-// The -L value: decimal as atoi reads it, a number beyond 32 bits saturating, then kept to 1..4096.
+// The -L value: decimal digits only, from 1 to 4096; -1 for anything else.
 int32_t line_length_from(const char* text);

@@ -2,6 +2,7 @@
 // "-" as the input or output name keeps the standard stream.
 #include "driver/files.h"
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -12,14 +13,15 @@ namespace {
 
 bool is_standard(const char* name) { return std::strcmp(name, "-") == 0; }
 
-// Opening the output empties it, so it must be neither the input nor the dictionary.
-int check_output_target(RunState& state, const char* name) {
-  FileIdentity target = identify_path(name);
-  if (same_regular_file(target, identify_stream(state.input.file)))
-    return fail(state, "Output file %s is the same file as %s.\n", name, input_label(state.input).c_str());
-  if (same_regular_file(target, identify_path(state.dictionary_name)))
-    return fail(state, "Output file %s is the same file as word list file %s.\n", name, state.dictionary_name);
-  return kStatusOk;
+// /dev/stdout and its like would reach the null device that stands in for a closed stream, and
+// the data would be lost with status 0.
+bool reaches_closed_stream(const RunState& state, const char* name) {
+  int descriptor = descriptor_named(name);
+  return descriptor >= 0 && descriptor <= 2 && (state.closed_standard_streams & (1u << descriptor)) != 0;
+}
+
+int refuse_closed_stream(RunState& state, const char* what, const char* name) {
+  return fail(state, "Cannot open %s %s: %s\n", what, printable_name(name).c_str(), reason_text(EBADF));
 }
 
 }  // namespace
@@ -27,19 +29,34 @@ int check_output_target(RunState& state, const char* name) {
 int open_input(RunState& state, const char* name) {
   state.input.name = name;
   if (is_standard(name)) return kStatusOk;
+  if (reaches_closed_stream(state, name)) return refuse_closed_stream(state, "input file", name);
   state.input.file = std::fopen(name, "rb");
-  if (state.input.file == nullptr) return fail(state, "Cannot open input file %s\n", name);
+  if (state.input.file == nullptr) return fail(state, "Cannot open input file %s\n", printable_name(name).c_str());
   return kStatusOk;
 }
 
-int open_output(RunState& state, const char* name) {
-  if (is_standard(name)) return kStatusOk;
-  int status = check_output_target(state, name);
-  if (status != kStatusOk) return status;
-  FILE* file = std::fopen(name, "wb");
-  if (file == nullptr) return fail(state, "Cannot open output file %s\n", name);
-  state.output.file = file;
-  state.output.name = name;
+int open_dictionary(RunState& state, FILE*& dictionary) {
+  if (reaches_closed_stream(state, state.dictionary_name))
+    return refuse_closed_stream(state, "word list file", state.dictionary_name);
+  dictionary = std::fopen(state.dictionary_name, "rb");
+  if (dictionary == nullptr)
+    return fail(state, "Cannot open word list file %s\n", printable_name(state.dictionary_name).c_str());
+  return kStatusOk;
+}
+
+int check_output_name(RunState& state, const char* name, const char* what) {
+  if (is_standard(name) && std::strcmp(what, "output file") == 0) return kStatusOk;
+  if (reaches_closed_stream(state, name)) return refuse_closed_stream(state, what, name);
+  std::string shown = printable_name(name);
+  FileIdentity target = identify_path(name);
+  bool data_output = std::strcmp(what, "output file") == 0;
+  if (data_output && same_regular_file(target, identify_stream(state.input.file)))
+    return fail(state, "Output file %s is the same file as %s.\n", shown.c_str(), input_label(state.input).c_str());
+  if (!state.builtin_dictionary && same_regular_file(target, identify_path(state.dictionary_name))) {
+    const char* kind = data_output ? "Output file" : "Output dictionary file";
+    return fail(state, "%s %s is the same file as word list file %s.\n", kind, shown.c_str(),
+                printable_name(state.dictionary_name).c_str());
+  }
   return kStatusOk;
 }
 
@@ -50,17 +67,14 @@ int check_standard_streams(RunState& state) {
     FileIdentity target = identify_stream(stdout);
     if (same_regular_file(target, identify_stream(state.input.file)))
       return fail(state, "Standard output is the same file as %s.\n", input_label(state.input).c_str());
-    if (same_regular_file(target, identify_path(state.dictionary_name)))
-      return fail(state, "Standard output is the same file as word list file %s.\n", state.dictionary_name);
+    if (!state.builtin_dictionary && same_regular_file(target, identify_path(state.dictionary_name)))
+      return fail(state, "Standard output is the same file as word list file %s.\n",
+                  printable_name(state.dictionary_name).c_str());
   }
   // Reading the dictionary from standard input's own pipe would use up the data as words.
-  if (state.input.file == stdin && same_stream(identify_path(state.dictionary_name), identify_stream(stdin)))
-    return fail(state, "Word list file %s is the same stream as standard input.\n", state.dictionary_name);
-  return kStatusOk;
-}
-
-int open_dictionary(RunState& state, FILE*& dictionary) {
-  dictionary = std::fopen(state.dictionary_name, "rb");
-  if (dictionary == nullptr) return fail(state, "Cannot open word list file %s\n", state.dictionary_name);
+  if (!state.builtin_dictionary && state.input.file == stdin &&
+      same_stream(identify_path(state.dictionary_name), identify_stream(stdin)))
+    return fail(state, "Word list file %s is the same stream as standard input.\n",
+                printable_name(state.dictionary_name).c_str());
   return kStatusOk;
 }

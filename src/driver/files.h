@@ -1,12 +1,17 @@
-// Opening the files a command line names: the input, the output, and the dictionary.
-// An output is never opened (and so emptied) when it is the very file the run must read.
+// Opening what a run reads (the input and the dictionary) and checking, before anything is
+// written, that no output the run names is a file it must read or a standard stream that was closed.
 #pragma once
+
+#include <cstdio>
 
 #include "common/run_state.h"
 
 int open_input(RunState& state, const char* name);
-int open_output(RunState& state, const char* name);
+// The dictionary file named by -F or -T; not called for the built-in list.
+int open_dictionary(RunState& state, FILE*& dictionary);
+// A named output (what: "output file" or "output dictionary file") must be neither the input nor
+// the dictionary, and no name may reach a standard descriptor that was closed when verbit started.
+int check_output_name(RunState& state, const char* name, const char* what);
 // For a run that reads its input and writes standard output: standard output must be neither the
 // input nor the dictionary, and a dictionary must not be the very pipe the input comes through.
 int check_standard_streams(RunState& state);
-int open_dictionary(RunState& state, FILE*& dictionary);

@@ -1,5 +1,5 @@
-// The run modes and the driver that carries out one run: read the command line, open the files,
-// open the dictionary, run one mode, close the output, and print the one failure message if any.
+// The driver that carries out one run, as one line of steps: read the command line, check the
+// plan, open what is read, load the dictionary, run into a new output, then commit it (or remove it).
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 // The whole run; returns the exit status, 0 or 2. The clock's seconds pick the decoy word.
 int run_verbit(RunState& state, int argc, const char* const* argv, uint32_t clock_seconds);
 
+// Loading a dictionary file for a mode and running the mode, as one step each (the fuzz targets
+// call these): the dictionary file is closed as soon as it is read.
 int encode_mode(RunState& state, FILE* dictionary, bool text_mode, uint32_t clock_seconds);
 int decode_mode(RunState& state, FILE* dictionary, bool text_mode);
-int write_dictionary_mode(RunState& state, FILE* dictionary, bool text_mode, const char* word_list_name);

@@ -2,7 +2,7 @@
 // dictionary, whatever -F or -T said before -U.
 #include "driver/usage.h"
 
-const char* const kDefaultDictionary = VERBIT_DEFAULT_DICTIONARY;
+#include "dictionary/builtin_words.h"
 
 void print_usage(FILE* stream, const char* program_name) {
   std::fprintf(stream,
@@ -13,13 +13,19 @@ void print_usage(FILE* stream, const char* program_name) {
                "             -D      Decode\n"
                "             -E      Encode\n"
                "             -F file Use <file> as dictionary\n"
-               "             -L n    Break lines at n characters (n <= 4096)\n"
+               "             -L n    Break lines at n characters (1 <= n <= 4096)\n"
                "             -T file Take dictionary from text file\n"
                "             -U      Print this message\n"
                "             -V      Verbose/verify: make extra checks, show all warnings\n"
                "             -W file Write dictionary to file\n"
                "\n"
-               "Default dictionary: %s (%s mode)\n"
+               "   Flags may be grouped (-DV), values attached (-L40, -Fwords), and every option\n"
+               "   has a long form: --decode --encode --file=file --line-length=n --text=file\n"
+               "   --help --verbose --write=file --version.  -- ends the options.\n"
+               "\n"
+               "Default dictionary: %s\n"
                "verbit %s by the verbit authors; see README.md for contact and bug reports.\n",
-               program_name, program_name, kDefaultDictionary, "Dictionary", VERBIT_VERSION);
+               program_name, program_name, kBuiltinDictionaryName, VERBIT_VERSION);
 }
+
+void print_version(FILE* stream) { std::fprintf(stream, "verbit %s\n", VERBIT_VERSION); }

@@ -17,3 +17,12 @@ TEST(LargeBlock, ZeroFilledAndWritableWhateverTheSize) {
     EXPECT_EQ(block[bytes - 1], 'z');
   }
 }
+
+// A size whose rounding to huge pages, or whose header, would wrap is no block at all: on a 32-bit
+// machine one just under 4 GiB came out as a few bytes, and the caller wrote past them.
+TEST(LargeBlock, SizesThatWouldWrapAreRefusedAsMemory) {
+  for (size_t bytes : {SIZE_MAX, SIZE_MAX - 15, SIZE_MAX - (size_t{2} << 20)})
+    EXPECT_THROW(allocate_large(bytes), std::bad_alloc) << bytes;
+  LargeAllocator<uint64_t> allocator;
+  EXPECT_THROW(allocator.allocate(SIZE_MAX / 4), std::bad_alloc);
+}

@@ -71,14 +71,14 @@ TEST(VerboseChecks, MessagesInTheirOrder) {
             "Disaster!!  Word ok duplicated in dictionary.\n"
             "Disaster!!  Word ok duplicated in dictionary.\n"
             "Disaster!!  Word \"ice cream\" contains delimiter character \" \".\n"
-            "Disaster!!  Word \"ice cream\" contains white space character 0x20\".\n"
-            "Disaster!!  Word \"tab\\x09here\" contains white space character 0x9\".\n"
+            "Disaster!!  Word \"ice cream\" contains white space character 0x20.\n"
+            "Disaster!!  Word \"tab\\x09here\" contains white space character 0x9.\n"
             "Disaster!!  Word \"back`tick\" contains delimiter character \"`\".\n"
             "Disaster!!  Word \"back`tick\" contains delimiter character \"`\".\n"
             "Disaster!!  Word \"semi;colon\" contains delimiter character \";\".\n"
             "Disaster!!  Word  duplicated in dictionary.\n"
             "Disaster!!  Word \"cr\\x0Dx\" contains delimiter character \"\\x0D\".\n"
-            "Disaster!!  Word \"cr\\x0Dx\" contains white space character 0xD\".\n"
+            "Disaster!!  Word \"cr\\x0Dx\" contains white space character 0xD.\n"
             "10 words in dictionary: 3 bits per word\n");
 }
 
@@ -87,10 +87,10 @@ TEST(VerboseChecks, RepeatMessagesComeBeforeTheOthersForOneWord) {
   ASSERT_EQ(build(captured.state, "a b\na b\n", true, false, false), kStatusOk);
   EXPECT_EQ(captured.messages(),
             "Disaster!!  Word \"a b\" contains delimiter character \" \".\n"
-            "Disaster!!  Word \"a b\" contains white space character 0x20\".\n"
+            "Disaster!!  Word \"a b\" contains white space character 0x20.\n"
             "Disaster!!  Word a b duplicated in dictionary.\n"
             "Disaster!!  Word \"a b\" contains delimiter character \" \".\n"
-            "Disaster!!  Word \"a b\" contains white space character 0x20\".\n"
+            "Disaster!!  Word \"a b\" contains white space character 0x20.\n"
             "2 words in dictionary: 1 bits per word\n");
 }
 

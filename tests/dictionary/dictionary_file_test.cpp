@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "support/test_support.h"
+
 TEST(CountLines, FastPathAgreesWithTheBytewiseCount) {
   uint32_t x = 99;
   for (size_t size : {size_t{0}, size_t{1}, size_t{15}, size_t{16}, size_t{17}, size_t{100}, size_t{4099}}) {
@@ -20,4 +22,25 @@ TEST(CountLines, FastPathAgreesWithTheBytewiseCount) {
     reader.size = size;
     EXPECT_EQ(count_lines(reader), count_lines_bytewise(text.data(), size)) << size;
   }
+}
+
+// A file this machine's sizes cannot hold with the zero and slack behind it is the word list's
+// memory failure, never a short block (on a 32-bit machine a list just under 4 GiB wrapped).
+TEST(ReadDictionaryFile, AFileTooLargeForThisMachineIsAMemoryFailure) {
+  if (sizeof(size_t) > 4) GTEST_SKIP() << "only a 32-bit machine cannot count such a file";
+  std::string dir = make_temp_dir();
+  std::string path = dir + "/sparse";
+  FILE* made = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(made, nullptr);
+  ASSERT_EQ(fseeko(made, static_cast<off_t>(0xFFFFFFF0u), SEEK_SET), 0);
+  std::fputc('\n', made);
+  std::fclose(made);
+  RunState state;
+  state.dictionary_name = "sparse";
+  FILE* dictionary = std::fopen(path.c_str(), "rb");
+  ASSERT_NE(dictionary, nullptr);
+  EXPECT_EQ(read_dictionary_file(state, dictionary), kStatusFailure);
+  EXPECT_EQ(state.failure, "Cannot allocate memory for word list file sparse.\n");
+  std::fclose(dictionary);
+  remove_tree(dir);
 }

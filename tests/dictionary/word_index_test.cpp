@@ -80,3 +80,11 @@ TEST(WordIndex, ManyWordsAllFound) {
   for (int i = 0; i < 50000; i += 7) ASSERT_EQ(find_word(state.index, "word" + std::to_string(i)), i);
   EXPECT_EQ(find_word(state.index, "word50000"), -1);
 }
+
+// A table for more words than half a size_t can hold cannot be had: the doubling used to wrap to
+// 0 on a 32-bit machine and loop for ever.
+TEST(CreateWordIndex, ATableNoSizeCanHoldIsAMemoryFailure) {
+  WordIndex index;
+  EXPECT_THROW(create_word_index(index, SIZE_MAX / 2, false), std::bad_alloc);
+  EXPECT_THROW(create_word_index(index, SIZE_MAX / 8, false), std::bad_alloc);
+}

@@ -110,20 +110,17 @@ TEST(WriteWordList, WritesOneWordPerLineAndReadsBackTheSame) {
   RunState state;
   std::vector<std::string> words = load_words("alpha\n\n  spaced\nbeta\nalpha\n", state);
   std::string path = dir + "/list.txt";
-  ASSERT_EQ(write_word_list(state, path.c_str()), kStatusOk);
+  ASSERT_EQ(write_word_list(state, std::fopen(path.c_str(), "wb"), path.c_str()), kStatusOk);
   EXPECT_EQ(read_file(path), "alpha\n\n  spaced\nbeta\nalpha\n");
   EXPECT_EQ(load_words(read_file(path)), words);
   remove_tree(dir);
 }
 
+// The driver opens the file (and reports a failure to open it); writing it is reported here.
 TEST(WriteWordList, FailuresAreReported) {
-  RunState state;
-  load_words("a\nb\n", state);
-  EXPECT_EQ(write_word_list(state, "/nonexistent-folder/list.txt"), kStatusFailure);
-  EXPECT_EQ(state.failure, "Cannot open output dictionary file /nonexistent-folder/list.txt.\n");
   RunState full;
   load_words("a\nb\n", full);
-  EXPECT_EQ(write_word_list(full, "/dev/full"), kStatusFailure);
+  EXPECT_EQ(write_word_list(full, std::fopen("/dev/full", "wb"), "/dev/full"), kStatusFailure);
   EXPECT_EQ(full.failure, "Cannot write output dictionary file /dev/full: No space left on device\n");
 }
 
@@ -194,4 +191,13 @@ TEST(WordList, SizingCountsLinesWithoutFullStops) {
     std::fclose(file);
     EXPECT_EQ(count_lines(state.reader), expected) << text;
   }
+}
+
+// More lines than a vector of entries can hold (537 million on a 32-bit machine) are refused with
+// the word list's memory failure rather than a length_error that nothing catches.
+TEST(CreateWordList, MoreEntriesThanTheMachineCanHoldAreAMemoryFailure) {
+  RunState state;
+  state.dictionary_name = "huge";
+  EXPECT_EQ(create_word_list(state, SIZE_MAX), kStatusFailure);
+  EXPECT_EQ(state.failure, "Cannot allocate memory for word list file huge.\n");
 }

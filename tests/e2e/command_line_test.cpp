@@ -50,10 +50,14 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"LineLengthValueMissing", {"-E", "-F", "dict", "-L"}, "Argument missing for -L flag.\n"},
         FailureCase{"LowerCaseLineLengthValueMissing", {"-l"}, "Argument missing for -L flag.\n"},
         FailureCase{"TextValueMissing", {"-D", "-T"}, "Argument missing for -T flag.\n"},
-        FailureCase{"WordListValueMissing", {"-F", "dict", "-Write"}, "Argument missing for -W flag.\n"},
+        FailureCase{"WordListValueMissing", {"-F", "dict", "-Write"}, "Argument missing for --write flag.\n"},
+        FailureCase{"LongValueMissing", {"-E", "--file"}, "Argument missing for --file flag.\n"},
+        FailureCase{"GroupedValueMissing", {"-EF"}, "Argument missing for -F flag.\n"},
+        // The command line is read to its end before any file is opened.
         FailureCase{"ValueMissingAfterFileNames",
                     {"-E", "-F", "dict", "in", "out", "-L"},
                     "Argument missing for -L flag.\n",
+                    {},
                     {"out"}},
         FailureCase{"InputMissing",
                     {"-E", "-F", "dict", "no-such-input", "out"},
@@ -61,26 +65,26 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     {"out"}},
         FailureCase{"InputNameEmpty", {"-E", "-F", "dict", ""}, "Cannot open input file \n"},
-        // Files are opened as their names are met, before later arguments are looked at.
-        FailureCase{"InputMissingBeforeMissingValue", {"no-such-input", "-F"}, "Cannot open input file no-such-input\n"},
-        FailureCase{"InputMissingBeforeUsageOption", {"no-such-input", "-U"}, "Cannot open input file no-such-input\n"},
+        FailureCase{"MissingValueBeforeMissingInput", {"-E", "no-such-input", "-F"}, "Argument missing for -F flag.\n"},
         FailureCase{"OutputFolderMissing",
                     {"-E", "-F", "dict", "in", "no-such-folder/out"},
-                    "Cannot open output file no-such-folder/out\n"},
-        FailureCase{"OutputIsAFolder", {"-E", "-F", "dict", "in", "."}, "Cannot open output file .\n"},
+                    "Cannot open output file no-such-folder/out: No such file or directory\n"},
+        FailureCase{"OutputIsAFolder", {"-E", "-F", "dict", "in", "."}, "Cannot open output file .: Is a directory\n"},
         FailureCase{"ThirdFileName",
                     {"-E", "-F", "dict", "in", "out", "third"},
                     "Too many file names specified.\n",
-                    {"out"},
-                    {"third"}},
+                    {},
+                    {"out", "third"}},
         FailureCase{"DashThreeTimes", {"-", "-", "-", "-F", "dict"}, "Too many file names specified.\n"},
         FailureCase{"ThirdFileNameBeforeMissingValue",
                     {"in", "out", "third", "-F"},
                     "Too many file names specified.\n",
+                    {},
                     {"out"}},
         FailureCase{"DictionaryMissing",
                     {"-E", "-F", "no-such-dictionary", "in", "out"},
                     "Cannot open word list file no-such-dictionary\n",
+                    {},
                     {"out"}},
         FailureCase{"TextDictionaryMissing", {"-D", "-T", "no-such-prose"}, "Cannot open word list file no-such-prose\n"},
         FailureCase{"LastOfDictionaryAndTextWins",
@@ -91,19 +95,36 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"DictionaryNamedLikeUsage", {"-F", "-U"}, "Cannot open word list file -U\n"},
         FailureCase{"DictionaryNamedDashIsAFile", {"-E", "-F", "-"}, "Cannot open word list file -\n"},
         FailureCase{"TextDictionaryNamedDashIsAFile", {"-E", "-T", "-"}, "Cannot open word list file -\n"},
+        FailureCase{"LineLengthNamedLikeUsage", {"-L", "-U", "-?"}, "-L needs a number from 1 to 4096, not \"-U\".\n"},
         FailureCase{"WordListFolderMissing",
                     {"-W", "no-such-folder/list", "-F", "dict"},
-                    "Cannot open output dictionary file no-such-folder/list.\n"},
+                    "Cannot open output dictionary file no-such-folder/list: No such file or directory\n"},
         FailureCase{"WordListFolderMissingAfterOutput",
                     {"-F", "dict", "-", "out", "-W", "no-such-folder/list"},
-                    "Cannot open output dictionary file no-such-folder/list.\n",
-                    {"out"}}),
+                    "Cannot open output dictionary file no-such-folder/list: No such file or directory\n",
+                    {},
+                    {"out"}},
+        // What cannot be read for certain is refused, and names the argument.
+        FailureCase{"UnknownLetter", {"-x", "-E", "-F", "dict"}, "Unknown option -x.  Use -U for the list of options.\n"},
+        FailureCase{"UnknownCapital", {"-E", "-Q", "-F", "dict"}, "Unknown option -Q.  Use -U for the list of options.\n"},
+        FailureCase{"UnknownDigit", {"-1"}, "Unknown option -1.  Use -U for the list of options.\n"},
+        FailureCase{"UnknownInAGroup", {"-EVx", "-F", "dict"}, "Unknown option -x in -EVx.  Use -U for the list of options.\n"},
+        FailureCase{"UnknownLongOption", {"--decrypt"}, "Unknown option --decrypt.  Use -U for the list of options.\n"},
+        FailureCase{"UnknownBeforeUsage", {"-x", "-U"}, "Unknown option -x.  Use -U for the list of options.\n"},
+        FailureCase{"FlagWithAValue", {"--verbose=1"}, "Option --verbose takes no value.\n"},
+        FailureCase{"LineLengthNotANumber", {"-E", "-F", "dict", "-L", "abc"}, "-L needs a number from 1 to 4096, not \"abc\".\n"},
+        FailureCase{"LineLengthEmpty", {"-E", "-F", "dict", "-L", ""}, "-L needs a number from 1 to 4096, not \"\".\n"},
+        FailureCase{"LineLengthZero", {"-E", "-F", "dict", "-L0"}, "-L needs a number from 1 to 4096, not \"0\".\n"},
+        FailureCase{"LineLengthTooLarge", {"-E", "--line-length=5000"}, "--line-length needs a number from 1 to 4096, not \"5000\".\n"},
+        FailureCase{"LineLengthNegative", {"-E", "-L", "-3"}, "-L needs a number from 1 to 4096, not \"-3\".\n"},
+        FailureCase{"LineLengthWithLetters", {"-E", "-L", "12abc"}, "-L needs a number from 1 to 4096, not \"12abc\".\n"},
+        FailureCase{"LineLengthSpelledOut", {"-E", "-Length", "40"}, "-L needs a number from 1 to 4096, not \"ength\".\n"}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
 // Options that succeed: spellings, which option wins, and "-" as a name.
 
-enum class Outcome { Encodes, Decodes, WritesList, Usage };
+enum class Outcome { Encodes, Decodes, DecodesVerbosely, WritesList, Usage };
 enum class Feed { Nothing, Payload, Cover };
 
 struct OptionCase {
@@ -139,6 +160,7 @@ TEST_P(OptionSpelling, RunsTheModeWithTheDictionaryThatWins) {
   scratch.write("-E", e2e::word_list_text(words_of('C')));
   scratch.write("-", e2e::word_list_text(words_of('C')));
   scratch.write("in", kPayload);
+  scratch.write("-in", kPayload);
   const std::string dictionary_file = c.dictionary == 'A' ? "dict" : c.dictionary == 'B' ? "prose" : "-E";
   const std::string dictionary_option = c.dictionary == 'B' ? "-T" : "-F";
   ProcessResult made = e2e::run_verbit_in(scratch.dir(), {"-E", dictionary_option, dictionary_file}, kPayload);
@@ -169,6 +191,10 @@ TEST_P(OptionSpelling, RunsTheModeWithTheDictionaryThatWins) {
       EXPECT_EQ(result.err, "");
       EXPECT_EQ(produced, kPayload);
       break;
+    case Outcome::DecodesVerbosely:
+      EXPECT_NE(result.err.find(" words in dictionary: "), std::string::npos) << result.err;
+      EXPECT_EQ(produced, kPayload);
+      break;
     case Outcome::WritesList:
       EXPECT_EQ(result.err, "");
       EXPECT_EQ(produced, e2e::word_list_text(words));
@@ -187,12 +213,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         OptionCase{"LowerCaseEncodes", {"-e", "-F", "dict"}, Feed::Payload, Outcome::Encodes, 'A', ""},
         OptionCase{"DecodeSpelledOut", {"-Decode", "-F", "dict"}, Feed::Cover, Outcome::Decodes, 'A', ""},
-        OptionCase{"UnknownLettersIgnored",
-                   {"-x", "-Z", "-1", "--", "-E", "-F", "dict"},
-                   Feed::Payload, Outcome::Encodes, 'A', ""},
-        OptionCase{"ByteOutsideAsciiIgnored", {"-\xE9", "-E", "-\xC9", "-F", "dict"}, Feed::Payload, Outcome::Encodes, 'A', ""},
-        OptionCase{"UnknownLetterTakesNoValue", {"-Q", "-E", "-F", "dict"}, Feed::Payload, Outcome::Encodes, 'A', ""},
-        OptionCase{"LongSpellingTakesTheNextArgument", {"-Ffile", "dict", "-E"}, Feed::Payload, Outcome::Encodes, 'A', ""},
+        OptionCase{"EncodeSpelledOut", {"-Encode", "-F", "dict"}, Feed::Payload, Outcome::Encodes, 'A', ""},
+        OptionCase{"LongOptions", {"--decode", "--file", "dict"}, Feed::Cover, Outcome::Decodes, 'A', ""},
+        OptionCase{"LongOptionsWithEquals", {"--encode", "--file=dict", "--line-length=30"}, Feed::Payload, Outcome::Encodes, 'A', ""},
+        OptionCase{"LongWordListOption", {"--text=prose", "--write", "list"}, Feed::Nothing, Outcome::WritesList, 'B', "list"},
+        OptionCase{"GroupedFlags", {"-DV", "-F", "dict"}, Feed::Cover, Outcome::DecodesVerbosely, 'A', ""},
+        OptionCase{"GroupedValueTakesTheNext", {"-DF", "dict", "cover"}, Feed::Nothing, Outcome::Decodes, 'A', ""},
+        OptionCase{"AttachedValues", {"-E", "-L40", "-Fdict"}, Feed::Payload, Outcome::Encodes, 'A', ""},
+        OptionCase{"AttachedValueInAGroup", {"-EFdict"}, Feed::Payload, Outcome::Encodes, 'A', ""},
+        OptionCase{"FileSpelledOutTakesTheNextArgument", {"-File", "dict", "-E"}, Feed::Payload, Outcome::Encodes, 'A', ""},
+        OptionCase{"DoubleDashEndsOptions", {"-E", "-F", "dict", "--", "-in"}, Feed::Nothing, Outcome::Encodes, 'A', ""},
         OptionCase{"EncodeThenDecodeDecodes", {"-E", "-D", "-F", "dict"}, Feed::Cover, Outcome::Decodes, 'A', ""},
         OptionCase{"DecodeThenEncodeEncodes", {"-D", "-E", "-F", "dict"}, Feed::Payload, Outcome::Encodes, 'A', ""},
         OptionCase{"WordListThenEncodeEncodes",
@@ -259,15 +289,9 @@ TEST_P(LineLengthOption, BreaksLinesAtTheKeptValue) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LineLengthOption,
-    ::testing::Values(LineLengthCase{"Default", "65", 65}, LineLengthCase{"Zero", "0", 1},
-                      LineLengthCase{"Negative", "-3", 1}, LineLengthCase{"NoDigits", "abc", 1},
-                      LineLengthCase{"One", "1", 1}, LineLengthCase{"Twelve", "12", 12},
-                      LineLengthCase{"DigitsThenLetters", "12abc", 12}, LineLengthCase{"LeadingBlanks", " \t30", 30},
-                      LineLengthCase{"PlusSign", "+40", 40}, LineLengthCase{"Largest", "4096", 4096},
-                      LineLengthCase{"OneTooLarge", "4097", 4096},
-                      LineLengthCase{"BeyondThirtyTwoBits", "99999999999", 4096},
-                      LineLengthCase{"NegativeBeyondThirtyTwoBits", "-99999999999", 1},
-                      LineLengthCase{"JustAboveThirtyTwoBits", "4294967297", 4096}),
+    ::testing::Values(LineLengthCase{"Default", "65", 65}, LineLengthCase{"One", "1", 1},
+                      LineLengthCase{"Twelve", "12", 12}, LineLengthCase{"LeadingZeros", "0040", 40},
+                      LineLengthCase{"Largest", "4096", 4096}),
     [](const ::testing::TestParamInfo<LineLengthCase>& info) { return std::string(info.param.name); });
 
 TEST(LineLengthOption, LastValueWins) {

@@ -218,7 +218,8 @@ TEST(DecoderLayout, EmptyLinesBeforeTheDecoyKeepIt) {
 // ---------------------------------------------------------------------------------------------
 // A word not in the dictionary ends the run with status 2. Values are written one word late and
 // the last two are held back, so after an unknown word as the k-th word after the decoy, the
-// frames of words 1 .. k-3 have been written: their whole bytes stay in the output.
+// frames of words 1 .. k-3 have been written: their whole bytes stay on standard output. A named
+// output never appears: the bytes went into a new file beside it, which the failure removes.
 
 struct UnknownCase {
   const char* name;
@@ -231,9 +232,21 @@ void PrintTo(const UnknownCase& c, std::ostream* os) { *os << c.name; }
 
 class UnknownWord : public ::testing::TestWithParam<std::tuple<UnknownCase, bool>> {};
 
+// The files make_dictionary writes into the scratch folder, as ls lists them.
+std::string extra_files(DictionaryKind kind) {
+  switch (kind) {
+    case DictionaryKind::PowerOfTwo: return "words-1024\n";
+    case DictionaryKind::Generated: return "words-26000\n";
+    case DictionaryKind::Prose: return "prose\n";
+    case DictionaryKind::System: return "";
+  }
+  return "";
+}
+
 TEST_P(UnknownWord, EndsTheRunAndKeepsTheBytesWrittenBeforeIt) {
   auto [c, to_standard_output] = GetParam();
   Scratch scratch;
+  scratch.write("copy", "the copy as it was\n");
   e2e::DictionaryFile dictionary = e2e::make_dictionary(c.dictionary, scratch);
   const std::string data = random_bytes(20, 79);
   scratch.write("cover", e2e::replace_word(encode(scratch, dictionary, data), c.position, "zz9zz"));
@@ -242,8 +255,12 @@ TEST_P(UnknownWord, EndsTheRunAndKeepsTheBytesWrittenBeforeIt) {
   ProcessResult result = e2e::run_verbit_in(scratch.dir(), arguments);
   EXPECT_EQ(result.status, 2);
   EXPECT_EQ(result.err, "Disaster!!  Word \"zz9zz\" not found in dictionary.\n");
-  std::string kept = to_standard_output ? result.out : scratch.read("copy");
-  EXPECT_TRUE(kept == data.substr(0, c.bytes_kept)) << kept.size() << " bytes kept";
+  if (to_standard_output) {
+    EXPECT_TRUE(result.out == data.substr(0, c.bytes_kept)) << result.out.size() << " bytes kept";
+  } else {
+    EXPECT_EQ(scratch.read("copy"), "the copy as it was\n");
+    EXPECT_EQ(run_shell("ls -A " + e2e::quoted(scratch.dir())).out, "copy\ncover\n" + extra_files(c.dictionary));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -222,38 +222,38 @@ INSTANTIATE_TEST_SUITE_P(
                   "2 words in dictionary: 1 bits per word\n"},
         CheckCase{"SpaceInside", "ice cream\nfudge\n",
                   "Disaster!!  Word \"ice cream\" contains delimiter character \" \".\n"
-                  "Disaster!!  Word \"ice cream\" contains white space character 0x20\".\n"
+                  "Disaster!!  Word \"ice cream\" contains white space character 0x20.\n"
                   "2 words in dictionary: 1 bits per word\n"},
         CheckCase{"LeadingSpaces", "  lead\nx\n",
                   "Disaster!!  Word \"  lead\" contains delimiter character \" \".\n"
-                  "Disaster!!  Word \"  lead\" contains white space character 0x20\".\n"
-                  "Disaster!!  Word \"  lead\" contains white space character 0x20\".\n"
+                  "Disaster!!  Word \"  lead\" contains white space character 0x20.\n"
+                  "Disaster!!  Word \"  lead\" contains white space character 0x20.\n"
                   "2 words in dictionary: 1 bits per word\n"},
         // Control bytes are shown as \xHH inside the quoted word; the hex of the message stays.
         CheckCase{"TabInside", "ice\tcream\nfudge\n",
-                  "Disaster!!  Word \"ice\\x09cream\" contains white space character 0x9\".\n"
+                  "Disaster!!  Word \"ice\\x09cream\" contains white space character 0x9.\n"
                   "2 words in dictionary: 1 bits per word\n"},
         CheckCase{"CarriageReturnInside", "a\rb\nc\n",
                   "Disaster!!  Word \"a\\x0Db\" contains delimiter character \"\\x0D\".\n"
-                  "Disaster!!  Word \"a\\x0Db\" contains white space character 0xD\".\n"
+                  "Disaster!!  Word \"a\\x0Db\" contains white space character 0xD.\n"
                   "2 words in dictionary: 1 bits per word\n"},
         CheckCase{"OtherWhiteSpaceInByteOrder", "a\x0C" "b\x0B" "c\nd\n",
-                  "Disaster!!  Word \"a\\x0Cb\\x0Bc\" contains white space character 0xC\".\n"
-                  "Disaster!!  Word \"a\\x0Cb\\x0Bc\" contains white space character 0xB\".\n"
+                  "Disaster!!  Word \"a\\x0Cb\\x0Bc\" contains white space character 0xC.\n"
+                  "Disaster!!  Word \"a\\x0Cb\\x0Bc\" contains white space character 0xB.\n"
                   "2 words in dictionary: 1 bits per word\n"},
         CheckCase{"EscapeAndDelete", "ab\x1B[0m\x7F\nok\n",
                   "Disaster!!  Word \"ab\\x1B[0m\\x7F\" contains delimiter character \"[\".\n"
                   "2 words in dictionary: 1 bits per word\n"},
         CheckCase{"Latin1ShownAsItIs", "caf\xE9 noir\nlait\n",
                   "Disaster!!  Word \"caf\xE9 noir\" contains delimiter character \" \".\n"
-                  "Disaster!!  Word \"caf\xE9 noir\" contains white space character 0x20\".\n"
+                  "Disaster!!  Word \"caf\xE9 noir\" contains white space character 0x20.\n"
                   "2 words in dictionary: 1 bits per word\n"},
         CheckCase{"RepeatThenDelimiterThenWhiteSpace", "a b\na b\n",
                   "Disaster!!  Word \"a b\" contains delimiter character \" \".\n"
-                  "Disaster!!  Word \"a b\" contains white space character 0x20\".\n"
+                  "Disaster!!  Word \"a b\" contains white space character 0x20.\n"
                   "Disaster!!  Word a b duplicated in dictionary.\n"
                   "Disaster!!  Word \"a b\" contains delimiter character \" \".\n"
-                  "Disaster!!  Word \"a b\" contains white space character 0x20\".\n"
+                  "Disaster!!  Word \"a b\" contains white space character 0x20.\n"
                   "2 words in dictionary: 1 bits per word\n"},
         CheckCase{"EmptyWords", "\n\nword\n\n",
                   "Disaster!!  Word  duplicated in dictionary.\n"
@@ -262,7 +262,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "4 words in dictionary: 1 bits per word\n"},
         CheckCase{"ListGrowsAfterTheWordsMessages", "a b\n",
                   "Disaster!!  Word \"a b\" contains delimiter character \" \".\n"
-                  "Disaster!!  Word \"a b\" contains white space character 0x20\".\n"
+                  "Disaster!!  Word \"a b\" contains white space character 0x20.\n"
                   "Word list growing to 27000 entries.\n"
                   "26001 words in dictionary: 14 bits per word\n",
                   true},

@@ -70,13 +70,17 @@ std::string usage_text(const std::string& program_name) {
          "             -D      Decode\n"
          "             -E      Encode\n"
          "             -F file Use <file> as dictionary\n"
-         "             -L n    Break lines at n characters (n <= 4096)\n"
+         "             -L n    Break lines at n characters (1 <= n <= 4096)\n"
          "             -T file Take dictionary from text file\n"
          "             -U      Print this message\n"
          "             -V      Verbose/verify: make extra checks, show all warnings\n"
          "             -W file Write dictionary to file\n"
          "\n"
-         "Default dictionary: " VERBIT_DEFAULT_DICTIONARY " (Dictionary mode)\n"
+         "   Flags may be grouped (-DV), values attached (-L40, -Fwords), and every option\n"
+         "   has a long form: --decode --encode --file=file --line-length=n --text=file\n"
+         "   --help --verbose --write=file --version.  -- ends the options.\n"
+         "\n"
+         "Default dictionary: verbit's own word list (built in)\n"
          "verbit 1.0.0 by the verbit authors; see README.md for contact and bug reports.\n";
 }
 

@@ -47,7 +47,9 @@ struct RefusalCase {
   std::string command;  // run by /bin/sh in the scratch folder; {verbit} is the program
   std::string message;  // {dir} is the scratch folder
   std::string file = {};   // the file to look at afterwards
-  std::string holds = {};  // what it must hold: the contents of this file of the starting set, or "" for empty
+  // What it must hold: the contents of this file of the starting set; "" when it must not exist,
+  // as a failed run leaves no output behind.
+  std::string holds = {};
 };
 
 void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
@@ -66,7 +68,9 @@ TEST_P(Refusal, EndsWithStatusTwoAndOneMessage) {
   EXPECT_EQ(result.status, 2);
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.err, e2e::with_dir(c.message, scratch.dir()));
-  if (!c.file.empty()) {
+  if (!c.file.empty() && c.holds.empty()) {
+    EXPECT_FALSE(scratch.exists(c.file)) << c.file;
+  } else if (!c.file.empty()) {
     ASSERT_TRUE(scratch.exists(c.file)) << c.file;
     EXPECT_TRUE(scratch.read(c.file) == expected_contents)
         << c.file << " holds " << scratch.read(c.file).size() << " bytes: "

@@ -48,25 +48,32 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"WordListNamedAfterIt", {"-U", "-W", "list"}, {"list"}},
         // As the value of -F, -L, -T or -W it is a value; the next one is the option.
         UsageCase{"AfterItselfAsDictionaryName", {"-F", "-U", "-U"}, {}},
-        UsageCase{"AfterItselfAsLineLength", {"-L", "-U", "-?"}, {}},
         UsageCase{"AfterItselfAsTextDictionary", {"-T", "-?", "-u"}, {}},
         UsageCase{"AfterItselfAsWordListName", {"-W", "-u", "-U"}, {"-u"}},
         UsageCase{"AfterNamedInput", {"-E", "in", "-U"}, {}}),
     [](const ::testing::TestParamInfo<UsageCase>& info) { return std::string(info.param.name); });
 
-TEST(UsageOption, OutputNamedBeforeItIsCreatedEmpty) {
+// Files named before it are never opened: an output is neither created nor emptied.
+TEST(UsageOption, OutputNamedBeforeItIsLeftAlone) {
   Scratch scratch;
   scratch.write("dict", e2e::word_list_text({"alpha", "beta", "gamma"}));
   scratch.write("old", "something that was here before\n");
   ProcessResult created = e2e::run_verbit_in(scratch.dir(), {"-E", "-F", "dict", "-", "new", "-U"}, "data");
   EXPECT_EQ(created.status, 0);
   EXPECT_EQ(created.err, e2e::usage_text(VERBIT_INVOKED_NAME));
-  ASSERT_TRUE(scratch.exists("new"));
-  EXPECT_EQ(scratch.read("new"), "");
+  EXPECT_FALSE(scratch.exists("new"));
   ProcessResult emptied = e2e::run_verbit_in(scratch.dir(), {"dict", "old", "-?"});
   EXPECT_EQ(emptied.status, 0);
   EXPECT_EQ(emptied.err, e2e::usage_text(VERBIT_INVOKED_NAME));
-  EXPECT_EQ(scratch.read("old"), "");
+  EXPECT_EQ(scratch.read("old"), "something that was here before\n");
+}
+
+TEST(UsageOption, VersionOnStandardError) {
+  Scratch scratch;
+  ProcessResult result = e2e::run_verbit_in(scratch.dir(), {"--version"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "verbit 1.0.0\n");
 }
 
 TEST(UsageOption, NamesTheProgramAsInvoked) {
@@ -80,7 +87,7 @@ TEST(UsageOption, NamesTheProgramAsInvoked) {
 struct NoModeCase {
   const char* name;
   std::vector<std::string> arguments;
-  std::vector<std::string> created_empty = {};
+  std::vector<std::string> absent = {};  // names given that the run must not create
 };
 
 void PrintTo(const NoModeCase& c, std::ostream* os) { *os << c.name; }
@@ -97,10 +104,7 @@ TEST_P(NoModeOption, WithAnOpenableDictionaryPrintsTheUsageText) {
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.err, e2e::usage_text(VERBIT_INVOKED_NAME));
-  for (const std::string& name : c.created_empty) {
-    ASSERT_TRUE(scratch.exists(name)) << name;
-    EXPECT_EQ(scratch.read(name), "") << name;
-  }
+  for (const std::string& name : c.absent) EXPECT_FALSE(scratch.exists(name)) << name;
   EXPECT_EQ(scratch.read("in"), "data");
 }
 
@@ -113,19 +117,18 @@ INSTANTIATE_TEST_SUITE_P(
                       NoModeCase{"StandardStreams", {"-", "-", "-F", "dict"}, {}}),
     [](const ::testing::TestParamInfo<NoModeCase>& info) { return std::string(info.param.name); });
 
-TEST(NoModeOption, WithoutTheDefaultDictionaryFailsWithoutUsageText) {
-  if (file_exists(VERBIT_DEFAULT_DICTIONARY)) GTEST_SKIP() << VERBIT_DEFAULT_DICTIONARY " exists on this machine";
+// The built-in list is there on every machine: plain verbit shows the usage text, and names
+// given without a mode are never opened.
+TEST(NoModeOption, WithTheBuiltInListPrintsTheUsageText) {
   Scratch scratch;
   for (const std::vector<std::string>& arguments :
-       std::vector<std::vector<std::string>>{{}, {"-V"}, {"-L", "10", "-x"}, {"-", "out"}}) {
+       std::vector<std::vector<std::string>>{{}, {"-V"}, {"-L", "10"}, {"no-such-input", "out"}}) {
     ProcessResult result = e2e::run_verbit_in(scratch.dir(), arguments);
-    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "Cannot open word list file " VERBIT_DEFAULT_DICTIONARY "\n");
+    EXPECT_EQ(result.err, e2e::usage_text(VERBIT_INVOKED_NAME));
   }
-  // The output named on the command line was opened before the dictionary.
-  ASSERT_TRUE(scratch.exists("out"));
-  EXPECT_EQ(scratch.read("out"), "");
+  EXPECT_FALSE(scratch.exists("out"));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The bash completion: sourced into bash, it registers itself for verbit, offers the options
-# for "-", and file names where verbit expects a file: the input and output names and the
+# for "-" (the long ones for "--"), and file names where verbit expects a file: the input and output names and the
 # values of -F, -T and -W, but nothing for -L's number or after two file names. Installed beside
 # verbit's own word list, it offers that list for -F.
 # Argument: the completion script.
@@ -47,6 +47,16 @@ offers "-Ffile" d data.bin
 offers "-W" cover cover.txt 'cover two.txt' covers
 offers "-L" "" ""
 offers "-E -F -E" d data.bin
+offers "-DF" c cover.txt 'cover two.txt' covers
+offers "-EL" "" ""
+offers "-EL40" d data.bin
+offers "--line-length" "" ""
+offers "--file" d data.bin
+offers "--file=x" d data.bin
+offers "-File" d data.bin
+offers "" --v --verbose --version
+offers "" --de --decode
+offers "-E --" -V ""
 offers "-D in out" d ""
 offers "-D in out" - -D -E -F -L -T -U -V -W
 

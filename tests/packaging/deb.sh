@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The Debian package: a separate Release build whose default dictionary is the word list the
-# package ships, /usr/share/verbit/words, packaged by cpack -G DEB. The package holds the program,
-# the gzipped manual page, the completion, the word list with its notice, a machine-readable
-# copyright file and a changelog; Depends comes from dpkg-shlibdeps and nothing is recommended.
+# The Debian package: a separate Release build, packaged by cpack -G DEB, whose default dictionary
+# is the word list built in, the very list the package ships as /usr/share/verbit/words. The
+# package holds the program, the gzipped manual page, the completion, the word list with its
+# notice, a machine-readable copyright file and a changelog; Depends comes from dpkg-shlibdeps
+# and nothing is recommended.
 # lintian checks the package and must find nothing (any tag it may give is named and explained
 # below). The packaged program carries a file through a round trip with its own list.
 # Arguments: the source folder, cmake, cpack, the CMake generator, the C++ compiler, the version.
@@ -22,7 +23,7 @@ build=$scratch/build
 
 "$cmake" -S "$source_dir" -B "$build" -G "$generator" -DCMAKE_CXX_COMPILER="$compiler" \
   -DCMAKE_BUILD_TYPE=Release -DVERBIT_TESTS=OFF -DVERBIT_SANITIZE=OFF -DVERBIT_FUZZ=OFF \
-  -DVERBIT_DEFAULT_DICTIONARY=$shipped -DVERBIT_PACKAGE_CONTACT="$contact" > "$scratch/configure.log" 2>&1 ||
+  -DVERBIT_PACKAGE_CONTACT="$contact" > "$scratch/configure.log" 2>&1 ||
   fail "configure failed: $(tail -20 "$scratch/configure.log")"
 "$cmake" --build "$build" --parallel > "$scratch/build.log" 2>&1 ||
   fail "build failed: $(tail -40 "$scratch/build.log")"
@@ -75,8 +76,8 @@ $(cat "$scratch/lintian.log")"
 root=$scratch/root
 dpkg-deb --extract "$deb" "$root" || fail "dpkg-deb --extract failed"
 verbit=$root/usr/bin/verbit
-[[ $(usage_line "$verbit" 14) == "Default dictionary: $shipped (Dictionary mode)" ]] ||
-  fail "the packaged usage line 14 is '$(usage_line "$verbit" 14)'"
+[[ $(usage_line "$verbit" 18) == "Default dictionary: verbit's own word list (built in)" ]] ||
+  fail "the packaged usage line 18 is '$(usage_line "$verbit" 18)'"
 gzip -dc "$root/usr/share/man/man1/verbit.1.gz" | grep -qx "\.It Pa $shipped" ||
   fail "the packaged manual page does not name $shipped under FILES"
 cmp -s "$source_dir/completion/verbit.bash" "$root/usr/share/bash-completion/completions/verbit" ||
@@ -100,7 +101,5 @@ cp "$deb" data
 "$verbit" -E -F "$root$shipped" < data > cover.txt 2> e.err || fail "encoding with the packaged list failed: $(cat e.err)"
 "$verbit" -D -F "$root$shipped" cover.txt copy 2> d.err || fail "decoding with the packaged list failed: $(cat d.err)"
 cmp data copy || fail "the round trip with the packaged list changed the data"
-if cmp -s "$source_dir/data/words" "$shipped"; then
-  "$verbit" -D < cover.txt | cmp - data || fail "the default dictionary and the packaged list disagree"
-fi
+"$verbit" -D < cover.txt | cmp - data || fail "the default dictionary and the packaged list disagree"
 echo "deb: $(basename "$deb"): Depends: $depends; no Recommends; default dictionary $shipped; lintian clean"

@@ -3,11 +3,11 @@
 # program, the manual page, the completion and the word list where the system looks for them
 # (bash-completion loads the completion from there); the installed program then carries a file
 # through a round trip.
-# Arguments: cmake, the build folder, the version, the built-in default dictionary.
+# Arguments: cmake, the build folder, the version.
 set -u
 # shellcheck source=tests/packaging/common.sh
 source "$(dirname "$0")/common.sh"
-cmake=$1 build=$2 version=$3 dictionary=$4
+cmake=$1 build=$2 version=$3
 prefix=$scratch/prefix
 
 "$cmake" --install "$build" --prefix "$prefix" > "$scratch/install.log" 2>&1 ||
@@ -36,10 +36,10 @@ loaded=$(XDG_DATA_DIRS=$prefix/share bash -c "source $loader; __load_completion 
 [[ $loaded == *"-F _verbit verbit" ]] || fail "bash-completion does not load the installed completion: $loaded"
 
 verbit=$prefix/bin/verbit
-[[ $(usage_line "$verbit" 14) == "Default dictionary: $dictionary (Dictionary mode)" ]] ||
-  fail "installed usage line 14 is '$(usage_line "$verbit" 14)'"
-[[ $(usage_line "$verbit" 15) == "verbit $version "* ]] ||
-  fail "installed usage line 15 is '$(usage_line "$verbit" 15)'"
+[[ $(usage_line "$verbit" 18) == "Default dictionary: verbit's own word list (built in)" ]] ||
+  fail "installed usage line 18 is '$(usage_line "$verbit" 18)'"
+[[ $(usage_line "$verbit" 19) == "verbit $version "* ]] ||
+  fail "installed usage line 19 is '$(usage_line "$verbit" 19)'"
 
 # A word list made from the installed README (-T, -W), then the installed binary encodes a copy of itself
 # through a pipe and decodes the cover text from a file.

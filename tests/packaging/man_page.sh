@@ -1,16 +1,15 @@
 #!/usr/bin/env bash
 # The manual page: mandoc finds nothing to warn about, it has the sections a reader looks
-# for, it documents every option of the usage text and -?, and it names the version and the
-# built-in default dictionary of this build.
-# Arguments: the page in man/, the copy the build installs, the verbit binary, the version,
-# the built-in default dictionary.
+# for, it documents every option of the usage text, -? and the long options, and it names the
+# version and the word list built in as the default dictionary.
+# Arguments: the page in man/, the verbit binary, the version.
 set -u
 # shellcheck source=tests/packaging/common.sh
 source "$(dirname "$0")/common.sh"
-page=$1 built_page=$2 verbit=$3 version=$4 dictionary=$5
+page=$1 verbit=$2 version=$3
 need mandoc mandoc
 
-for file in "$page" "$built_page"; do
+for file in "$page"; do
   [[ -f $file ]] || fail "$file does not exist"
   report=$(mandoc -Tlint -W warning "$file" 2>&1)
   status=$?
@@ -32,13 +31,17 @@ while read -r flag value; do
   grep -q "^${entry//./\\.}" "$page" || fail "$page has no entry for $flag $value"
 done <<< "$options"
 grep -qF '.It Fl \&?' "$page" || fail "$page does not document -?"
+for long in decode encode file line-length text verbose write help version; do
+  grep -qF -- "-${long//-/\\-}" "$page" || fail "$page does not name --$long"
+done
 
 grep -qx "\.Os verbit $version" "$page" || fail "$page does not name verbit $version"
-[[ $(usage_line "$verbit" 15) == "verbit $version "* ]] || fail "the usage text does not name verbit $version"
+[[ $(usage_line "$verbit" 19) == "verbit $version "* ]] || fail "the usage text does not name verbit $version"
 
-# The installed copy names this build's default dictionary under FILES, as -U does.
-[[ $(usage_line "$verbit" 14) == "Default dictionary: $dictionary (Dictionary mode)" ]] ||
-  fail "usage line 14 is '$(usage_line "$verbit" 14)'"
-files=$(sed -n '/^\.Sh FILES/,/^\.Sh /p' "$built_page")
-grep -qx "\.It Pa $dictionary" <<< "$files" || fail "$built_page does not list $dictionary under FILES"
+# The default is the built-in list, which FILES names as installed.
+[[ $(usage_line "$verbit" 18) == "Default dictionary: verbit's own word list (built in)" ]] ||
+  fail "usage line 18 is '$(usage_line "$verbit" 18)'"
+files=$(sed -n '/^\.Sh FILES/,/^\.Sh /p' "$page")
+grep -qx "\.It Pa /usr/share/verbit/words" <<< "$files" || fail "$page does not list /usr/share/verbit/words under FILES"
+grep -q "built into" <<< "$files" || fail "$page does not say the list is built in"
 echo "man page: mandoc finds no warning; options, version and dictionary documented"

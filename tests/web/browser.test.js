@@ -156,12 +156,17 @@ function nativeRun(args, input) {
   return spawnSync(native, args, { input, maxBuffer: 1 << 30 });
 }
 
-// The native binary on files of the names the page gives them, for messages that name them.
+// The native binary on files of the names the page gives them, for messages that name them. A
+// failed run leaves no named output file; what it wrote before the failure, which the page keeps
+// as partial output, is what the run gives on standard output.
 function nativeOnFiles(args, inputName, input, outputName) {
   const dir = fs.mkdtempSync(path.join(work, 'native-'));
   fs.writeFileSync(path.join(dir, inputName), input);
   const result = spawnSync(native, [...args, inputName, outputName], { cwd: dir });
-  return { status: result.status, stderr: result.stderr, output: fs.readFileSync(path.join(dir, outputName)) };
+  const named = path.join(dir, outputName);
+  const output = fs.existsSync(named) ? fs.readFileSync(named)
+                                      : spawnSync(native, [...args, inputName, '-'], { cwd: dir }).stdout;
+  return { status: result.status, stderr: result.stderr, output };
 }
 
 // The page's command line as a shell would split it (the page quotes with '...' only).

@@ -59,7 +59,13 @@ async function bothSides(name, { args, files = {}, input = null, inputName = 'in
   for (const [file, bytes] of Object.entries(files)) fs.writeFileSync(path.join(dir, file), bytes);
   if (input !== null) fs.writeFileSync(path.join(dir, inputName), input);
   const nativeRun = runNative(dir, args);
-  const nativeOutput = output && fs.existsSync(path.join(dir, output)) ? fs.readFileSync(path.join(dir, output)) : null;
+  let nativeOutput = output && fs.existsSync(path.join(dir, output)) ? fs.readFileSync(path.join(dir, output)) : null;
+  // A failed run leaves no named output file. The page's output is written as it comes, and keeps
+  // what the run wrote before the failure: natively, that is what the run gives on standard output.
+  if (output && nativeRun.status !== 0) {
+    assert.strictEqual(nativeOutput, null, `${name}: a failed run left its output file`);
+    nativeOutput = spawnSync(native, args.map((a) => (a === output ? '-' : a)), { cwd: dir, maxBuffer: 1 << 30 }).stdout;
+  }
   const wasmRun = await runVerbit(createVerbit, {
     args, clock: nativeRun.second, cwd: dir,
     files: { [words]: wordBytes, ...Object.fromEntries(Object.entries(files).map(([f, b]) => [path.join(dir, f), b])) },

@@ -1,0 +1,30 @@
+// The second hash of a word, which places it in the lookup table and tells most unequal words
+// apart there. Kept alone so that the build-time maker of the built-in index computes it too.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "common/byte_order.h"
+
+inline uint32_t word_check(std::string_view word) {
+  // Eight bytes at a time, the last eight overlapping the ones before, and a short word in two or
+  // three loads: this runs once per word of every cover text decoded, and a byte loop or a copy of
+  // the tail would cost more than the lookup. Equal words give equal checks; that is all it needs.
+  // The loads are little-endian on every machine, so the table is laid out the same everywhere.
+  const char* p = word.data();
+  size_t n = word.size();
+  uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
+  if (n >= 8) {
+    for (size_t at = 0; at + 8 < n; at += 8) h = (h ^ load_little_endian_64(p + at)) * 0xFF51AFD7ED558CCDull;
+    h ^= load_little_endian_64(p + n - 8);
+  } else if (n >= 4) {
+    h ^= (uint64_t{load_little_endian_32(p)} << 32) | load_little_endian_32(p + n - 4);
+  } else if (n > 0) {
+    h ^= (static_cast<uint64_t>(static_cast<unsigned char>(p[0])) << 16) |
+         (static_cast<uint64_t>(static_cast<unsigned char>(p[n / 2])) << 8) | static_cast<unsigned char>(p[n - 1]);
+  }
+  h *= 0xC4CEB9FE1A85EC53ull;
+  return static_cast<uint32_t>(h >> 32) ^ static_cast<uint32_t>(h);
+}

@@ -1,0 +1,47 @@
+// Writing beside and renaming is what makes the output whole or absent: a rename within one folder
+// replaces the name in one step, so no reader ever sees half a file under it.
+#include "driver/output_file.h"
+
+#include <cerrno>
+
+#include "common/messages.h"
+
+int open_output_file(RunState& state, OutputFile& output, const char* name, const char* what, FILE*& file) {
+  output.name = name;
+  output.target = look_at_output(name);
+  errno = 0;
+  if (output.target.kind == OutputKind::InPlace) {
+    file = open_descriptor_named(name);
+    if (file == nullptr) file = std::fopen(name, "wb");
+  } else {
+    file = create_file_beside(output.target.target, output.temp_name, output.target);
+    if (file == nullptr) output.temp_name.clear();
+    // A folder that takes no new file may still hold a file one can write: it is written in place.
+    if (file == nullptr && output.target.kind == OutputKind::Replaceable && (errno == EACCES || errno == EPERM))
+      file = std::fopen(name, "wb");
+  }
+  if (file == nullptr) {
+    int error = errno != 0 ? errno : EIO;
+    return fail(state, "Cannot open %s %s: %s\n", what, printable_name(name).c_str(), reason_text(error));
+  }
+  return kStatusOk;
+}
+
+int commit_output_file(RunState& state, OutputFile& output, const char* what) {
+  if (output.temp_name.empty()) return kStatusOk;
+  if (!replace_file(output.temp_name, output.target.target)) {
+    int error = errno != 0 ? errno : EIO;
+    discard_output_file(output, nullptr);
+    return fail(state, "Cannot write %s %s: %s\n", what, printable_name(output.name).c_str(), reason_text(error));
+  }
+  output.temp_name.clear();
+  return kStatusOk;
+}
+
+bool discard_output_file(OutputFile& output, FILE* still_open) {
+  if (output.temp_name.empty()) return false;
+  if (still_open != nullptr) std::fclose(still_open);
+  remove_file(output.temp_name);
+  output.temp_name.clear();
+  return true;
+}
