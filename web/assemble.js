@@ -1,26 +1,19 @@
 // Puts the page together as one file: the style, the page script, and the worker (the module with
-// its WebAssembly inlined, the run glue, the built-in word list) all inside index.html, under a
-// policy that lets run only that script and that style, by their hashes.
-// Usage: node assemble.js MODULE.js WORDS OUT.html
+// its WebAssembly and verbit's own word list inlined, and the run glue) all inside index.html,
+// under a policy that lets run only that script and that style, by their hashes.
+// Usage: node assemble.js MODULE.js OUT.html
 'use strict';
 const crypto = require('crypto');
 const fs = require('fs');
 const path = require('path');
 
-const [modulePath, wordsPath, outPath] = process.argv.slice(2);
+const [modulePath, outPath] = process.argv.slice(2);
 const here = __dirname;
 const read = (name) => fs.readFileSync(path.join(here, name), 'utf8');
-
-const words = fs.readFileSync(wordsPath);
-if (words.some((byte) => byte > 0x7e || (byte < 0x20 && byte !== 0x0a))) {
-  console.error(`assemble: ${wordsPath} must be plain ASCII lines to be inlined unchanged`);
-  process.exit(1);
-}
 
 const worker = [
   fs.readFileSync(modulePath, 'utf8'),
   read('run.js'),
-  `const kBuiltInWords = ${JSON.stringify(words.toString('latin1'))};`,
   read('worker.js'),
 ].join('\n');
 

@@ -9,9 +9,6 @@ const kCopyAtMost = 16 << 20;       // bytes of text output that Copy puts on th
 const kIntoBoxAtMost = 1 << 20;     // a text result up to this size goes into the text box when offered
 const kLocateAtMost = 64 << 20;     // bytes of input searched for the word that was not found
 const kLineLengthMax = 4096;
-// verbit's own word list. The worker writes it where the program's Debian package installs it, and
-// the command line names that file, so that the command gives the same bytes on any build.
-const kBuiltInList = { path: '/usr/share/verbit/words', args: ['-F', '/usr/share/verbit/words'] };
 const kGrowthLine = /^Word list growing to \d+ entries\.$/;
 const kCoverDelimiters = new Set([...' .?!"`;:,()[]{}\n\r'].map((c) => c.charCodeAt(0)));
 
@@ -112,14 +109,9 @@ async function makeJob(runMode) {
   const job = { clock: Math.floor(Date.now() / 1000), files: {}, collect: [] };
   const notes = [];
   const kind = dictionaryKind();
-  if (kind === 'builtin') {
-    args.push(...kBuiltInList.args);
-    if (kBuiltInList.args.length > 0) {
-      job.builtInWords = kBuiltInList.path;
-      taken.push(kBuiltInList.path);
-      notes.push(`${kBuiltInList.path} is verbit's own word list, where its Debian package puts it.`);
-    }
-  } else {
+  // verbit's own word list is built into the program, here as on every build: the command line
+  // names no dictionary for it, and gives the same bytes anywhere.
+  if (kind !== 'builtin') {
     const file = $('dictionary-file').files[0];
     if (!file) return { error: 'Choose the dictionary file first, under Dictionary.', focus: 'dictionary-file' };
     const name = commandName(baseName(file.name) || 'dictionary.txt', taken);
@@ -532,7 +524,7 @@ async function copyAll() {
 // Kept for as long as the page is open; see warmUp in the worker.
 const warmWorker = new Worker(workerUrl);
 warmWorker.onerror = (event) => event.preventDefault();
-warmWorker.postMessage({ warmUp: { args: kBuiltInList.args, words: kBuiltInList.args.length > 0 ? kBuiltInList.path : null } });
+warmWorker.postMessage({ warmUp: true });
 
 $('run').addEventListener('click', () => start(mode()));
 $('write-dictionary').addEventListener('click', () => start('write'));

@@ -6,19 +6,18 @@
 // instance. The browser compiles the hot functions of the WebAssembly better once they have run
 // a while, and shares that code with every later instance of the same module while one lives:
 // the first real run is then as fast as a second one would be.
-async function warmUp(listArgs, words) {
+async function warmUp() {
   const data = new Uint8Array(1 << 20);
   let state = 1;
   for (let i = 0; i < data.length; i++) {
     state = (Math.imul(state, 1664525) + 1013904223) >>> 0;
     data[i] = state >>> 24;
   }
-  const files = words ? { [words]: new TextEncoder().encode(kBuiltInWords) } : {};
   const cover = await runVerbit(createVerbit, {
-    args: ['-E', ...listArgs, 'in', 'out'], clock: 0, files, input: { path: 'in', bytes: data }, output: { path: 'out' },
+    args: ['-E', 'in', 'out'], clock: 0, input: { path: 'in', bytes: data }, output: { path: 'out' },
   });
   await runVerbit(createVerbit, {
-    args: ['-D', ...listArgs, 'in', 'out'], clock: 0, files, input: { path: 'in', bytes: concatBytes(cover.output) },
+    args: ['-D', 'in', 'out'], clock: 0, input: { path: 'in', bytes: concatBytes(cover.output) },
     output: { path: 'out' }, keepInstance: (instance) => { self.keptInstance = instance; },
   });
 }
@@ -26,12 +25,10 @@ async function warmUp(listArgs, words) {
 self.onmessage = async (event) => {
   const job = event.data;
   if (job.warmUp) {
-    await warmUp(job.warmUp.args, job.warmUp.words).catch(() => {});
+    await warmUp().catch(() => {});
     return;
   }
   job.files = job.files || {};
-  // The page names the path of verbit's own word list when its command line reads it as a file.
-  if (job.builtInWords) job.files[job.builtInWords] = new TextEncoder().encode(kBuiltInWords);
   job.onProgress = (done, total) => self.postMessage({ type: 'progress', done, total });
   let result;
   try {

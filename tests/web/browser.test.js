@@ -23,9 +23,6 @@ const words = path.join(root, 'data/words');
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'verbit-browser-'));
 fs.mkdirSync(screenshots, { recursive: true });
 
-// How the page's command line names verbit's own word list, and where that file is here.
-const builtInListPath = '/usr/share/verbit/words';
-const builtInArgs = `-F ${builtInListPath} `;
 const phone = { width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 1 };
 const desktop = { width: 1280, height: 800 };
 const kShowAtMost = 256 << 10;
@@ -260,7 +257,7 @@ test('a typed text encodes, and its cover text decodes back to it', async () => 
   assert.deepStrictEqual(outcome, { status: '0', title: 'Done: your data is now a text of words.', failed: false });
   const cover = await text(page, '#output-text');
   assert.match(cover, /^[A-Z]\w* /);
-  assert.strictEqual(await text(page, '#command'), `verbit -E ${builtInArgs}input.txt cover.txt`);
+  assert.strictEqual(await text(page, '#command'), `verbit -E input.txt cover.txt`);
   assert.strictEqual(await page.$eval('#download', (a) => a.download), 'cover.txt');
   await screenshot(page, 'typed-encode');
   // Switching to decode offers the cover text as the new input.
@@ -269,12 +266,12 @@ test('a typed text encodes, and its cover text decodes back to it', async () => 
   outcome = await run(page);
   assert.deepStrictEqual(outcome, { status: '0', title: 'Done: the words gave back the data.', failed: false });
   assert.strictEqual(await text(page, '#output-text'), typed);
-  assert.strictEqual(await text(page, '#command'), `verbit -D ${builtInArgs}cover.txt decoded.bin`);
+  assert.strictEqual(await text(page, '#command'), `verbit -D cover.txt decoded.bin`);
   await screenshot(page, 'typed-decode');
   await closePage(opened);
 });
 
-test('the command line shown gives the page\'s bytes on this build, whose default list is another file', async () => {
+test('the command line shown gives the page\'s bytes with the native program', async () => {
   const opened = await openPage('command');
   const { page, downloads } = opened;
   const data = randomBytes(3000, 21);
@@ -285,9 +282,7 @@ test('the command line shown gives the page\'s bytes on this build, whose defaul
   assert.strictEqual(args[0], 'verbit');
   const dir = fs.mkdtempSync(path.join(work, 'command-'));
   fs.writeFileSync(path.join(dir, 'data.bin'), data);
-  // Where the page names the installed list, this machine holds the same file in the source tree.
-  const here = args.slice(1).map((arg) => (arg === builtInListPath && !fs.existsSync(arg) ? words : arg));
-  const made = spawnSync(native, here, { cwd: dir });
+  const made = spawnSync(native, args.slice(1), { cwd: dir });
   assert.strictEqual(made.status, 0, made.stderr.toString());
   const tail = (bytes) => bytes.subarray(bytes.indexOf(0x20));
   assert.ok(tail(fs.readFileSync(path.join(dir, args[args.length - 1]))).equals(tail(cover)), 'the same words after the decoy');
@@ -301,7 +296,7 @@ test('a dropped file of all 256 byte values comes back byte for byte, under its 
   await dropFile(page, 'photo.jpg', bytes);
   assert.strictEqual(await text(page, '#file-name'), 'photo.jpg');
   assert.strictEqual((await run(page)).failed, false);
-  assert.strictEqual(await text(page, '#command'), `verbit -E ${builtInArgs}photo.jpg photo.jpg.txt`);
+  assert.strictEqual(await text(page, '#command'), `verbit -E photo.jpg photo.jpg.txt`);
   const cover = await download(page, downloads);
   assert.strictEqual(cover.name, 'photo.jpg.txt');
   assert.strictEqual(nativeRun(['-D', '-F', words], cover.bytes).stdout.compare(bytes), 0, 'the native binary decodes it');

@@ -116,12 +116,20 @@ test('the built-in dictionary is verbit\'s own word list', async () => {
   const data = randomBytes(1000, 8);
   const native = await bothSides('default-native', { args: ['-E', '-F', words, 'in', 'out'], input: data });
   const wasm = await runVerbit(createVerbit, {
-    args: ['-E', 'in', 'out'], clock: native.second, files: { '/usr/share/verbit/words': wordBytes },
-    input: { path: 'in', bytes: data }, output: { path: 'out' },
+    args: ['-E', 'in', 'out'], clock: native.second, input: { path: 'in', bytes: data }, output: { path: 'out' },
   });
   assert.strictEqual(wasm.status, 0);
   // The same clock second: the decoy, and so the line breaks it moves, are the same too.
   assert.ok(Buffer.from(concatBytes(wasm.output)).equals(native.output), 'the built-in list gives -F words\'s text');
+});
+
+// The page's own command lines for the built-in list, which name no dictionary.
+test('the built-in list with no -F: the same cover text and the same bytes back', async () => {
+  const data = randomBytes(4000, 10);
+  const encoded = await bothSides('built-in-E', { args: ['-E', 'in', 'out'], input: data });
+  assert.strictEqual(encoded.status, 0);
+  const decoded = await bothSides('built-in-D', { args: ['-D', '-V', 'in', 'out'], input: encoded.output });
+  assert.ok(decoded.output.equals(Buffer.from(data)));
 });
 
 // A cover text of the random data, made natively, to damage.
