@@ -165,8 +165,10 @@ const void* entry_of(const WordList& list, uint32_t i) {
   }
 }
 
+// Flattened: the frame reader lives in another file, and the linker would otherwise leave it a call
+// per word.
 template <bool builtin>
-void pick_words(RunState& state, WordBatch& batch) {
+[[gnu::flatten]] void pick_words(RunState& state, WordBatch& batch) {
   batch.count = 0;
   while (batch.count < WordBatch::kSize) {
     int32_t frame = read_frame(state);
