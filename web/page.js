@@ -191,6 +191,16 @@ function showMessages(text, verbose) {
   $('growth').textContent = growth.join('');
 }
 
+// The message the run failed with: its last line that is not a note on the line before, and the
+// notes after it ("The text may have been made with another dictionary.").
+const kNoteLine = /^(The text may have been made with another dictionary\.|Word ".*" would )/;
+function failureMessage(messages) {
+  const lines = messages.trimEnd().split('\n');
+  let start = lines.length - 1;
+  while (start > 0 && kNoteLine.test(lines[start])) start--;
+  return lines.slice(start).join('\n');
+}
+
 // The bytes of the word as the program shows it in a message: \xHH is one byte, \uHHHH one
 // character, anything else stands for itself.
 function shownWordBytes(shown) {
@@ -286,8 +296,11 @@ async function explainFailure(result, runMode, job) {
         advice.push([button]);
       }
     }
-    advice.push('The text was changed on the way (a word added, retyped, or “corrected” by a spell checker), or ' +
-                'it was made with another dictionary. The text cannot be read from that word on.');
+    advice.push(/may have been made with another dictionary/.test(text)
+      ? 'This early in the text, most likely the text was made with another dictionary; or it was changed on the ' +
+        'way (a word added, retyped, or “corrected” by a spell checker). The text cannot be read from that word on.'
+      : 'The text was changed on the way (a word added, retyped, or “corrected” by a spell checker), or it was made ' +
+        'with another dictionary. The text cannot be read from that word on.');
     advice.push('What to try: paste the text exactly as you received it, from its first word to its last; ask the ' +
                 'sender which dictionary they used, and choose the same one under Dictionary.');
     return [title, advice];
@@ -314,7 +327,9 @@ async function explainFailure(result, runMode, job) {
   return ['verbit could not do it.', ['The message below, from the program itself, says why.']];
 }
 
-function explainSuccess(runMode, size, isText, warned) {
+function explainSuccess(runMode, size, isText, messages) {
+  const warned = messages.includes('Disaster!!');
+  const repaired = /^Word ".*" read as ".*"\.$/m.test(messages);
   const titles = {
     encode: 'Done: your data is now a text of words.',
     decode: 'Done: the words gave back the data.',
@@ -327,7 +342,11 @@ function explainSuccess(runMode, size, isText, warned) {
                     : `It is ${sizeText(size)} of data that is not text: download it to open it.`],
     write: [`The word list (${sizeText(size)}) is ready to download; use it with “My word list”.`],
   };
-  return [titles[runMode], [...advice[runMode], ...(warned ? ['verbit also gave warnings: see the messages below.'] : [])]];
+  const notes = [];
+  if (repaired) notes.push('Some words had been changed on the way (spaces, apostrophes or capitals) and were read as they were ' +
+                           'written: the messages below say which.');
+  if (warned) notes.push('verbit also gave warnings: see the messages below.');
+  return [titles[runMode], [...advice[runMode], ...notes]];
 }
 
 function firstBytes(blocks, size) {
@@ -427,12 +446,12 @@ async function finish(run, result, runMode, args, job, notes) {
       ['The input may be too big for this browser. Try a smaller file, or use the verbit program on a computer.']];
     showProgramSaid(`the browser said: ${result.abort}`, null);
   } else {
-    const lastLine = messages.trimEnd().split('\n').pop();
+    const failure = failureMessage(messages);
     // The program names the text box's text by the file name the page gave it.
     const boxNote = job.input && typeof job.source === 'string' ? `Here ${job.input.path} is the text in the box.` : '';
-    showProgramSaid(failed && lastLine ? lastLine : null, failed ? result.status : null, boxNote);
+    showProgramSaid(failed && failure ? failure : null, failed ? result.status : null, boxNote);
     explained = failed ? await explainFailure({ messages }, runMode, job)
-                       : explainSuccess(runMode, blob.size, isText, messages.includes('Disaster!!'));
+                       : explainSuccess(runMode, blob.size, isText, messages);
   }
   setOutcome(failed ? 'failed' : 'ok', explained[0], explained[1]);
   $('outcome').dataset.status = result.abort !== null ? 'stopped' : String(result.status);
