@@ -136,17 +136,20 @@ std::string straighten_apostrophes(std::string_view word) {
   return straight;
 }
 
-std::string folded_key(std::string_view word) {
+// A word's case folded, in form C where the dictionary allows that step.
+std::string folded_key(const RunState& state, std::string_view word) {
   std::string composed, folded;
-  fold_case(normalise_to_nfc(word, composed) ? std::string_view(composed) : word, folded);
+  bool compose = state.repairs.composed_words && normalise_to_nfc(word, composed);
+  fold_case(compose ? std::string_view(composed) : word, folded);
   return folded;
 }
 
 void make_folded_words(RunState& state) {
+  if (!state.repairs.surveyed) survey_dictionary(state);
   ChannelRepairs& repairs = state.repairs;
   repairs.folded = true;
   for_each_dictionary_word(state, [&](const char* text, int32_t index) {
-    repairs.folded_words.push_back(FoldedWord{folded_key(text), text, index});
+    repairs.folded_words.push_back(FoldedWord{folded_key(state, text), text, index});
   });
   std::sort(repairs.folded_words.begin(), repairs.folded_words.end(), [](const FoldedWord& a, const FoldedWord& b) {
     return a.folded != b.folded ? a.folded < b.folded : a.index < b.index;
@@ -183,7 +186,7 @@ bool repair_piece(RunState& state, std::string piece, WordRepair& repair) {
   }
   if (!state.repairs.folded) make_folded_words(state);
   const std::vector<FoldedWord>& words = state.repairs.folded_words;
-  std::string key = folded_key(straight);
+  std::string key = folded_key(state, straight);
   auto [first, last] = std::equal_range(words.begin(), words.end(), FoldedWord{key, nullptr, 0},
                                         [](const FoldedWord& a, const FoldedWord& b) { return a.folded < b.folded; });
   if (last - first == 1 && !state.repairs.case_twins.empty()) {
