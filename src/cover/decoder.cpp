@@ -19,6 +19,7 @@ namespace {
 // is decoded before the block is read over.
 struct WordBatch {
   static constexpr int kSize = 32;
+  static constexpr int kTextLag = 8;
   std::string_view words[kSize];
   WordProbe probes[kSize];
   int count = 0;
@@ -38,10 +39,12 @@ struct TextScan {
 };
 
 int decode_batch(RunState& state, WordBatch& batch) {
-  for (int i = 0; i < batch.count; ++i) prefetch_candidate(state.index, batch.probes[i]);
+  // The texts of all but the last few words were asked for as later words were probed.
+  for (int i = batch.count > WordBatch::kTextLag ? batch.count - WordBatch::kTextLag : 0; i < batch.count; ++i)
+    prefetch_candidate(state.index, batch.probes[i]);
   int status = kStatusOk;
   for (int i = 0; i < batch.count && status == kStatusOk; ++i)
-    status = decode_found_word(state, batch.words[i], find_probed_word(state.index, batch.words[i], batch.probes[i]));
+    status = decode_found_word(state, batch.words[i], find_probed_padded_word(state.index, batch.words[i], batch.probes[i]));
   batch.count = 0;
   return status;
 }
@@ -77,6 +80,9 @@ int take_word(RunState& state, TextScan& scan, std::string_view word) {
   WordBatch& batch = scan.batch;
   batch.words[batch.count] = word;
   batch.probes[batch.count++] = probe_word(state.index, word);
+  // The table entry of a word probed a few words ago has come in by now: ask for its text, so
+  // that the text too is in the cache when the batch is decoded.
+  if (batch.count > WordBatch::kTextLag) prefetch_candidate(state.index, batch.probes[batch.count - 1 - WordBatch::kTextLag]);
   return batch.count == WordBatch::kSize ? decode_batch(state, batch) : kStatusOk;
 }
 
@@ -268,6 +274,8 @@ int finish_decoding(RunState& state) {
 
 int run_decoder(RunState& state) {
   TextScan scan;
+  // Room behind the longest carried word, as the input block has, for the eight-byte compare.
+  scan.carried.reserve(carried_limit(state) + kStreamSlack);
   InputStream& in = state.input;
   while (refill_input(in)) {
     int status = scan_block(state, scan, in.block.get(), in.size);
