@@ -24,7 +24,7 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "dictionary words dressed as prose, with sentences, commas, paragraphs and"
   "filled lines, and turns such a text back into exactly the same bytes."
   "The dictionary is a word list, one word per line, or any body of prose;"
-  "the package ships verbit's own frozen list of 72,899 English words, so"
+  "the package ships verbit's own frozen list of 72,514 English words, so"
   "that a text made on one machine decodes on any other."
   "verbit does no encryption and adds no checksum: pipe the data through gpg"
   "and gzip for those.")

@@ -18,7 +18,8 @@
 // frame of bits_per_word data bits (the last filled with 1-bits) the word with index
 // (frame + keystream) mod word_count, then the count word, and nothing else between the words but
 // spaces, commas, sentence marks and line feeds; no line starts with a space or holds more than
-// line_length characters (or its first word, if longer) and two marks; the text ends with ".\n".
+// line_length characters (or its first word, if longer) and two marks, a character being a byte
+// but in UTF-8 prose; the text ends with ".\n".
 // A word list of usable words, with no byte-order mark before them, is one the encoder takes; any
 // other it must refuse, writing nothing.
 // A dictionary that cannot carry data must still be handled without a crash.
@@ -119,6 +120,7 @@ struct Outcome {
   std::vector<std::string> words;  // the word list, in index order (encoding only)
   int32_t word_count;
   int32_t bits_per_word;
+  bool utf8_text;  // the dictionary was read as UTF-8 prose: lines are filled by characters
 };
 
 Outcome run(bool encode, std::string_view input, std::string_view dictionary_text, bool text_mode, bool verbose,
@@ -142,7 +144,7 @@ Outcome run(bool encode, std::string_view input, std::string_view dictionary_tex
   bool closed = close_output(state.output);
   std::fclose(in);
   FUZZ_CHECK(closed, "closing the captured output failed");
-  Outcome outcome{status, out.text(), state.failure, {}, state.word_count, state.bits_per_word};
+  Outcome outcome{status, out.text(), state.failure, {}, state.word_count, state.bits_per_word, state.reader.utf8_text};
   for (const WordEntry& entry : state.word_list.entries) outcome.words.emplace_back(entry.text, entry.length);
   return outcome;
 }
@@ -237,7 +239,16 @@ std::vector<std::string> model_words(std::string_view data, const Outcome& encod
   return text;
 }
 
-void check_layout(std::string_view cover, const std::vector<std::string>& expected, int32_t line_length) {
+// Bytes, or in UTF-8 prose the bytes that start a character.
+size_t width_of(std::string_view text, bool in_characters) {
+  if (!in_characters) return text.size();
+  size_t characters = 0;
+  for (char c : text) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return characters;
+}
+
+void check_layout(std::string_view cover, const std::vector<std::string>& expected, int32_t line_length,
+                  bool in_characters) {
   FUZZ_CHECK(cover.size() >= 2 && cover.substr(cover.size() - 2) == ".\n", "cover text does not end with \".\\n\"");
   std::vector<std::string_view> tokens;
   size_t at = 0;
@@ -272,9 +283,11 @@ void check_layout(std::string_view cover, const std::vector<std::string>& expect
     size_t first_word = 0;
     while (first_word < line.size() && !fuzz::is_delimiter(static_cast<unsigned char>(line[first_word])))
       ++first_word;
-    size_t limit = std::max<size_t>(static_cast<size_t>(line_length), first_word) + 2;
-    FUZZ_CHECK(line.size() <= limit, "line %zu holds %zu characters, line length %d, first word %zu", line_number,
-               line.size(), line_length, first_word);
+    size_t first_width = width_of(line.substr(0, first_word), in_characters);
+    size_t width = width_of(line, in_characters);
+    size_t limit = std::max<size_t>(static_cast<size_t>(line_length), first_width) + 2;
+    FUZZ_CHECK(width <= limit, "line %zu holds %zu characters, line length %d, first word %zu", line_number, width,
+               line_length, first_width);
     previous_empty = line.empty();
     line_start = end + 1;
     ++line_number;
@@ -327,7 +340,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   FUZZ_CHECK(decoded.word_count == encoded.word_count && decoded.bits_per_word == encoded.bits_per_word,
              "encoder has %d words, %d bits; decoder %d words, %d bits", encoded.word_count, encoded.bits_per_word,
              decoded.word_count, decoded.bits_per_word);
-  check_layout(encoded.output, model_words(data, encoded, clock_seconds), line_length);
+  check_layout(encoded.output, model_words(data, encoded, clock_seconds), line_length, encoded.utf8_text);
   FUZZ_CHECK(decoded.status == kStatusOk, "decoding failed: %s", decoded.failure.c_str());
   FUZZ_CHECK(decoded.output == data, "round trip changed the data: %zu bytes in, %zu out\n  in:  %s\n  out: %s",
              data.size(), decoded.output.size(), fuzz::shown(data).c_str(), fuzz::shown(decoded.output).c_str());

@@ -14,10 +14,25 @@
 
 namespace {
 
-void put_text(CoverLine& line, const char* text, size_t length) {
+// Lines are filled by characters. A dictionary read as UTF-8 prose has words of several bytes a
+// character, so there a word's width is the count of its bytes that start a character; in every
+// other dictionary a byte is a character, as it always was.
+bool counts_characters(const RunState& state) { return state.reader.utf8_text; }
+
+int64_t utf8_width(const char* text, size_t length) {
+  int64_t width = 0;
+  for (size_t i = 0; i < length; ++i) width += (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
+  return width;
+}
+
+int64_t width_of(const RunState& state, const char* text, size_t length) {
+  return counts_characters(state) ? utf8_width(text, length) : static_cast<int64_t>(length);
+}
+
+void put_text(const RunState& state, CoverLine& line, const char* text, size_t length) {
   std::memcpy(output_room(line.out, length), text, length);
   line.out.used += length;
-  line.length += static_cast<int64_t>(length);
+  line.length += width_of(state, text, length);
 }
 
 void end_line(CoverLine& line, const char* ending) {
@@ -28,7 +43,7 @@ void end_line(CoverLine& line, const char* ending) {
 void place_decoy(RunState& state, CoverLine& line, uint32_t clock_seconds) {
   const WordEntry& decoy = state.word_list.entries[remainder_of(clock_seconds, state.word_modulus)];
   char* first = output_room(line.out, decoy.length);
-  put_text(line, decoy.text, decoy.length);
+  put_text(state, line, decoy.text, decoy.length);
   capitalise_first(first, decoy.length);
 }
 
@@ -58,7 +73,9 @@ namespace {
 // and the word itself up to 16 more than its length (see copy_text).
 constexpr size_t kRoomBeyondWord = 24;
 
-char* punctuate(RunState& state, int64_t& length, bool capital, char* at) {
+// Forced inline: there are two word loops (bytes, characters), and a call per word would cost the
+// byte loop what it never paid before.
+[[gnu::always_inline]] inline char* punctuate(RunState& state, int64_t& length, bool capital, char* at) {
   if (length == 0) return at;
   if (capital) {
     if (style_next(state) & 1) return at;
@@ -78,9 +95,12 @@ char* punctuate(RunState& state, int64_t& length, bool capital, char* at) {
   return at;
 }
 
-char* put_word(const RunState& state, int64_t& length, const WordEntry& w, char* at) {
+// in_characters is a template argument so that the word loop of a byte dictionary stays as it was.
+template <bool in_characters>
+[[gnu::always_inline]] inline char* put_word(const RunState& state, int64_t& length, const WordEntry& w, char* at) {
+  int64_t width = in_characters ? utf8_width(w.text, w.length) : static_cast<int64_t>(w.length);
   if (length != 0) {
-    if (length + w.length > state.line_length - 1) {
+    if (length + width > state.line_length - 1) {
       *at++ = '\n';
       length = 0;
     } else {
@@ -89,7 +109,7 @@ char* put_word(const RunState& state, int64_t& length, const WordEntry& w, char*
     }
   }
   copy_text(at, w.text, w.length);
-  length += w.length;
+  length += width;
   return at + w.length;
 }
 
@@ -103,10 +123,12 @@ void punctuate_before(RunState& state, CoverLine& line, const WordEntry& w) {
 }
 
 // A word that would bring the line to line_length characters or more starts a new line; the
-// separating space is not counted.
+// separating space is not counted. A character is a byte but in UTF-8 prose (see width_of).
 void place_word(RunState& state, CoverLine& line, const WordEntry& w) {
   char* start = output_room(line.out, w.length + kRoomBeyondWord);
-  line.out.used += static_cast<size_t>(put_word(state, line.length, w, start) - start);
+  char* end = counts_characters(state) ? put_word<true>(state, line.length, w, start)
+                                       : put_word<false>(state, line.length, w, start);
+  line.out.used += static_cast<size_t>(end - start);
 }
 
 namespace {
@@ -138,12 +160,21 @@ void prefetch_texts(const WordBatch& batch) {
   for (int i = 0; i < batch.count; ++i) __builtin_prefetch(batch.words[i]->text);
 }
 
-void lay_out(RunState& state, CoverLine& line, const WordBatch& batch) {
+template <bool in_characters>
+void lay_out_words(RunState& state, CoverLine& line, const WordBatch& batch) {
   for (int i = 0; i < batch.count; ++i) {
     const WordEntry& w = *batch.words[i];
     char* start = output_room(line.out, w.length + kRoomBeyondWord);
     char* at = punctuate(state, line.length, begins_with_capital(w.text, w.length), start);
-    line.out.used += static_cast<size_t>(put_word(state, line.length, w, at) - start);
+    line.out.used += static_cast<size_t>(put_word<in_characters>(state, line.length, w, at) - start);
+  }
+}
+
+void lay_out(RunState& state, CoverLine& line, const WordBatch& batch) {
+  if (counts_characters(state)) {
+    lay_out_words<true>(state, line, batch);
+  } else {
+    lay_out_words<false>(state, line, batch);
   }
 }
 

@@ -18,7 +18,8 @@ TEST(PrintableWord, EscapesEightBitControls) {
       {"\x9B" "31mred", "\\x9B31mred"},                       // an 8-bit CSI
       {"\x80\x9F\xA0\xFF", "\\x80\\x9F\xA0\xFF"},             // Latin-1: only 0x80 to 0x9F
       {"\xC2\x9B" "31m", "\\xC2\\x9B31m"},                     // U+009B in UTF-8
-      {"\xC2\x80", "\\xC2\\x80"},                               // U+0080
+      {"\xC2\x9F", "\\xC2\\x9F"},                              // U+009F, the last C1 control
+      {"\xC2\x80\xC2\xA0", "\\xC2\\x80\\u00A0"},             // U+0080 escaped, U+00A0 shown as an escape
       {"\xC5\x81\xC3\xB3" "d\xC5\xBA", "\xC5\x81\xC3\xB3" "d\xC5\xBA"},  // "Łódź": its 0x81 is inside a character
       {"\xE2\x82\xAC \xF0\x9F\x98\x80", "\xE2\x82\xAC \xF0\x9F\x98\x80"},
       {"\xE2\x82", "\xE2\\x82"},                             // a cut character: its bytes alone

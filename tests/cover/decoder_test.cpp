@@ -245,6 +245,22 @@ TEST(RunDecoder, CountOfNoBitsAfterDataIsDamage) {
   }
 }
 
+// A lost data word with a count word still in range: with 6 words (2 bits each, count values 0 to
+// 5) the count after the lost word is 1 or 2 about half the time, and only the bits that make no
+// whole byte tell the damage.
+TEST(RunDecoder, LostWordWithACountInRangeLeavesNoWholeBytes) {
+  std::vector<std::string> words = word_set(6);
+  for (uint32_t seed = 0; seed < 60; ++seed) {
+    std::string data = random_bytes(1 + seed % 7, seed);
+    std::vector<std::string> tokens = tokens_of(encode(words, data));
+    tokens.erase(tokens.end() - 2);
+    Decoded d = decode(words, join(tokens, " "));
+    EXPECT_EQ(d.status, kStatusFailure) << "seed " << seed;
+    EXPECT_EQ(d.failure, "Damaged or incomplete cover text in input file cover.txt.\n") << "seed " << seed;
+    EXPECT_EQ(d.data, data.substr(0, d.data.size())) << "seed " << seed;
+  }
+}
+
 TEST(RunDecoder, VerboseStatisticsOfAnEmptyText) {
   Decoded d = decode(word_set(4), "", true);
   EXPECT_EQ(d.status, kStatusFailure);

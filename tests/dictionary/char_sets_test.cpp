@@ -52,6 +52,7 @@ TEST(FirstCharacter, CapitalsAndCapitalising) {
       {"\xC5\x81\xC3\xB3" "d\xC5\xBA", true, "\xC5\x81\xC3\xB3" "d\xC5\xBA"},
       {"\xC3\x9F" "e", false, "\xC3\x9F" "e"},                 // no capital of its own
       {"\xC4\xB1s", false, "\xC4\xB1s"},                      // dotless i: its capital I is one byte
+      {"\xC9\x90" "b", false, "\xC9\x90" "b"},                 // \u0250: its capital \u2C6F is three bytes
       {"\xC7\x86", false, "\xC7\x85"},                        // dz with caron: titlecase
       {"\xC7\x85", true, "\xC7\x85"},
       {"\xE2\x80\x94", false, "\xE2\x80\x94"},

@@ -68,6 +68,10 @@ TEST(Utf8Text, HoldsCharactersAndNothingStray) {
   EXPECT_TRUE(is_text("\xC3\xA9t\xC3\xA9 \xE2\x80"));          // cut off in its last character
   EXPECT_FALSE(is_text("\xC3\xA9t\xC3\xA9 \xE2\x80 "));         // cut in the middle
   EXPECT_FALSE(is_text("\xC3\xA9t\xC3\xA9 \xA9"));
+  // Ending in a sequence of full length that is no character (a surrogate, a code above U+10FFFF)
+  // is not a cut: the file is Latin-1.
+  EXPECT_FALSE(is_text("Le caf\xC3\xA9 est pr\xC3\xAAt.\n\xED\xA0\x80"));
+  EXPECT_FALSE(is_text("Le caf\xC3\xA9 est pr\xC3\xAAt.\n\xF4\x90\x80\x80"));
 }
 
 TEST(UnicodeClasses, LettersAndCapitals) {

@@ -1,7 +1,8 @@
 // Cover texts through the channels people send them by: encoded with verbit's own word list,
 // passed through the channel, decoded. A channel that only moves words about must give every byte
 // back; one that changes words must make the decoder fail, never succeed with other data. Prose in
-// UTF-8 (German, French, Polish) gives whole words, a cover text in UTF-8, and exact round trips.
+// UTF-8 (German, French, Polish, Russian, Japanese) gives whole words, a cover text in UTF-8 with
+// lines filled by characters, and exact round trips.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -107,6 +108,10 @@ std::vector<std::string> lines_in(const std::string& text) {
   return words;
 }
 
+size_t utf8_characters(const std::string& text) {
+  return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+}
+
 class Utf8Prose : public ::testing::TestWithParam<ProseSample> {};
 
 TEST_P(Utf8Prose, GivesWholeWordsAndAUtf8CoverText) {
@@ -126,8 +131,13 @@ TEST_P(Utf8Prose, GivesWholeWordsAndAUtf8CoverText) {
   ProcessResult encoded = e2e::run_verbit_in(scratch.dir(), {"-E", "-T", "prose", "data", "cover"});
   ASSERT_EQ(encoded.status, 0) << encoded.err;
   EXPECT_TRUE(is_valid_utf8(scratch.path("cover"))) << scratch.read("cover");
-  e2e::Layout layout = e2e::read_layout(scratch.read("cover"), {words.begin(), words.end()});
+  // Lines are filled to 65 characters, not bytes: a line holds at most 65 and two marks.
+  e2e::Layout layout = e2e::read_layout(scratch.read("cover"), {words.begin(), words.end()}, true);
   EXPECT_TRUE(layout.problems.empty()) << ::testing::PrintToString(layout.problems);
+  EXPECT_LE(layout.lowest_line_length, 65);
+  EXPECT_GE(layout.highest_line_length, 65);
+  for (const std::string& line : lines_in(scratch.read("cover")))
+    EXPECT_LE(utf8_characters(line), 65u + 2) << line;
   // Through UTF-16 and back, as a channel that re-encodes text does.
   ProcessResult passed = run_shell("cd " + e2e::quoted(scratch.dir()) +
                                    " && iconv -f UTF-8 -t UTF-16 cover | iconv -f UTF-16 -t UTF-8 > passed");
@@ -157,7 +167,23 @@ INSTANTIATE_TEST_SUITE_P(
                     "Gęś gęgała głośno, kiedy mąż wrócił z Krakowa. Świat się zmienia, ale ludzie\n"
                     "pozostają tacy sami. Żadna ćma nie przyleciała.\n",
                     {"Łódź", "leży", "środkowej", "Źródło", "żółw", "pływał", "Gęś", "gęgała", "głośno", "mąż",
-                     "wrócił", "Świat", "się", "zmienia", "pozostają", "Żadna", "ćma"}}),
+                     "wrócił", "Świat", "się", "zmienia", "pozostają", "Żadna", "ćma"}},
+        // Two bytes a letter: filled by bytes, its lines would stop near 33 characters.
+        ProseSample{"Russian",
+                    "Вчера вечером мы гуляли по старому парку. Листья шуршали под ногами, а в небе\n"
+                    "светила луна. Бабушка рассказывала нам сказки о далёких странах и храбрых героях.\n"
+                    "Утром Иван поехал в город, чтобы купить хлеба и молока. Жизнь здесь течёт\n"
+                    "медленно, но счастливо.\n",
+                    {"Вчера", "вечером", "гуляли", "старому", "Листья", "шуршали", "Бабушка", "рассказывала",
+                     "далёких", "Иван", "Жизнь", "течёт", "счастливо"}},
+        // Three bytes a letter and no spaces: every clause between marks is one word.
+        ProseSample{"Japanese",
+                    "今日は朝から雨が降っている。窓の外では、子供たちが傘を差して、学校へ歩いていく。\n"
+                    "駅前の本屋で、新しい辞書を買った。夕方には晴れるそうだ。母は台所で、\n"
+                    "魚を焼きながら歌っている。明日は、友達と山へ行く予定だ。\n",
+                    {"今日は朝から雨が降っている", "窓の外では", "子供たちが傘を差して", "学校へ歩いていく",
+                     "駅前の本屋で", "新しい辞書を買った", "夕方には晴れるそうだ", "母は台所で",
+                     "魚を焼きながら歌っている", "明日は", "友達と山へ行く予定だ"}}),
     [](const ::testing::TestParamInfo<ProseSample>& info) { return std::string(info.param.name); });
 
 // The decoy is capitalised a character at a time: a UTF-8 letter becomes its capital when that

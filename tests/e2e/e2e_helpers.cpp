@@ -307,8 +307,14 @@ bool decoy_in_dictionary(const std::string& decoy, const std::set<std::string>& 
 
 }  // namespace
 
-Layout read_layout(const std::string& text, const std::set<std::string>& dictionary) {
+Layout read_layout(const std::string& text, const std::set<std::string>& dictionary, bool in_characters) {
   Layout layout;
+  auto width = [&](const std::string& bytes, size_t end) {
+    if (!in_characters) return static_cast<long>(end);
+    long characters = 0;
+    for (size_t i = 0; i < end; ++i) characters += (static_cast<unsigned char>(bytes[i]) & 0xC0) != 0x80;
+    return characters;
+  };
   auto problem = [&](const std::string& what) { layout.problems.push_back(what); };
   if (text.size() < 2 || text.compare(text.size() - 2, 2, ".\n") != 0) problem("the text does not end with \".\\n\"");
   std::vector<std::string> lines;
@@ -408,9 +414,10 @@ Layout read_layout(const std::string& text, const std::set<std::string>& diction
     // Line filling: a word joins the line while the line (before the separating space) and the
     // word stay below the line length; a line that is full breaks before the next word.
     if (!next.first_on_line) {
-      layout.lowest_line_length = std::max(layout.lowest_line_length, static_cast<long>(next.end));
+      layout.lowest_line_length = std::max(layout.lowest_line_length, width(lines[next.line], next.end));
     } else if (t.after == Break::LineFull) {
-      long filled = static_cast<long>(lines[t.line].size() + next.word.size());
+      const std::string& line = lines[t.line];
+      long filled = width(line, line.size()) + width(next.word, next.word.size());
       layout.highest_line_length = std::min(layout.highest_line_length, filled);
     }
   }

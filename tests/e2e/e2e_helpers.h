@@ -127,8 +127,9 @@ struct Layout {
 // Reads a cover text as the encoder lays it out: a capitalised decoy, words separated by one space
 // (two after a sentence mark), a sentence mark only before a capital, a comma only before another
 // word, nothing before the count word, a paragraph break only after a sentence mark, and the count
-// word closed by ".". When `dictionary` is not empty, every word must be one of its words.
-Layout read_layout(const std::string& text, const std::set<std::string>& dictionary = {});
+// word closed by ".". When `dictionary` is not empty, every word must be one of its words. Line
+// lengths are counted in bytes, or in UTF-8 characters when `in_characters` (UTF-8 prose).
+Layout read_layout(const std::string& text, const std::set<std::string>& dictionary = {}, bool in_characters = false);
 
 // The cover text that these words make when laid out as the encoder does: punctuation and
 // paragraphs drawn from the style stream (the ISO C sample generator from 11821), lines filled to

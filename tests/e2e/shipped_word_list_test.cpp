@@ -26,17 +26,18 @@ bool all_lowercase(const std::string& word, size_t from) {
 }
 
 TEST(ShippedWordList, IsFrozen) {
-  EXPECT_EQ(e2e::sha256_of_file(kShippedList), "08ba389cb31404c46fa5f76d5fadf92bbedf7930e0b039271f26d460553436b9");
+  EXPECT_EQ(e2e::sha256_of_file(kShippedList), "287c85a4bdec40b524c639b39a68e351eaaff17ce74fe40e046e6c7d762f26fe");
   std::vector<std::string> words = shipped_words();
-  EXPECT_EQ(words.size(), 72899u);
+  EXPECT_EQ(words.size(), 72514u);
   size_t capitalised = 0;
   for (const std::string& word : words) capitalised += !word.empty() && word[0] >= 'A' && word[0] <= 'Z';
-  EXPECT_EQ(capitalised, 9024u);
+  EXPECT_EQ(capitalised, 8997u);
   EXPECT_EQ(read_file(kShippedList).back(), '\n');
 }
 
 // One word of ASCII letters, all lowercase or a capital and then lowercase; no capitalised word
-// whose lowercase form is also in the list; no word twice.
+// whose lowercase form is also in the list; no word twice. (The words the recipe then leaves out
+// as profane are checked by the recipe itself, which holds the map they come from.)
 TEST(ShippedWordList, EveryWordFollowsTheRecipe) {
   std::vector<std::string> words = shipped_words();
   std::set<std::string> seen;
@@ -63,7 +64,7 @@ TEST(ShippedWordList, LoadsWithNoWarning) {
   ProcessResult encoded = e2e::run_verbit_in(scratch.dir(), {"-V", "-E", "-F", kShippedList, "data", "cover"});
   EXPECT_EQ(encoded.status, 0);
   EXPECT_EQ(encoded.err.find("Disaster"), std::string::npos) << encoded.err;
-  EXPECT_NE(encoded.err.find("72899 words in dictionary: 16 bits per word\n"), std::string::npos) << encoded.err;
+  EXPECT_NE(encoded.err.find("72514 words in dictionary: 16 bits per word\n"), std::string::npos) << encoded.err;
   ProcessResult decoded = e2e::run_verbit_in(scratch.dir(), {"-V", "-D", "-F", kShippedList, "cover", "copy"});
   EXPECT_EQ(decoded.status, 0);
   EXPECT_EQ(decoded.err.find("Disaster"), std::string::npos) << decoded.err;
