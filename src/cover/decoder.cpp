@@ -26,6 +26,7 @@ struct WordBatch {
 };
 
 struct TextScan {
+  const unsigned char* block = nullptr;  // the input block being scanned
   bool decoy_pending = true;  // until the first line ends, its first word is the decoy
   bool only_line_ends = true; // nothing but line feeds and carriage returns so far: empty lines
                               // a mail or chat client put on top do not end the decoy's line
@@ -38,13 +39,29 @@ struct TextScan {
   WordBatch batch;
 };
 
-int decode_batch(RunState& state, WordBatch& batch) {
+// Whether a sentence mark stands before a word of the block, between it and the word before; a
+// word at the block's start, or carried from the block before, is taken to follow one, so that
+// its case is never read as a channel's capital.
+bool follows_sentence_mark(const TextScan& scan, std::string_view word) {
+  const unsigned char* at = reinterpret_cast<const unsigned char*>(word.data());
+  if (scan.block == nullptr || at <= scan.block || at > scan.block + kStreamBlockSize) return true;
+  for (const unsigned char* before = at - 1;; --before) {
+    if (*before == '.' || *before == '?' || *before == '!') return true;
+    if (kCoverByteClass[*before] == CoverByte::Word) return false;
+    if (before == scan.block) return true;
+  }
+}
+
+int decode_batch(RunState& state, TextScan& scan) {
+  WordBatch& batch = scan.batch;
   // The texts of all but the last few words were asked for as later words were probed.
   for (int i = batch.count > WordBatch::kTextLag ? batch.count - WordBatch::kTextLag : 0; i < batch.count; ++i)
     prefetch_candidate(state.index, batch.probes[i]);
   int status = kStatusOk;
-  for (int i = 0; i < batch.count && status == kStatusOk; ++i)
-    status = decode_found_word(state, batch.words[i], find_probed_padded_word(state.index, batch.words[i], batch.probes[i]));
+  for (int i = 0; i < batch.count && status == kStatusOk; ++i) {
+    int32_t index = find_probed_padded_word(state.index, batch.words[i], batch.probes[i]);
+    status = decode_found_word(state, batch.words[i], index, index < 0 && follows_sentence_mark(scan, batch.words[i]));
+  }
   batch.count = 0;
   return status;
 }
@@ -83,7 +100,7 @@ int take_word(RunState& state, TextScan& scan, std::string_view word) {
   // The table entry of a word probed a few words ago has come in by now: ask for its text, so
   // that the text too is in the cache when the batch is decoded.
   if (batch.count > WordBatch::kTextLag) prefetch_candidate(state.index, batch.probes[batch.count - 1 - WordBatch::kTextLag]);
-  return batch.count == WordBatch::kSize ? decode_batch(state, batch) : kStatusOk;
+  return batch.count == WordBatch::kSize ? decode_batch(state, scan) : kStatusOk;
 }
 
 // A word longer than every dictionary word cannot be found, so only enough of it is carried to
@@ -106,12 +123,12 @@ void carry_part(const RunState& state, TextScan& scan, std::string_view part) {
 // the words before it.
 int finish_carried_word(RunState& state, TextScan& scan) {
   scan.in_word = false;
-  int status = decode_batch(state, scan.batch);
+  int status = decode_batch(state, scan);
   // What is carried of a cut word is no word the text holds: it is not repaired into words.
   bool repairs = state.repairs.enabled;
   if (scan.carried_cut) state.repairs.enabled = false;
   if (status == kStatusOk) status = take_word(state, scan, scan.carried);
-  if (status == kStatusOk) status = decode_batch(state, scan.batch);
+  if (status == kStatusOk) status = decode_batch(state, scan);
   state.repairs.enabled = repairs;
   scan.carried.clear();
   scan.carried_cut = false;
@@ -120,6 +137,7 @@ int finish_carried_word(RunState& state, TextScan& scan) {
 
 // Scans one block; a word cut by the block's end is carried into the next block.
 int scan_block(RunState& state, TextScan& scan, const unsigned char* text, size_t size) {
+  scan.block = text;
   size_t at = 0;
   while (at < size) {
     if (scan.skip_line) {
@@ -160,7 +178,7 @@ int scan_block(RunState& state, TextScan& scan, const unsigned char* text, size_
     int status = take_word(state, scan, part);
     if (status != kStatusOk) return status;
   }
-  return decode_batch(state, scan.batch);
+  return decode_batch(state, scan);
 }
 
 bool damaged(const RunState& state) {
@@ -202,9 +220,9 @@ std::string case_note(const std::string& shown, const std::vector<std::string>& 
 int decode_value(RunState& state, int32_t index);
 
 // A word not found as it stands: read through the repairs, or reported as it always was.
-int decode_unfound_word(RunState& state, std::string_view word) {
+int decode_unfound_word(RunState& state, std::string_view word, bool after_sentence_mark) {
   WordRepair repair;
-  repair_word(state, word, repair);
+  repair_word(state, word, after_sentence_mark, repair);
   std::string shown = printable_word(word);
   if (repair.result == RepairResult::Repaired) {
     if (state.verbose) warn(state, "Word \"%s\" read as \"%s\".\n", shown.c_str(), printable_word(repair.read_as).c_str());
@@ -230,8 +248,8 @@ int decode_unfound_word(RunState& state, std::string_view word) {
 
 }  // namespace
 
-int decode_found_word(RunState& state, std::string_view word, int32_t index) {
-  if (index < 0) return decode_unfound_word(state, word);
+int decode_found_word(RunState& state, std::string_view word, int32_t index, bool after_sentence_mark) {
+  if (index < 0) return decode_unfound_word(state, word, after_sentence_mark);
   state.words_looked_up++;
   return decode_value(state, index);
 }

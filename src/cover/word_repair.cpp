@@ -8,6 +8,8 @@
 
 #include "common/unicode_forms.h"
 #include "common/utf8_sequence.h"
+#include "dictionary/char_sets.h"
+#include "dictionary/utf8.h"
 #include "dictionary/word_index.h"
 
 namespace {
@@ -159,6 +161,34 @@ void make_folded_words(RunState& state) {
     if (words[i].folded == words[i - 1].folded) repairs.case_twins = {words[i - 1].text, words[i].text};
 }
 
+// Whether the word holds a letter that has a capital: a UTF-8 character by Unicode, another byte
+// by Latin-1.
+bool holds_small_letter(std::string_view word) {
+  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(word.data());
+  for (size_t at = 0, length; at < word.size(); at += length) {
+    char32_t code = bytes[at];
+    length = code < 0x80 ? 0 : utf8_sequence(bytes + at, word.size() - at, code);
+    if (length == 0) {
+      length = 1;
+      if (capitalise(bytes[at]) != bytes[at]) return true;
+    } else if (unicode_capital(code) != code) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The changes of case that channels make: a word in capitals (a shouting reply), or a word whose
+// first letter became a capital (a subject line, a mobile keyboard). Only these are read back, so
+// that a typing error elsewhere ("girth" made "garth") is not read as another word ("Garth").
+bool case_changed_as_channels_do(std::string_view text, const char* word, bool after_sentence_mark) {
+  if (!holds_small_letter(text)) return true;
+  if (after_sentence_mark) return false;
+  std::string capitalised(word);
+  capitalise_first(capitalised.data(), capitalised.size());
+  return capitalised == text;
+}
+
 bool apostrophes_held(const RunState& state) {
   return (state.repairs.held_characters >> kFirstApostropheBit) != 0;
 }
@@ -173,7 +203,7 @@ bool take_if_found(RunState& state, const std::string& piece, WordRepair& repair
 }
 
 // One piece through the steps after the split; false when it stays unknown or is ambiguous.
-bool repair_piece(RunState& state, std::string piece, WordRepair& repair) {
+bool repair_piece(RunState& state, std::string piece, bool after_sentence_mark, WordRepair& repair) {
   if (take_if_found(state, piece, repair)) return true;
   if (!state.repairs.surveyed) survey_dictionary(state);
   std::string straight = apostrophes_held(state) ? piece : straighten_apostrophes(piece);
@@ -189,6 +219,7 @@ bool repair_piece(RunState& state, std::string piece, WordRepair& repair) {
   std::string key = folded_key(state, straight);
   auto [first, last] = std::equal_range(words.begin(), words.end(), FoldedWord{key, nullptr, 0},
                                         [](const FoldedWord& a, const FoldedWord& b) { return a.folded < b.folded; });
+  if (last - first == 1 && !case_changed_as_channels_do(straight, first->text, after_sentence_mark)) return false;
   if (last - first == 1 && !state.repairs.case_twins.empty()) {
     repair.result = RepairResult::CaseUnsafe;
     repair.matches = {first->text, state.repairs.case_twins[0], state.repairs.case_twins[1]};
@@ -219,13 +250,14 @@ size_t breaking_character_at(RunState& state, const unsigned char* text, size_t 
   return length;
 }
 
-void repair_word(RunState& state, std::string_view word, WordRepair& repair) {
+void repair_word(RunState& state, std::string_view word, bool after_sentence_mark, WordRepair& repair) {
   repair = WordRepair{};
   if (!state.repairs.enabled) return;
   std::vector<std::string> pieces = may_hold_breaking_character(word) ? split_at_breaking_characters(state, word)
                                                                       : std::vector<std::string>{std::string(word)};
   for (std::string& piece : pieces) {
-    if (!repair_piece(state, std::move(piece), repair)) {
+    if (!repair_piece(state, std::move(piece), after_sentence_mark, repair)) {
+      after_sentence_mark = false;
       repair.indices.clear();
       repair.read_as.clear();
       if (repair.result == RepairResult::Repaired) repair.result = RepairResult::NotFound;

@@ -23,11 +23,15 @@ struct WordRepair {
 
 // Tries the steps on a word that was not found: the spaces and invisible characters that the
 // encoder never writes split or leave it (each piece must then be found), curly apostrophes are
-// read as ', the word is put in normalisation form C, and at last its case is ignored. A step is
+// read as ', the word is put in normalisation form C, and at last its case is ignored where it is
+// in capitals or only its first letter became one. A step is
 // taken only when it gives exactly one dictionary word, and only when no dictionary word could be
 // what the channel made of another: no word holds the character split at, dropped or read as ',
 // every word is in form C, and no two words differ only in case.
-void repair_word(RunState& state, std::string_view word, WordRepair& repair);
+// after_sentence_mark: a full stop, question or exclamation mark stands before the word. The
+// encoder writes only capitalised words there, so a word there whose first letter alone became a
+// capital was changed by damage, not by a channel, and its case is not ignored.
+void repair_word(RunState& state, std::string_view word, bool after_sentence_mark, WordRepair& repair);
 
 // Whether a word may hold a breaking character (a tab, or a lead byte of one): the cheap test
 // that keeps the decoy's check off every ordinary word.

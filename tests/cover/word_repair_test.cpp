@@ -19,10 +19,11 @@ const std::vector<std::string> kWords = {"apple", "banana", "cherry", "date", "l
                                          "\xC5\x81\xC3\xB3" "d\xC5\xBA", "Turlock", "kiwi", "lemon", "mango",
                                          "nut", "olive", "peach", "quince", "raisin"};
 
+// The text in capitals, as a shouting reply has it: ASCII letters and the accented ones of kWords.
 std::string upper_ascii(std::string text) {
   for (char& c : text)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
+  return replaced(replaced(replaced(text, "\xC3\xAA", "\xC3\x8A"), "\xC3\xB3", "\xC3\x93"), "\xC5\xBA", "\xC5\xB9");
 }
 
 // Puts a character after the first letter of every word of four letters or more.
