@@ -161,6 +161,12 @@ bool model_ascii_form(std::string_view word, bool fold, std::string& out) {
   return true;
 }
 
+std::string model_folded(std::string form) {
+  for (char& c : form)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 0x20);
+  return form;
+}
+
 ModelResult model_decode(const uint8_t* data, size_t size, bool verbose) {
   static const std::unordered_map<std::string, int32_t> index = [] {
     std::unordered_map<std::string, int32_t> words;
@@ -208,7 +214,20 @@ ModelResult model_decode(const uint8_t* data, size_t size, bool verbose) {
     values.push_back(value);
   };
   // The indices a word is read as, repairs included; false when it stays unknown.
-  auto read_word = [&](std::string_view word, std::vector<int32_t>& read) {
+  // A change of case is read back for a word in capitals, or for one whose first letter alone
+  // became a capital where no sentence mark stands before it.
+  auto case_as_channels_do = [&](const std::string& form, int32_t i, bool after_mark) {
+    bool small = false;
+    for (char c : form) small = small || (c >= 'a' && c <= 'z');
+    if (!small) return true;
+    if (after_mark) return false;
+    std::string word;
+    for (const auto& [text, j] : index)
+      if (j == i) word = text;
+    if (!word.empty() && word[0] >= 'a' && word[0] <= 'z') word[0] = static_cast<char>(word[0] - 0x20);
+    return word == form;
+  };
+  auto read_word = [&](std::string_view word, bool after_mark, std::vector<int32_t>& read) {
     read.clear();
     auto exact = index.find(std::string(word));
     if (exact != index.end()) {
@@ -223,14 +242,16 @@ ModelResult model_decode(const uint8_t* data, size_t size, bool verbose) {
     }
     if (pieces.back().empty()) pieces.pop_back();
     for (const std::string& piece : pieces) {
+      bool piece_after_mark = after_mark && &piece == &pieces.front();
       std::string straight = model_straighten(piece), form;
       if (straight.empty()) continue;
       if (index.count(straight) > 0) {
         read.push_back(index.at(straight));
       } else if (model_ascii_form(straight, false, form) && index.count(form) > 0) {
         read.push_back(index.at(form));
-      } else if (model_ascii_form(straight, true, form) && folded.count(form) > 0) {
-        read.push_back(folded.at(form));
+      } else if (model_ascii_form(straight, false, form) && folded.count(model_folded(form)) > 0 &&
+                 case_as_channels_do(form, folded.at(model_folded(form)), piece_after_mark)) {
+        read.push_back(folded.at(model_folded(form)));
       } else {
         return false;
       }
@@ -239,6 +260,7 @@ ModelResult model_decode(const uint8_t* data, size_t size, bool verbose) {
   };
 
   bool decoy_pending = true;
+  bool mark_before = true;   // a sentence mark since the last word; the text's start counts as one
   bool zero_on_top = false;  // a zero byte hid the rest of a line before the decoy
   size_t at = 0;
   std::vector<int32_t> read;
@@ -251,12 +273,15 @@ ModelResult model_decode(const uint8_t* data, size_t size, bool verbose) {
     }
     if (fuzz::is_delimiter(c)) {
       if (c == '\n' && zero_on_top) decoy_pending = false;
+      if (c == '.' || c == '?' || c == '!') mark_before = true;
       ++at;
       continue;
     }
     size_t end = at;
     while (end < size && data[end] != 0 && !fuzz::is_delimiter(data[end])) ++end;
     std::string_view word(reinterpret_cast<const char*>(data) + at, end - at);
+    bool after_mark = mark_before;
+    mark_before = false;
     at = end;
     if (decoy_pending) {
       // The decoy is the first word that holds more than breaking characters, up to the first
@@ -268,9 +293,10 @@ ModelResult model_decode(const uint8_t* data, size_t size, bool verbose) {
       while (from < word.size() && model_breaking(word, from, length) != 1) from += length;
       if (from == word.size()) continue;
       word = word.substr(from + length);
+      after_mark = false;
       if (word.empty()) continue;
     }
-    if (read_word(word, read)) {
+    if (read_word(word, after_mark, read)) {
       for (int32_t i : read) take_value(i);
       continue;
     }
@@ -339,9 +365,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     moved_text[0] = 0;
     moved_text[filler - 1] = '\n';
     std::memcpy(moved_text.data() + filler, data, size);
-    std::vector<uint8_t> after_wordless_line(size + 2, '\n');
+    // The x stands for the filler, which a look back for a sentence mark meets as the moved text does.
+    std::vector<uint8_t> after_wordless_line(size + 3, '\n');
     after_wordless_line[0] = 0;
-    std::memcpy(after_wordless_line.data() + 2, data, size);
+    after_wordless_line[1] = 'x';
+    std::memcpy(after_wordless_line.data() + 3, data, size);
     Decoded moved = decode(moved_text.data(), moved_text.size(), false);
     ModelResult model = model_decode(after_wordless_line.data(), after_wordless_line.size(), false);
     FUZZ_CHECK(moved.status == model.status && moved.output == model.output,

@@ -22,11 +22,16 @@ struct WordBatch {
   static constexpr int kTextLag = 8;
   std::string_view words[kSize];
   WordProbe probes[kSize];
+  bool after_mark[kSize];  // a sentence mark stands before the word
   int count = 0;
 };
 
 struct TextScan {
-  const unsigned char* block = nullptr;  // the input block being scanned
+  // A full stop, question or exclamation mark since the last word (the text's start counts as
+  // one): the encoder writes only capitalised words there, so a word there whose first letter
+  // alone became a capital was changed by damage, not by a channel.
+  bool mark_before = true;
+  bool carried_after_mark = false;  // the same for the word carried across blocks
   bool decoy_pending = true;  // until the first line ends, its first word is the decoy
   bool only_line_ends = true; // nothing but line feeds and carriage returns so far: empty lines
                               // a mail or chat client put on top do not end the decoy's line
@@ -39,19 +44,6 @@ struct TextScan {
   WordBatch batch;
 };
 
-// Whether a sentence mark stands before a word of the block, between it and the word before; a
-// word at the block's start, or carried from the block before, is taken to follow one, so that
-// its case is never read as a channel's capital.
-bool follows_sentence_mark(const TextScan& scan, std::string_view word) {
-  const unsigned char* at = reinterpret_cast<const unsigned char*>(word.data());
-  if (scan.block == nullptr || at <= scan.block || at > scan.block + kStreamBlockSize) return true;
-  for (const unsigned char* before = at - 1;; --before) {
-    if (*before == '.' || *before == '?' || *before == '!') return true;
-    if (kCoverByteClass[*before] == CoverByte::Word) return false;
-    if (before == scan.block) return true;
-  }
-}
-
 int decode_batch(RunState& state, TextScan& scan) {
   WordBatch& batch = scan.batch;
   // The texts of all but the last few words were asked for as later words were probed.
@@ -60,13 +52,13 @@ int decode_batch(RunState& state, TextScan& scan) {
   int status = kStatusOk;
   for (int i = 0; i < batch.count && status == kStatusOk; ++i) {
     int32_t index = find_probed_padded_word(state.index, batch.words[i], batch.probes[i]);
-    status = decode_found_word(state, batch.words[i], index, index < 0 && follows_sentence_mark(scan, batch.words[i]));
+    status = decode_found_word(state, batch.words[i], index, batch.after_mark[i]);
   }
   batch.count = 0;
   return status;
 }
 
-int take_word(RunState& state, TextScan& scan, std::string_view word);
+int take_word(RunState& state, TextScan& scan, std::string_view word, bool after_mark);
 
 // The decoy is never looked up, but a channel may have put a no-break space or a tab behind it,
 // or made a first line of spaces alone: the decoy is the first word of the text that holds more
@@ -85,17 +77,18 @@ int take_decoy(RunState& state, TextScan& scan, std::string_view word) {
   scan.decoy_pending = false;
   while (at < word.size()) {
     size_t length = breaking_character_at(state, bytes + at, word.size() - at, splits);
-    if (length > 0 && splits) return take_word(state, scan, word.substr(at + length));
+    if (length > 0 && splits) return take_word(state, scan, word.substr(at + length), false);
     at += length > 0 ? length : 1;
   }
   return kStatusOk;
 }
 
-int take_word(RunState& state, TextScan& scan, std::string_view word) {
+int take_word(RunState& state, TextScan& scan, std::string_view word, bool after_mark) {
   if (scan.decoy_pending) return take_decoy(state, scan, word);
   if (word.empty()) return kStatusOk;
   WordBatch& batch = scan.batch;
   batch.words[batch.count] = word;
+  batch.after_mark[batch.count] = after_mark;
   batch.probes[batch.count++] = probe_word(state.index, word);
   // The table entry of a word probed a few words ago has come in by now: ask for its text, so
   // that the text too is in the cache when the batch is decoded.
@@ -127,7 +120,7 @@ int finish_carried_word(RunState& state, TextScan& scan) {
   // What is carried of a cut word is no word the text holds: it is not repaired into words.
   bool repairs = state.repairs.enabled;
   if (scan.carried_cut) state.repairs.enabled = false;
-  if (status == kStatusOk) status = take_word(state, scan, scan.carried);
+  if (status == kStatusOk) status = take_word(state, scan, scan.carried, scan.carried_after_mark);
   if (status == kStatusOk) status = decode_batch(state, scan);
   state.repairs.enabled = repairs;
   scan.carried.clear();
@@ -137,7 +130,6 @@ int finish_carried_word(RunState& state, TextScan& scan) {
 
 // Scans one block; a word cut by the block's end is carried into the next block.
 int scan_block(RunState& state, TextScan& scan, const unsigned char* text, size_t size) {
-  scan.block = text;
   size_t at = 0;
   while (at < size) {
     if (scan.skip_line) {
@@ -159,6 +151,7 @@ int scan_block(RunState& state, TextScan& scan, const unsigned char* text, size_
         scan.zero_on_top = scan.decoy_pending;
       }
       if (text[at] != '\n' && text[at] != '\r') scan.only_line_ends = false;
+      if (text[at] == '.' || text[at] == '?' || text[at] == '!') scan.mark_before = true;
       ++at;
       continue;
     }
@@ -167,7 +160,10 @@ int scan_block(RunState& state, TextScan& scan, const unsigned char* text, size_
     size_t start = at;
     while (kCoverByteClass[text[at]] == CoverByte::Word) ++at;
     std::string_view part(reinterpret_cast<const char*>(text) + start, at - start);
+    bool after_mark = scan.mark_before;
+    scan.mark_before = false;
     if (at == size || scan.in_word) {
+      if (!scan.in_word) scan.carried_after_mark = after_mark;
       carry_part(state, scan, part);
       scan.in_word = true;
       if (at == size) break;
@@ -175,7 +171,7 @@ int scan_block(RunState& state, TextScan& scan, const unsigned char* text, size_
       if (status != kStatusOk) return status;
       continue;
     }
-    int status = take_word(state, scan, part);
+    int status = take_word(state, scan, part, after_mark);
     if (status != kStatusOk) return status;
   }
   return decode_batch(state, scan);

@@ -256,8 +256,10 @@ void repair_word(RunState& state, std::string_view word, bool after_sentence_mar
   std::vector<std::string> pieces = may_hold_breaking_character(word) ? split_at_breaking_characters(state, word)
                                                                       : std::vector<std::string>{std::string(word)};
   for (std::string& piece : pieces) {
-    if (!repair_piece(state, std::move(piece), after_sentence_mark, repair)) {
-      after_sentence_mark = false;
+    bool failed = !repair_piece(state, std::move(piece), after_sentence_mark, repair);
+    // The pieces after the first follow a space.
+    after_sentence_mark = false;
+    if (failed) {
       repair.indices.clear();
       repair.read_as.clear();
       if (repair.result == RepairResult::Repaired) repair.result = RepairResult::NotFound;

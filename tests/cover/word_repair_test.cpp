@@ -136,6 +136,14 @@ TEST(WordRepair, StepsNotTakenLeaveTheWordUnknown) {
        "Decoy extre\xCC\x82mes date.\n",
        "Disaster!!  Word \"extre\\u0302mes\" not found in dictionary.\n"
        "The text may have been made with another dictionary.\n"},
+      // After a sentence mark the encoder writes capitalised words itself: a capital there that
+      // is no word is damage ("Connors" made "Condors"), not a channel's capital.
+      {"a capital after a full stop", {"condors", "Connors", "date", "apple"}, "Decoy date.  Condors apple.\n",
+       "Disaster!!  Word \"Condors\" not found in dictionary.\n"
+       "The text may have been made with another dictionary.\n"},
+      {"a lowercase letter made of a capital", {"condors", "Garth", "date", "apple"}, "Decoy date garth apple.\n",
+       "Disaster!!  Word \"garth\" not found in dictionary.\n"
+       "The text may have been made with another dictionary.\n"},
       {"a case that names two words", {"Polish", "polish", "date", "apple"}, "Decoy POLISH date.\n",
        "Disaster!!  Word \"POLISH\" not found in dictionary.\n"
        "Word \"POLISH\" would have matched more than one word when case is ignored: \"Polish\", \"polish\".\n"},
@@ -149,6 +157,14 @@ TEST(WordRepair, StepsNotTakenLeaveTheWordUnknown) {
     EXPECT_EQ(d.status, kStatusFailure) << c.name;
     EXPECT_EQ(d.failure, c.failure) << c.name;
   }
+}
+
+TEST(WordRepair, ACapitalIsReadBackWhereNoSentenceMarkStandsBefore) {
+  std::vector<std::string> words = {"condors", "Connors", "date", "apple"};
+  Decoded d = decode(words, "Decoy date, Condors apple\nCondors date.\n", true, true);
+  EXPECT_NE(d.messages.find("Word \"Condors\" read as \"condors\".\nWord \"Condors\" read as \"condors\".\n"),
+            std::string::npos)
+      << d.messages;
 }
 
 TEST(WordRepair, TurnedOffTheDecoderReadsAsBefore) {
