@@ -4,9 +4,13 @@
 //
 // Besides running clean under the sanitizers, each input must keep these properties:
 // - status and output are those of a plain model of the decoder kept here: the text is split at
-//   the delimiters, a zero byte hides the rest of its line, the first word of the first line
-//   (empty lines before it do not count) is dropped, every other word w gives (index of w - keystream value) mod 37, or ends the run when
-//   it is unknown (taken as index 0 under -V, which then fails at the end); all values but the
+//   the delimiters, a zero byte hides the rest of its line, the first word that holds more than
+//   breaking characters (no-break and other spaces, tabs, zero-width characters) is the decoy
+//   and is dropped up to its first splitting one, unless a line with a zero byte came before it;
+//   every other word w, or each word it is read as through the repairs (split at the breaking
+//   characters, curly apostrophes, the normal form and the case of the few characters that
+//   reach ASCII so), gives (index - keystream value) mod 37, or ends the run when it is unknown
+//   (taken as index 0 under -V, which then fails at the end); all values but the
 //   last two are written as 5-bit frames, then the top c bits of the last but one, c being the
 //   last value; a run succeeds when every word was known, c lies in 1..5 (or one value 0 was
 //   decoded) and the bits make whole bytes;
@@ -16,8 +20,8 @@
 // - decoding with -V gives the same status as without; without -V the output is a prefix of the
 //   output with -V, and the same output when no word was unknown;
 // - where the text falls across the input's block boundary changes nothing: behind a first line
-//   without words that puts one of its bytes at the start of the second 256 KiB block, the text
-//   decodes as the model decodes it behind a first line of one space.
+//   with a zero byte that puts one of its bytes at the start of the second 256 KiB block, the
+//   text decodes as the model decodes it behind a first line of a zero byte alone.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -26,6 +30,7 @@
 #include <vector>
 
 #include "common/streams.h"
+#include "common/utf8_sequence.h"
 #include "driver/run_modes.h"
 #include "fixed_words.h"
 #include "fuzz_support.h"
@@ -78,20 +83,107 @@ Decoded decode(const uint8_t* data, size_t size, bool verbose) {
   return result;
 }
 
-// The model of the decoder over the fixed word list.
+// The model of the decoder over the fixed word list, repairs included. The list is ASCII, holds
+// no breaking character, no curly apostrophe and no two words that differ only in case, so every
+// repair step is open, and only the few characters whose normal form or folding is ASCII can turn
+// a word with bytes beyond ASCII into one of its words.
 struct ModelResult {
   int status = kStatusOk;
   std::string output;
 };
 
+// The UTF-8 character at text[at], or 0 with length 1 when none is there.
+char32_t model_character(std::string_view text, size_t at, size_t& length) {
+  char32_t code;
+  length = utf8_sequence(reinterpret_cast<const unsigned char*>(text.data()) + at, text.size() - at, code);
+  if (length == 0) {
+    length = 1;
+    return 0;
+  }
+  return code;
+}
+
+// 1: a breaking character that splits a word, 2: one that leaves it, 0: neither.
+int model_breaking(std::string_view text, size_t at, size_t& length) {
+  if (text[at] == '\t') {
+    length = 1;
+    return 1;
+  }
+  char32_t code = model_character(text, at, length);
+  if (code == 0xA0 || (code >= 0x2000 && code <= 0x200A) || code == 0x202F || code == 0x205F || code == 0x3000) return 1;
+  if (code == 0x200B || code == 0x2060 || code == 0xFEFF || code == 0xAD) return 2;
+  length = 1;
+  return 0;
+}
+
+size_t model_curly(std::string_view text, size_t at) {
+  std::string_view rest = text.substr(at);
+  if (rest.starts_with("\xE2\x80\x98") || rest.starts_with("\xE2\x80\x99")) return 3;
+  return rest.starts_with("\xCA\xBC") ? 2 : 0;
+}
+
+std::string model_straighten(std::string_view word) {
+  size_t begin = 0, end = word.size();
+  while (begin < end && model_curly(word, begin) > 0) begin += model_curly(word, begin);
+  for (bool trimmed = true; trimmed;) {
+    trimmed = false;
+    if (end - begin >= 3 && model_curly(word, end - 3) == 3) end -= 3, trimmed = true;
+    else if (end - begin >= 2 && model_curly(word, end - 2) == 2) end -= 2, trimmed = true;
+  }
+  std::string out;
+  for (size_t at = begin; at < end;) {
+    size_t curly = model_curly(word, at);
+    out += curly > 0 ? '\'' : word[at];
+    at += curly > 0 ? curly : 1;
+  }
+  return out;
+}
+
+// The word with the characters whose normal form is ASCII (KELVIN SIGN, GREEK QUESTION MARK, GREEK
+// VARIA) put in that form, and with fold, its letters folded (and LONG S and KELVIN SIGN with them);
+// false when a character beyond ASCII is left, which no word of the list can match.
+bool model_ascii_form(std::string_view word, bool fold, std::string& out) {
+  out.clear();
+  for (size_t at = 0, length; at < word.size(); at += length) {
+    unsigned char byte = static_cast<unsigned char>(word[at]);
+    if (byte < 0x80) {
+      length = 1;
+      out += fold && byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte + 0x20) : static_cast<char>(byte);
+      continue;
+    }
+    char32_t code = model_character(word, at, length);
+    if (code == 0x212A) out += fold ? 'k' : 'K';
+    else if (code == 0x37E) out += ';';
+    else if (code == 0x1FEF) out += '`';
+    else if (code == 0x17F && fold) out += 's';
+    else return false;
+  }
+  return true;
+}
+
+std::string model_folded(std::string form) {
+  for (char& c : form)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 0x20);
+  return form;
+}
+
 ModelResult model_decode(const uint8_t* data, size_t size, bool verbose) {
-  static const std::unordered_map<std::string_view, int32_t> index = [] {
-    std::unordered_map<std::string_view, int32_t> words;
+  static const std::unordered_map<std::string, int32_t> index = [] {
+    std::unordered_map<std::string, int32_t> words;
     std::string_view text(kFixedWordsText);
     for (size_t at = 0; at < text.size();) {
       size_t end = text.find('\n', at);
-      words.emplace(text.substr(at, end - at), static_cast<int32_t>(words.size()));
+      words.emplace(std::string(text.substr(at, end - at)), static_cast<int32_t>(words.size()));
       at = end + 1;
+    }
+    return words;
+  }();
+  static const std::unordered_map<std::string, int32_t> folded = [] {
+    std::unordered_map<std::string, int32_t> words;
+    for (const auto& [word, i] : index) {
+      std::string key;
+      model_ascii_form(word, true, key);
+      words.emplace(key, i);
     }
     return words;
   }();
@@ -114,45 +206,106 @@ ModelResult model_decode(const uint8_t* data, size_t size, bool verbose) {
       result.output += static_cast<char>(bits >> held);
     }
   };
-  bool first_line = true;
-  bool only_line_ends = true;  // empty lines before the decoy do not end its line
+  auto take_value = [&](int32_t i) {
+    keystream = keystream * 1103515245u + 12345u;
+    int32_t key = static_cast<int32_t>((keystream >> 16) & 0x7FFF);
+    int32_t value = ((i - key) % kWords + kWords) % kWords;
+    if (values.size() >= 2) put(values[values.size() - 2], kBits);
+    values.push_back(value);
+  };
+  // The indices a word is read as, repairs included; false when it stays unknown.
+  // A change of case is read back for a word in capitals, or for one whose first letter alone
+  // became a capital where no sentence mark stands before it.
+  auto case_as_channels_do = [&](const std::string& form, int32_t i, bool after_mark) {
+    bool small = false;
+    for (char c : form) small = small || (c >= 'a' && c <= 'z');
+    if (!small) return true;
+    if (after_mark) return false;
+    std::string word;
+    for (const auto& [text, j] : index)
+      if (j == i) word = text;
+    if (!word.empty() && word[0] >= 'a' && word[0] <= 'z') word[0] = static_cast<char>(word[0] - 0x20);
+    return word == form;
+  };
+  auto read_word = [&](std::string_view word, bool after_mark, std::vector<int32_t>& read) {
+    read.clear();
+    auto exact = index.find(std::string(word));
+    if (exact != index.end()) {
+      read.push_back(exact->second);
+      return true;
+    }
+    std::vector<std::string> pieces(1);
+    for (size_t at = 0, length; at < word.size(); at += length) {
+      int kind = model_breaking(word, at, length);
+      if (kind == 0) pieces.back() += word[at];
+      if (kind == 1 && !pieces.back().empty()) pieces.emplace_back();
+    }
+    if (pieces.back().empty()) pieces.pop_back();
+    for (const std::string& piece : pieces) {
+      bool piece_after_mark = after_mark && &piece == &pieces.front();
+      std::string straight = model_straighten(piece), form;
+      if (straight.empty()) continue;
+      if (index.count(straight) > 0) {
+        read.push_back(index.at(straight));
+      } else if (model_ascii_form(straight, false, form) && index.count(form) > 0) {
+        read.push_back(index.at(form));
+      } else if (model_ascii_form(straight, false, form) && folded.count(model_folded(form)) > 0 &&
+                 case_as_channels_do(form, folded.at(model_folded(form)), piece_after_mark)) {
+        read.push_back(folded.at(model_folded(form)));
+      } else {
+        return false;
+      }
+    }
+    return true;
+  };
+
+  bool decoy_pending = true;
+  bool mark_before = true;   // a sentence mark since the last word; the text's start counts as one
+  bool zero_on_top = false;  // a zero byte hid the rest of a line before the decoy
   size_t at = 0;
+  std::vector<int32_t> read;
   while (at < size) {
     unsigned char c = data[at];
-    if (c != '\n' && c != '\r') only_line_ends = false;
     if (c == 0) {
+      if (decoy_pending) zero_on_top = true;
       while (at < size && data[at] != '\n') ++at;  // the line feed itself is taken next
       continue;
     }
     if (fuzz::is_delimiter(c)) {
-      if (c == '\n' && !only_line_ends) first_line = false;
+      if (c == '\n' && zero_on_top) decoy_pending = false;
+      if (c == '.' || c == '?' || c == '!') mark_before = true;
       ++at;
       continue;
     }
     size_t end = at;
     while (end < size && data[end] != 0 && !fuzz::is_delimiter(data[end])) ++end;
     std::string_view word(reinterpret_cast<const char*>(data) + at, end - at);
+    bool after_mark = mark_before;
+    mark_before = false;
     at = end;
-    if (first_line) {
-      first_line = false;
+    if (decoy_pending) {
+      // The decoy is the first word that holds more than breaking characters, up to the first
+      // breaking character that splits; what follows that is a word of its own.
+      size_t from = 0, length;
+      while (from < word.size() && model_breaking(word, from, length) != 0) from += length;
+      if (from == word.size()) continue;
+      decoy_pending = false;
+      while (from < word.size() && model_breaking(word, from, length) != 1) from += length;
+      if (from == word.size()) continue;
+      word = word.substr(from + length);
+      after_mark = false;
+      if (word.empty()) continue;
+    }
+    if (read_word(word, after_mark, read)) {
+      for (int32_t i : read) take_value(i);
       continue;
     }
-    auto found = index.find(word);
-    int32_t i = 0;
-    if (found != index.end()) {
-      i = found->second;
-    } else {
-      unknown = true;
-      if (!verbose) {
-        result.status = kStatusFailure;
-        return result;
-      }
+    unknown = true;
+    if (!verbose) {
+      result.status = kStatusFailure;
+      return result;
     }
-    keystream = keystream * 1103515245u + 12345u;
-    int32_t key = static_cast<int32_t>((keystream >> 16) & 0x7FFF);
-    int32_t value = ((i - key) % kWords + kWords) % kWords;
-    if (values.size() >= 2) put(values[values.size() - 2], kBits);
-    values.push_back(value);
+    take_value(0);
   }
   if (values.size() >= 2) put(values[values.size() - 2], values.back());
   // Every text the encoder writes has a decoy and a count word.
@@ -200,9 +353,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   // Where the text falls across the input's block boundary must change nothing. A first line of
-  // a zero byte and filler holds no word, and the scan skips it in one search for its line feed;
+  // a zero byte and filler shows no word, and the scan skips it in one search for its line feed;
   // it is made just long enough that byte `split` of the text starts the second block. Behind it
-  // the text must decode as the model decodes it behind a first line without a word.
+  // the text must decode as the model decodes it behind a first line of a zero byte alone (which,
+  // like any line with a zero byte before the decoy, takes the decoy's drop).
   if (size >= 2 && size < kStreamBlockSize - 2) {
     size_t split = split_point(data, size);
     size_t filler = kStreamBlockSize - split;
@@ -211,9 +365,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     moved_text[0] = 0;
     moved_text[filler - 1] = '\n';
     std::memcpy(moved_text.data() + filler, data, size);
-    std::vector<uint8_t> after_wordless_line(size + 2, '\n');
-    after_wordless_line[0] = ' ';
-    std::memcpy(after_wordless_line.data() + 2, data, size);
+    // The x stands for the filler, which a look back for a sentence mark meets as the moved text does.
+    std::vector<uint8_t> after_wordless_line(size + 3, '\n');
+    after_wordless_line[0] = 0;
+    after_wordless_line[1] = 'x';
+    std::memcpy(after_wordless_line.data() + 3, data, size);
     Decoded moved = decode(moved_text.data(), moved_text.size(), false);
     ModelResult model = model_decode(after_wordless_line.data(), after_wordless_line.size(), false);
     FUZZ_CHECK(moved.status == model.status && moved.output == model.output,

@@ -20,7 +20,8 @@
 // spaces, commas, sentence marks and line feeds; no line starts with a space or holds more than
 // line_length characters (or its first word, if longer) and two marks, a character being a byte
 // but in UTF-8 prose; the text ends with ".\n".
-// A word list of usable words is one the encoder takes; any other it must refuse, writing nothing.
+// A word list of usable words, with no byte-order mark before them, is one the encoder takes; any
+// other it must refuse, writing nothing.
 // A dictionary that cannot carry data must still be handled without a crash.
 #include <algorithm>
 #include <cstdint>
@@ -324,8 +325,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
                encoded.output.size());
     return 0;
   }
-  // A word list with an empty, repeated or delimiter-holding word is refused before anything is written.
-  if (!text_mode && !usable_word_list(encoded.words)) {
+  // A word list with an empty, repeated or delimiter-holding word, or one that starts with a
+  // byte-order mark, is refused before anything is written.
+  if (!text_mode && (!usable_word_list(encoded.words) || dictionary_text.starts_with("\xEF\xBB\xBF"))) {
     FUZZ_CHECK(encoded.status == kStatusFailure && encoded.output.empty(),
                "an unusable word list gave status %d and %zu bytes", encoded.status, encoded.output.size());
     return 0;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/unicode_forms.h"
 #include "common/utf8_sequence.h"
 
 void warn(RunState& state, const char* format, ...) {
@@ -44,6 +45,12 @@ void escape_byte(std::string& shown, unsigned char byte) {
   shown += escape;
 }
 
+void escape_character(std::string& shown, char32_t code) {
+  char escape[11];
+  std::snprintf(escape, sizeof escape, code > 0xFFFF ? "\\U%08X" : "\\u%04X", static_cast<unsigned>(code));
+  shown += escape;
+}
+
 }  // namespace
 
 std::string printable_word(std::string_view word) {
@@ -65,13 +72,17 @@ std::string printable_word(std::string_view word) {
       ++at;
       continue;
     }
-    // Well-formed UTF-8 stays as it is, but for the C1 controls U+0080 to U+009F; a byte of
-    // 0x80 to 0x9F outside such a character is a C1 control to an 8-bit terminal.
+    // Well-formed UTF-8 stays as it is, but for the C1 controls U+0080 to U+009F, and for the
+    // characters that cannot be seen or look like others (a no-break space, a combining accent, a
+    // bidirectional control), which are what makes a word that looks right fail; a byte of 0x80
+    // to 0x9F outside a character is a C1 control to an 8-bit terminal.
     char32_t code;
     size_t length = utf8_sequence(reinterpret_cast<const unsigned char*>(word.data()) + at, word.size() - at, code);
     if (length > 0 && code <= 0x9F) {
       escape_byte(shown, byte);
       escape_byte(shown, static_cast<unsigned char>(word[at + 1]));
+    } else if (length > 0 && is_escaped_in_messages(code)) {
+      escape_character(shown, code);
     } else if (length > 0) {
       shown.append(word.substr(at, length));
     } else if (byte <= 0x9F) {

@@ -20,7 +20,11 @@ inline constexpr size_t kShownWordBytes = 256;
 // characters) and followed by "..." when it is longer. Control bytes become \xHH, so that a hostile
 // cover text or dictionary cannot send control sequences to the user's screen: 0x00 to 0x1F, 0x7F,
 // a byte 0x80 to 0x9F outside a well-formed UTF-8 character, and both bytes of a UTF-8 C1 control
-// (U+0080 to U+009F). Other UTF-8 characters, and other bytes, are shown as they are.
+// (U+0080 to U+009F). Invisible and look-alike UTF-8 characters become \uXXXX (\UXXXXXXXX past
+// U+FFFF): the no-break and other spaces, combining and enclosing marks, format characters (the
+// bidirectional controls U+202A to U+202E and U+2066 to U+2069, and the zero-width characters
+// among them) and the line and paragraph separators. Other UTF-8 characters, and other bytes, are
+// shown as they are.
 std::string printable_word(std::string_view word);
 
 // A file name as it may be shown on a terminal: escaped as words are, but never cut.

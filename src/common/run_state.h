@@ -139,6 +139,26 @@ struct BitFields {
   int32_t last_frame_bits = 0;
 };
 
+// A dictionary word by its text with case folded, for reading a word whose case a channel changed.
+struct FoldedWord {
+  std::string folded;
+  const char* text;
+  int32_t index;
+};
+
+// What the decoder uses to read a word that a channel changed. Nothing of it is made before a word
+// is not found as it stands (or the decoy holds a tab or a character beyond ASCII), so a text that
+// needs no repair decodes as it always has.
+struct ChannelRepairs {
+  bool enabled = true;         // off: words are only ever looked up as they stand
+  bool surveyed = false;         // held_characters and composed_words are known
+  uint32_t held_characters = 0;  // the breaking characters and curly apostrophes dictionary words hold
+  bool composed_words = true;    // every dictionary word is in normalisation form C
+  bool folded = false;           // folded_words and case_twins are made
+  std::vector<FoldedWord> folded_words;  // sorted by folded text
+  std::vector<std::string> case_twins;   // two dictionary words that differ only in case, if any
+};
+
 struct RunState {
   // Settings from the command line.
   int verbose = 0;
@@ -175,4 +195,8 @@ struct RunState {
   // Kept last, so that the fields the word loops use keep their places.
   bool builtin_dictionary = false;       // the dictionary is verbit's own list, built in
   unsigned closed_standard_streams = 0;  // bit d: descriptor d was closed when verbit started
+  int64_t words_looked_up = 0;
+  int64_t first_doubt = -1;  // the number of the first word looked up that was not found or gave a
+                             // value no encoder writes: a sign of another dictionary when it comes early
+  ChannelRepairs repairs;
 };

@@ -11,7 +11,8 @@ bool refill_input(InputStream& in) {
   if (in.at_end) return false;
   // One byte more than a block, for the zero that ends what was read: scanners can then stop at it
   // without testing for the end at every byte. Left uninitialised: only what is read is touched.
-  if (!in.block) in.block.reset(new unsigned char[kStreamBlockSize + 1]);
+  // Slack behind that lets the decoder compare a word eight bytes at a time past its end.
+  if (!in.block) in.block.reset(new unsigned char[kStreamBlockSize + 1 + kStreamSlack]);
   in.position = 0;
   errno = 0;
   in.size = std::fread(in.block.get(), 1, kStreamBlockSize, in.file);

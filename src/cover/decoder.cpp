@@ -9,6 +9,7 @@
 #include "bits/bit_writer.h"
 #include "common/messages.h"
 #include "cover/delimiters.h"
+#include "cover/word_repair.h"
 #include "dictionary/word_index.h"
 #include "random/generators.h"
 
@@ -18,49 +19,96 @@ namespace {
 // is decoded before the block is read over.
 struct WordBatch {
   static constexpr int kSize = 32;
+  static constexpr int kTextLag = 8;
   std::string_view words[kSize];
   WordProbe probes[kSize];
+  bool after_mark[kSize];  // a sentence mark stands before the word
   int count = 0;
 };
 
 struct TextScan {
+  // A full stop, question or exclamation mark since the last word (the text's start counts as
+  // one): the encoder writes only capitalised words there, so a word there whose first letter
+  // alone became a capital was changed by damage, not by a channel.
+  bool mark_before = true;
+  bool carried_after_mark = false;  // the same for the word carried across blocks
   bool decoy_pending = true;  // until the first line ends, its first word is the decoy
   bool only_line_ends = true; // nothing but line feeds and carriage returns so far: empty lines
                               // a mail or chat client put on top do not end the decoy's line
+  bool zero_on_top = false;   // a zero byte stood before the decoy: its line ends the search, as
+                              // it always has, since what the zero hides is not read
   bool skip_line = false;     // a zero byte hides the rest of its line
   bool in_word = false;       // a word runs on past the end of the block
   std::string carried;        // the part of that word in earlier blocks
+  bool carried_cut = false;   // the word was longer than what is carried of it
   WordBatch batch;
 };
 
-int decode_batch(RunState& state, WordBatch& batch) {
-  for (int i = 0; i < batch.count; ++i) prefetch_candidate(state.index, batch.probes[i]);
+int decode_batch(RunState& state, TextScan& scan) {
+  WordBatch& batch = scan.batch;
+  // The texts of all but the last few words were asked for as later words were probed.
+  for (int i = batch.count > WordBatch::kTextLag ? batch.count - WordBatch::kTextLag : 0; i < batch.count; ++i)
+    prefetch_candidate(state.index, batch.probes[i]);
   int status = kStatusOk;
-  for (int i = 0; i < batch.count && status == kStatusOk; ++i)
-    status = decode_found_word(state, batch.words[i], find_probed_word(state.index, batch.words[i], batch.probes[i]));
+  for (int i = 0; i < batch.count && status == kStatusOk; ++i) {
+    int32_t index = find_probed_padded_word(state.index, batch.words[i], batch.probes[i]);
+    status = decode_found_word(state, batch.words[i], index, batch.after_mark[i]);
+  }
   batch.count = 0;
   return status;
 }
 
-int take_word(RunState& state, TextScan& scan, std::string_view word) {
-  if (scan.decoy_pending) {
+int take_word(RunState& state, TextScan& scan, std::string_view word, bool after_mark);
+
+// The decoy is never looked up, but a channel may have put a no-break space or a tab behind it,
+// or made a first line of spaces alone: the decoy is the first word of the text that holds more
+// than breaking characters, and it ends at the first breaking character that splits.
+int take_decoy(RunState& state, TextScan& scan, std::string_view word) {
+  if (!state.repairs.enabled || !may_hold_breaking_character(word)) {
     scan.decoy_pending = false;
     return kStatusOk;
   }
+  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(word.data());
+  bool splits = false;
+  size_t at = 0;
+  for (size_t length; at < word.size() && (length = breaking_character_at(state, bytes + at, word.size() - at, splits)) > 0;)
+    at += length;
+  if (at == word.size()) return kStatusOk;  // no word here: the decoy is still to come
+  scan.decoy_pending = false;
+  while (at < word.size()) {
+    size_t length = breaking_character_at(state, bytes + at, word.size() - at, splits);
+    if (length > 0 && splits) return take_word(state, scan, word.substr(at + length), false);
+    at += length > 0 ? length : 1;
+  }
+  return kStatusOk;
+}
+
+int take_word(RunState& state, TextScan& scan, std::string_view word, bool after_mark) {
+  if (scan.decoy_pending) return take_decoy(state, scan, word);
+  if (word.empty()) return kStatusOk;
   WordBatch& batch = scan.batch;
   batch.words[batch.count] = word;
+  batch.after_mark[batch.count] = after_mark;
   batch.probes[batch.count++] = probe_word(state.index, word);
-  return batch.count == WordBatch::kSize ? decode_batch(state, batch) : kStatusOk;
+  // The table entry of a word probed a few words ago has come in by now: ask for its text, so
+  // that the text too is in the cache when the batch is decoded.
+  if (batch.count > WordBatch::kTextLag) prefetch_candidate(state.index, batch.probes[batch.count - 1 - WordBatch::kTextLag]);
+  return batch.count == WordBatch::kSize ? decode_batch(state, scan) : kStatusOk;
 }
 
 // A word longer than every dictionary word cannot be found, so only enough of it is carried to
 // show in its message and to stay too long to match: memory stays flat whatever the text holds.
+// A channel's no-break spaces can make one word of a whole line, which the repairs then split, so
+// the limit is a long line's length rather than the longest word's.
+constexpr size_t kCarriedLineBytes = 64 * 1024;
+
 size_t carried_limit(const RunState& state) {
-  return (state.longest_word > kShownWordBytes ? state.longest_word : kShownWordBytes) + size_t{1};
+  return (state.longest_word > kCarriedLineBytes ? state.longest_word : kCarriedLineBytes) + size_t{1};
 }
 
 void carry_part(const RunState& state, TextScan& scan, std::string_view part) {
   size_t limit = carried_limit(state);
+  if (scan.carried.size() + part.size() > limit) scan.carried_cut = true;
   if (scan.carried.size() < limit) scan.carried.append(part.substr(0, limit - scan.carried.size()));
 }
 
@@ -68,10 +116,15 @@ void carry_part(const RunState& state, TextScan& scan, std::string_view part) {
 // the words before it.
 int finish_carried_word(RunState& state, TextScan& scan) {
   scan.in_word = false;
-  int status = decode_batch(state, scan.batch);
-  if (status == kStatusOk) status = take_word(state, scan, scan.carried);
-  if (status == kStatusOk) status = decode_batch(state, scan.batch);
+  int status = decode_batch(state, scan);
+  // What is carried of a cut word is no word the text holds: it is not repaired into words.
+  bool repairs = state.repairs.enabled;
+  if (scan.carried_cut) state.repairs.enabled = false;
+  if (status == kStatusOk) status = take_word(state, scan, scan.carried, scan.carried_after_mark);
+  if (status == kStatusOk) status = decode_batch(state, scan);
+  state.repairs.enabled = repairs;
   scan.carried.clear();
+  scan.carried_cut = false;
   return status;
 }
 
@@ -91,9 +144,14 @@ int scan_block(RunState& state, TextScan& scan, const unsigned char* text, size_
         int status = finish_carried_word(state, scan);
         if (status != kStatusOk) return status;
       }
-      if (kind == CoverByte::LineEnd && !scan.only_line_ends) scan.decoy_pending = false;
-      if (kind == CoverByte::Zero) scan.skip_line = true;
+      if (kind == CoverByte::LineEnd && (state.repairs.enabled ? scan.zero_on_top : !scan.only_line_ends))
+        scan.decoy_pending = false;
+      if (kind == CoverByte::Zero) {
+        scan.skip_line = true;
+        scan.zero_on_top = scan.decoy_pending;
+      }
       if (text[at] != '\n' && text[at] != '\r') scan.only_line_ends = false;
+      if (text[at] == '.' || text[at] == '?' || text[at] == '!') scan.mark_before = true;
       ++at;
       continue;
     }
@@ -102,7 +160,10 @@ int scan_block(RunState& state, TextScan& scan, const unsigned char* text, size_
     size_t start = at;
     while (kCoverByteClass[text[at]] == CoverByte::Word) ++at;
     std::string_view part(reinterpret_cast<const char*>(text) + start, at - start);
+    bool after_mark = scan.mark_before;
+    scan.mark_before = false;
     if (at == size || scan.in_word) {
+      if (!scan.in_word) scan.carried_after_mark = after_mark;
       carry_part(state, scan, part);
       scan.in_word = true;
       if (at == size) break;
@@ -110,10 +171,10 @@ int scan_block(RunState& state, TextScan& scan, const unsigned char* text, size_
       if (status != kStatusOk) return status;
       continue;
     }
-    int status = take_word(state, scan, part);
+    int status = take_word(state, scan, part, after_mark);
     if (status != kStatusOk) return status;
   }
-  return decode_batch(state, scan.batch);
+  return decode_batch(state, scan);
 }
 
 bool damaged(const RunState& state) {
@@ -126,25 +187,83 @@ bool damaged(const RunState& state) {
 
 }  // namespace
 
-int decode_found_word(RunState& state, std::string_view word, int32_t index) {
-  if (index < 0) {
-    std::string shown = printable_word(word);
-    if (!state.verbose) return fail(state, "Disaster!!  Word \"%s\" not found in dictionary.\n", shown.c_str());
-    warn(state, "Disaster!!  Word \"%s\" not found in dictionary.\n", shown.c_str());
-    state.unknown_words++;
-    index = 0;
+namespace {
+
+// A word looked up among the first few that is unknown, or gives a value that no encoder writes,
+// points at another dictionary more than at damage, which could as well have hit any later word.
+constexpr int64_t kEarlyWords = 3;
+constexpr const char* kOtherDictionaryNote = "The text may have been made with another dictionary.\n";
+
+void note_doubt(RunState& state) {
+  if (state.first_doubt < 0) state.first_doubt = state.words_looked_up;
+}
+
+bool doubt_came_early(const RunState& state) { return state.first_doubt >= 1 && state.first_doubt <= kEarlyWords; }
+
+std::string ambiguity_note(const std::string& shown, const std::vector<std::string>& matches) {
+  std::string note = "Word \"" + shown + "\" would have matched more than one word when case is ignored:";
+  for (size_t i = 0; i < matches.size(); ++i) note += (i == 0 ? " \"" : ", \"") + printable_word(matches[i]) + "\"";
+  return note + ".\n";
+}
+
+std::string case_note(const std::string& shown, const std::vector<std::string>& matches) {
+  return "Word \"" + shown + "\" would be \"" + printable_word(matches[0]) +
+         "\" with its case ignored, but the dictionary holds words that differ only in case (\"" +
+         printable_word(matches[1]) + "\", \"" + printable_word(matches[2]) +
+         "\"), so a change of case cannot be read back safely.\n";
+}
+
+int decode_value(RunState& state, int32_t index);
+
+// A word not found as it stands: read through the repairs, or reported as it always was.
+int decode_unfound_word(RunState& state, std::string_view word, bool after_sentence_mark) {
+  WordRepair repair;
+  repair_word(state, word, after_sentence_mark, repair);
+  std::string shown = printable_word(word);
+  if (repair.result == RepairResult::Repaired) {
+    if (state.verbose) warn(state, "Word \"%s\" read as \"%s\".\n", shown.c_str(), printable_word(repair.read_as).c_str());
+    for (int32_t index : repair.indices) {
+      state.words_looked_up++;
+      decode_value(state, index);
+    }
+    return kStatusOk;
   }
+  state.words_looked_up++;
+  note_doubt(state);
+  std::string message = "Disaster!!  Word \"" + shown + "\" not found in dictionary.\n";
+  if (repair.result == RepairResult::Ambiguous) message += ambiguity_note(shown, repair.matches);
+  if (repair.result == RepairResult::CaseUnsafe) message += case_note(shown, repair.matches);
+  if (!state.verbose) {
+    if (repair.result == RepairResult::NotFound && doubt_came_early(state)) message += kOtherDictionaryNote;
+    return fail(state, "%s", message.c_str());
+  }
+  warn(state, "%s", message.c_str());
+  state.unknown_words++;
+  return decode_value(state, 0);
+}
+
+}  // namespace
+
+int decode_found_word(RunState& state, std::string_view word, int32_t index, bool after_sentence_mark) {
+  if (index < 0) return decode_unfound_word(state, word, after_sentence_mark);
+  state.words_looked_up++;
+  return decode_value(state, index);
+}
+
+namespace {
+
+int decode_value(RunState& state, int32_t index) {
   // One keystream value per word looked up, found or not, keeps the keystream in step. Adding a
   // multiple of word_count above any keystream value keeps the difference positive.
   uint32_t shifted = static_cast<uint32_t>(index) + state.word_modulus.lift - static_cast<uint32_t>(keystream_next(state));
   int32_t value = static_cast<int32_t>(remainder_of(shifted, state.word_modulus));
   if (state.pending_frame != -1) write_frame(state, state.pending_frame);
+  // The encoder only writes values below 2 ^ bits_per_word; a word that gives more was not its.
+  if ((value >> state.bits_per_word) != 0) note_doubt(state);
   state.pending_frame = state.last_value;
   state.last_value = value;
   return kStatusOk;
 }
-
-namespace {
 
 // The end of the text: the top count-value bits of the last data word, then the checks.
 int finish_decoding(RunState& state) {
@@ -156,11 +275,12 @@ int finish_decoding(RunState& state) {
     warn(state, "Input:  %lld bits, %lld bytes.\n", static_cast<long long>(state.bits.bit_count),
          static_cast<long long>(state.bits.byte_count));
   // With -V every unknown word has been shown and taken as index 0, so the data is known to be wrong.
+  const char* note = doubt_came_early(state) ? kOtherDictionaryNote : "";
   if (state.unknown_words > 0)
-    return fail(state, "Decoding of %s failed: %lld words not found in dictionary.\n", input_label(state.input).c_str(),
-                static_cast<long long>(state.unknown_words));
+    return fail(state, "Decoding of %s failed: %lld words not found in dictionary.\n%s", input_label(state.input).c_str(),
+                static_cast<long long>(state.unknown_words), note);
   if (damaged(state))
-    return fail(state, "Damaged or incomplete cover text in %s.\n", input_label(state.input).c_str());
+    return fail(state, "Damaged or incomplete cover text in %s.\n%s", input_label(state.input).c_str(), note);
   return kStatusOk;
 }
 
@@ -168,6 +288,8 @@ int finish_decoding(RunState& state) {
 
 int run_decoder(RunState& state) {
   TextScan scan;
+  // Room behind the longest carried word, as the input block has, for the eight-byte compare.
+  scan.carried.reserve(carried_limit(state) + kStreamSlack);
   InputStream& in = state.input;
   while (refill_input(in)) {
     int status = scan_block(state, scan, in.block.get(), in.size);

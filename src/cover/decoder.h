@@ -12,4 +12,5 @@ int run_decoder(RunState& state);
 
 // Maps one word of the text, already looked up (index -1: not in the dictionary), back to its
 // value with the next keystream value; kStatusFailure when the word is unknown and verbose is off.
-int decode_found_word(RunState& state, std::string_view word, int32_t index);
+// after_sentence_mark tells the repairs of a word not found that a sentence mark stands before it.
+int decode_found_word(RunState& state, std::string_view word, int32_t index, bool after_sentence_mark = true);

@@ -94,6 +94,14 @@ int refuse_repeat(RunState& state, const WordEntry& word, int64_t first, int64_t
 }  // namespace
 
 int check_decodable_words(RunState& state) {
+  // An editor's byte-order mark becomes part of the first word, and so an invisible character
+  // inside every cover-text word made from it.
+  const DictionaryReader& reader = state.reader;
+  if (reader.size >= 3 && std::memcmp(reader.text.get(), "\xEF\xBB\xBF", 3) == 0)
+    return fail(state,
+                "Word list file %s starts with a byte-order mark: its first word would carry an invisible "
+                "U+FEFF into cover texts.\n",
+                state.dictionary_name);
   const auto& entries = state.word_list.entries;
   size_t size = 1024;
   while (size < 2 * entries.size()) size *= 2;

@@ -5,5 +5,6 @@
 #include "common/run_state.h"
 
 // kStatusFailure, naming the first such word and its file line, when the word list holds an empty
-// word, a word with a delimiter character, or a word that stands twice.
+// word, a word with a delimiter character, or a word that stands twice; and when the file starts
+// with a byte-order mark.
 int check_decodable_words(RunState& state);

@@ -63,6 +63,24 @@ void grow_lookup(WordIndex& index) {
 
 }  // namespace
 
+// Like the plain comparison, eight bytes at a time, for a word with no zero byte and eight readable bytes behind
+// it. A stored text has slack behind it too, and the loop stops at the step that holds the
+// text's closing zero (no byte of the word is zero), so neither side is read more than eight
+// bytes past its end; bytes past the word's end are masked off before anything is decided.
+bool same_padded_text(const char* text, std::string_view word) {
+  const char* w = word.data();
+  size_t n = word.size(), at = 0;
+  for (; at + 8 <= n; at += 8)
+    if (load_little_endian_64(text + at) != load_little_endian_64(w + at)) return false;
+  size_t rest = n - at;
+  uint64_t stored = load_little_endian_64(text + at);
+  uint64_t given = load_little_endian_64(w + at);
+  // The last bytes must agree and the text must end right behind them.
+  uint64_t kept = rest == 0 ? 0 : ~uint64_t{0} >> (64 - 8 * rest);
+  uint64_t with_end = rest == 7 ? ~uint64_t{0} : ~uint64_t{0} >> (56 - 8 * rest);
+  return (((stored ^ given) & kept) | (stored & with_end & ~kept)) == 0;
+}
+
 uint16_t word_hash_value(std::string_view word) {
   uint16_t h = 0x3757;
   for (char c : word) {
@@ -136,6 +154,15 @@ int32_t find_probed_word(const WordIndex& index, std::string_view word, const Wo
     const LookupEntry& entry = index.lookup[at];
     if (entry.text == nullptr) return -1;
     if (entry.check == probe.check && same_text(entry.text, word)) return entry.index;
+  }
+}
+
+int32_t find_probed_padded_word(const WordIndex& index, std::string_view word, const WordProbe& probe) {
+  const size_t mask = index.lookup_mask;
+  for (size_t at = home_of(probe.check, mask);; at = (at + 1) & mask) {
+    const LookupEntry& entry = index.lookup[at];
+    if (entry.text == nullptr) return -1;
+    if (entry.check == probe.check && same_padded_text(entry.text, word)) return entry.index;
   }
 }
 

@@ -31,6 +31,10 @@ struct WordProbe {
 WordProbe probe_word(const WordIndex& index, std::string_view word);
 void prefetch_candidate(const WordIndex& index, const WordProbe& probe);
 int32_t find_probed_word(const WordIndex& index, std::string_view word, const WordProbe& probe);
+// The same for a word that holds no zero byte and has eight readable bytes behind its end (a word
+// in an input block, with its slack): it is compared eight bytes at a time, by same_padded_text.
+bool same_padded_text(const char* text, std::string_view word);
+int32_t find_probed_padded_word(const WordIndex& index, std::string_view word, const WordProbe& probe);
 
 // The number of entries of the word's bucket whose text equals it (the slots must be kept).
 int32_t count_equal_entries(const WordIndex& index, std::string_view word);

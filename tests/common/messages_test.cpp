@@ -19,12 +19,33 @@ TEST(PrintableWord, EscapesEightBitControls) {
       {"\x80\x9F\xA0\xFF", "\\x80\\x9F\xA0\xFF"},             // Latin-1: only 0x80 to 0x9F
       {"\xC2\x9B" "31m", "\\xC2\\x9B31m"},                     // U+009B in UTF-8
       {"\xC2\x9F", "\\xC2\\x9F"},                              // U+009F, the last C1 control
-      {"\xC2\x80\xC2\xA0", "\\xC2\\x80\xC2\xA0"},             // U+0080 escaped, U+00A0 kept
+      {"\xC2\x80\xC2\xA0", "\\xC2\\x80\\u00A0"},             // U+0080 escaped, U+00A0 shown as an escape
       {"\xC5\x81\xC3\xB3" "d\xC5\xBA", "\xC5\x81\xC3\xB3" "d\xC5\xBA"},  // "Łódź": its 0x81 is inside a character
       {"\xE2\x82\xAC \xF0\x9F\x98\x80", "\xE2\x82\xAC \xF0\x9F\x98\x80"},
       {"\xE2\x82", "\xE2\\x82"},                             // a cut character: its bytes alone
       {"\xC0\x9B", "\xC0\\x9B"},                             // an overlong form is not a character
       {"\xED\xA0\x80", "\xED\xA0\\x80"},                      // nor is a surrogate
+  };
+  for (const Case& c : cases) EXPECT_EQ(printable_word(c.word), c.shown) << c.shown;
+}
+
+TEST(PrintableWord, ShowsInvisibleAndLookAlikeCharactersAsEscapes) {
+  struct Case {
+    std::string word;
+    std::string shown;
+  } cases[] = {
+      {"a\xC2\xA0" "b", "a\\u00A0b"},                      // no-break space
+      {"extre\xCC\x82mes", "extre\\u0302mes"},             // a combining circumflex
+      {"\xE2\x80\xAE" "cba", "\\u202Ecba"},                // right-to-left override
+      {"\xE2\x80\xAA\xE2\x80\xAC\xE2\x81\xA6\xE2\x81\xA9", "\\u202A\\u202C\\u2066\\u2069"},
+      {"a\xE2\x80\x8B" "b\xE2\x80\x8D" "c\xE2\x81\xA0", "a\\u200Bb\\u200Dc\\u2060"},  // zero-width characters
+      {"\xEF\xBB\xBF" "word", "\\uFEFFword"},              // a byte-order mark
+      {"soft\xC2\xAD" "hyphen", "soft\\u00ADhyphen"},
+      {"\xE3\x80\x80\xE2\x80\xA8", "\\u3000\\u2028"},      // ideographic space, line separator
+      {"\xF3\xA0\x80\x81", "\\U000E0001"},                 // a language tag
+      {"\xC5\x81\xC3\xB3" "d\xC5\xBA \xC3\xAA \xE6\x97\xA5", "\xC5\x81\xC3\xB3" "d\xC5\xBA \xC3\xAA \xE6\x97\xA5"},
+      {"l\xE2\x80\x99une", "l\xE2\x80\x99une"},           // a curly apostrophe is seen
+      {"\xA0", "\xA0"},                                     // a Latin-1 byte stays
   };
   for (const Case& c : cases) EXPECT_EQ(printable_word(c.word), c.shown) << c.shown;
 }

@@ -157,12 +157,15 @@ TEST(RunDecoder, TheDecoyDropBelongsToTheFirstLine) {
   Decoded unknown = decode(words, "Zzzz " + join(std::vector<std::string>(tokens.begin() + 1, tokens.end()), " "));
   EXPECT_EQ(unknown.status, kStatusOk);
   EXPECT_EQ(unknown.data, data);
-  // Empty lines before the decoy do not take the drop; a line of anything else does, and then the
-  // decoy is decoded as data and the keystream is a word out.
-  Decoded blank = decode(words, "\r\n\n" + text);
-  EXPECT_EQ(blank.status, kStatusOk) << blank.failure;
-  EXPECT_EQ(blank.data, data);
-  Decoded shifted = decode(words, " \n" + text);
+  // Lines before the decoy that hold no word (empty, or delimiters, tabs and no-break spaces
+  // alone) do not take the drop; a line with a zero byte, which hides the rest of it, does, and
+  // then the decoy is decoded as data and the keystream is a word out.
+  for (std::string top : {"\r\n\n", " \n", "\t.\n \xC2\xA0\n", "\xEF\xBB\xBF\n"}) {
+    Decoded blank = decode(words, top + text);
+    EXPECT_EQ(blank.status, kStatusOk) << blank.failure;
+    EXPECT_EQ(blank.data, data);
+  }
+  Decoded shifted = decode(words, std::string("\0x\n", 3) + text);
   EXPECT_NE(shifted.data, data);
 }
 
@@ -204,7 +207,9 @@ TEST(RunDecoder, VerboseGoesOnPastUnknownWordsThenFails) {
             "Disaster!!  Word \"nada\" not found in dictionary.\n"
             "16 bits of data in last 16 bit frame.\n"
             "Input:  64 bits, 8 bytes.\n");
-  EXPECT_EQ(d.failure, "Decoding of input file cover.txt failed: 2 words not found in dictionary.\n");
+  EXPECT_EQ(d.failure,
+            "Decoding of input file cover.txt failed: 2 words not found in dictionary.\n"
+            "The text may have been made with another dictionary.\n");
   EXPECT_EQ(d.data.size(), 8u);
 }
 

@@ -88,3 +88,45 @@ TEST(CreateWordIndex, ATableNoSizeCanHoldIsAMemoryFailure) {
   EXPECT_THROW(create_word_index(index, SIZE_MAX / 2, false), std::bad_alloc);
   EXPECT_THROW(create_word_index(index, SIZE_MAX / 8, false), std::bad_alloc);
 }
+
+// The eight-byte compare: equal exactly when the stored text and the word hold the same bytes,
+// for every pair of lengths, with anything behind the word's end.
+TEST(SamePaddedText, EqualOnlyForTheSameBytes) {
+  const std::string letters = "abcdefghijklmnopqrstuvwxyz";
+  for (size_t stored = 0; stored <= 19; ++stored) {
+    std::string text = letters.substr(0, stored) + std::string(1, '\0') + std::string(16, 'q');
+    for (size_t length = 1; length <= 19; ++length) {
+      for (char behind : {'\0', 'q', letters[length % 26]}) {
+        std::string block = letters.substr(0, length) + std::string(kStreamSlack, behind);
+        EXPECT_EQ(same_padded_text(text.c_str(), std::string_view(block.data(), length)), stored == length)
+            << stored << " stored, " << length << " given";
+      }
+      std::string other = letters.substr(0, length) + std::string(kStreamSlack, 'q');
+      other[length - 1] = 'Z';
+      EXPECT_FALSE(same_padded_text(text.c_str(), std::string_view(other.data(), length))) << length;
+    }
+  }
+}
+
+// The eight-byte compare of words in an input block gives what the plain lookup gives, whatever
+// the lengths: words that are prefixes of stored ones and the other way round, and words that
+// differ in their last byte, with the bytes behind the word anything at all.
+TEST(FindWord, PaddedWordsAsThePlainLookup) {
+  RunState state;
+  create_word_index(state.index);
+  const std::string letters = "abcdefghijklmnopqrstuvwxyz";
+  for (size_t length = 1; length <= 20; ++length) enter(state, letters.substr(0, length));
+  for (size_t length = 1; length <= 24; ++length) {
+    for (char last : {'\0', 'z', '\xC3'}) {
+      std::string word = letters.substr(0, length);
+      if (last != '\0') word.back() = last;
+      for (char behind : {'\0', 'x', letters[length % 26]}) {
+        std::string block = word + std::string(kStreamSlack, behind);
+        std::string_view in_block(block.data(), word.size());
+        WordProbe probe = probe_word(state.index, in_block);
+        EXPECT_EQ(find_probed_padded_word(state.index, in_block, probe), find_word(state.index, word))
+            << word << " behind it " << static_cast<int>(behind);
+      }
+    }
+  }
+}

@@ -81,8 +81,9 @@ INSTANTIATE_TEST_SUITE_P(
         ChannelCase{"SmartQuotes", "sed \"s/'/\\xE2\\x80\\x99/g\"", Outcome::Exact},
         // Capitals after a full stop: the text puts sentence marks only before capitals already.
         ChannelCase{"CapitalAfterFullStop", "sed -E 's/([.?!] +)([a-z])/\\1\\u\\2/g'", Outcome::Exact},
-        // Capitals at every line start: no capitalised word of the list has a lowercase twin.
-        ChannelCase{"CapitalAtLineStarts", "sed -E 's/^([a-z])/\\u\\1/'", Outcome::Refused}),
+        // Capitals at every line start: the word is read with its case ignored, since no
+        // capitalised word of the list has a lowercase twin.
+        ChannelCase{"CapitalAtLineStarts", "sed -E 's/^([a-z])/\\u\\1/'", Outcome::Exact}),
     [](const ::testing::TestParamInfo<ChannelCase>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------

@@ -194,20 +194,22 @@ TEST(DecoderLayout, LosingTheDecoyDropOrAddingAWordSpoilsTheData) {
   const std::string data = random_bytes(300, 73);
   std::string cover = encode(scratch, dictionary, data);
   std::vector<std::string> words = e2e::cover_words(cover);
-  for (const std::string& changed : {",,, ;\n" + cover, " \n" + cover, std::string("\0\n", 2) + cover, cover + words[3] + ".\n"}) {
+  for (const std::string& changed : {std::string("\0\n", 2) + cover, "x\n" + cover, cover + words[3] + ".\n"}) {
     ProcessResult result = decode_file(scratch, dictionary, changed);
     EXPECT_FALSE(result.status == 0 && result.out == data) << changed.substr(0, 40);
     EXPECT_TRUE(result.status == 0 || result.status == 2);
   }
 }
 
-// Mail and chat clients put empty lines on top of a text: the decoy is still the first word.
+// Mail and chat clients put empty lines, or lines of a space, a tab, a full stop or a no-break
+// space, on top of a text: the decoy is still the first word.
 TEST(DecoderLayout, EmptyLinesBeforeTheDecoyKeepIt) {
   Scratch scratch;
   e2e::DictionaryFile dictionary = e2e::make_dictionary(DictionaryKind::Generated, scratch);
   const std::string data = random_bytes(300, 74);
   std::string cover = encode(scratch, dictionary, data);
-  for (const std::string& changed : {"\n" + cover, "\r\n\r\n\n" + cover, "\n\n" + e2e::join_words(cover, "\n") + "\n"}) {
+  for (const std::string& changed : {"\n" + cover, "\r\n\r\n\n" + cover, "\n\n" + e2e::join_words(cover, "\n") + "\n",
+                                      ",,, ;\n" + cover, " \n\t\n.\n\xC2\xA0\n" + cover}) {
     ProcessResult result = decode_file(scratch, dictionary, changed);
     EXPECT_EQ(result.status, 0) << changed.substr(0, 40);
     EXPECT_EQ(result.err, "") << changed.substr(0, 40);
@@ -254,7 +256,9 @@ TEST_P(UnknownWord, EndsTheRunAndKeepsTheBytesWrittenBeforeIt) {
   if (!to_standard_output) arguments.push_back("copy");
   ProcessResult result = e2e::run_verbit_in(scratch.dir(), arguments);
   EXPECT_EQ(result.status, 2);
-  EXPECT_EQ(result.err, "Disaster!!  Word \"zz9zz\" not found in dictionary.\n");
+  // Among the first three words, an unknown word is as likely a sign of another dictionary.
+  EXPECT_EQ(result.err, std::string("Disaster!!  Word \"zz9zz\" not found in dictionary.\n") +
+                            (c.position <= 3 ? "The text may have been made with another dictionary.\n" : ""));
   if (to_standard_output) {
     EXPECT_TRUE(result.out == data.substr(0, c.bytes_kept)) << result.out.size() << " bytes kept";
   } else {
@@ -301,7 +305,7 @@ TEST_P(UnknownWordShown, WithControlBytesEscaped) {
   std::string text = e2e::replace_word(encode(scratch, dictionary, "some data"), 2, c.word);
   ProcessResult result = decode_file(scratch, dictionary, text);
   EXPECT_EQ(result.status, 2);
-  EXPECT_EQ(result.err, "Disaster!!  Word \"" + c.shown + "\" not found in dictionary.\n");
+  EXPECT_EQ(result.err, "Disaster!!  Word \"" + c.shown + "\" not found in dictionary.\n" "The text may have been made with another dictionary.\n");
   EXPECT_EQ(result.out, "");
 }
 
@@ -310,7 +314,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ShownCase{"Escape", "ab\x1B" "cd", "ab\\x1Bcd"},
                       ShownCase{"TerminalReset", "\x1B" "cReset\x07", "\\x1B" "cReset\\x07"},
                       ShownCase{"Delete", "x\x7Fy", "x\\x7Fy"},
-                      ShownCase{"TabIsNoDelimiter", "cat\tdog", "cat\\x09dog"},
+                      ShownCase{"TabIsNoDelimiter", "cxt\tdxg", "cxt\\x09dxg"},
                       ShownCase{"Latin1AsItIs", "caf\xE9", "caf\xE9"},
                       ShownCase{"Apostrophes", "'tis'", "'tis'"}),
     [](const ::testing::TestParamInfo<ShownCase>& info) { return std::string(info.param.name); });
@@ -330,7 +334,7 @@ TEST(UnknownWord, VerboseReportsEveryOneAndFailsAtTheEnd) {
             "Disaster!!  Word \"Qq\\x1B\" not found in dictionary.\n"
             "16 bits of data in last 16 bit frame.\n"
             "Input:  160 bits, 20 bytes.\n"
-            "Decoding of input file cover failed: 2 words not found in dictionary.\n");
+            "Decoding of input file cover failed: 2 words not found in dictionary.\n" "The text may have been made with another dictionary.\n");
   // Only the frames of the two unknown words (bytes 2-3 and 8-9) are wrong.
   ASSERT_EQ(result.out.size(), data.size());
   for (size_t i = 0; i < data.size(); ++i) {
@@ -341,7 +345,7 @@ TEST(UnknownWord, VerboseReportsEveryOneAndFailsAtTheEnd) {
 
   ProcessResult piped = e2e::run_verbit_in(scratch.dir(), {"-V", "-D", dictionary.option, dictionary.path}, text);
   EXPECT_EQ(piped.status, 2);
-  const std::string last = "Decoding of standard input failed: 2 words not found in dictionary.\n";
+  const std::string last = "Decoding of standard input failed: 2 words not found in dictionary.\n" "The text may have been made with another dictionary.\n";
   ASSERT_GE(piped.err.size(), last.size());
   EXPECT_EQ(piped.err.substr(piped.err.size() - last.size()), last);
 }
@@ -421,7 +425,9 @@ TEST(DamagedText, LostWordLeavesNoWholeBytes) {
   for (size_t lost = 1; lost <= 8; ++lost) {
     ProcessResult result = decode_file(scratch, dictionary, e2e::remove_word(text, lost));
     EXPECT_EQ(result.status, 2) << "word " << lost;
-    EXPECT_EQ(result.err, "Damaged or incomplete cover text in input file cover.\n") << "word " << lost;
+    // Values past one bit say early that the text is not this dictionary's, so the note may follow.
+    const std::string damaged = "Damaged or incomplete cover text in input file cover.\n";
+    EXPECT_TRUE(result.err == damaged || result.err == damaged + "The text may have been made with another dictionary.\n") << result.err << "word " << lost;
     EXPECT_EQ(result.out, "") << "word " << lost;
   }
 }

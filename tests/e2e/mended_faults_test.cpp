@@ -34,6 +34,7 @@ void lay_out_files(const Scratch& scratch) {
   scratch.write("return-dict", "apple\nban\rana\ncherry\n");
   scratch.write("long-line-dict", "apple\n" + std::string(4096, 'b') + "\ncherry\n");
   scratch.write("long-crlf-dict", "apple\nbanana\n" + std::string(4095, 'c') + "\r\ndate\n");
+  scratch.write("bom-dict", "\xEF\xBB\xBF" "apple\nbanana\ncherry\ndate\n");
   ProcessResult made = run_shell("cd " + e2e::quoted(scratch.dir()) + " && mkdir folder && ln x hard && ln -s x soft && " +
                                  e2e::verbit_command() + " -E -F dict data cover");
   ASSERT_EQ(made.status, 0) << made.err;
@@ -184,6 +185,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "Word list file long-crlf-dict has an empty word at line 3: cover texts made with it cannot be "
                     "decoded.\n",
                     "out"},
+        // An editor's byte-order mark would stand, invisible, in the first word in cover texts.
+        RefusalCase{"EncodeWithByteOrderMark", "{verbit} -E -F bom-dict data out",
+                    "Word list file bom-dict starts with a byte-order mark: its first word would carry an invisible "
+                    "U+FEFF into cover texts.\n",
+                    "out"},
         // -V shows its warnings first, as ever.
         RefusalCase{"VerboseEncodeWithRepeatedWord", "{verbit} -V -E -F dup-dict data out",
                     "Disaster!!  Word apple duplicated in dictionary.\n"
@@ -203,9 +209,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "Cannot read standard input: Bad file descriptor\n", "out"},
         // Words shown in messages never carry an 8-bit control to the terminal.
         RefusalCase{"EightBitControlInUnknownWord", "printf 'Decoy \\233\\061m\\302\\233red \\305\\201\\303\\263d\\305\\272\\n' | {verbit} -D -F dict",
-                    "Disaster!!  Word \"\\x9B1m\\xC2\\x9Bred\" not found in dictionary.\n"},
+                    "Disaster!!  Word \"\\x9B1m\\xC2\\x9Bred\" not found in dictionary.\n" "The text may have been made with another dictionary.\n"},
         RefusalCase{"UTF8WordShownAsItIs", "printf 'Decoy \\305\\201\\303\\263d\\305\\272\\n' | {verbit} -D -F dict",
-                    "Disaster!!  Word \"\xC5\x81\xC3\xB3" "d\xC5\xBA\" not found in dictionary.\n"},
+                    "Disaster!!  Word \"\xC5\x81\xC3\xB3" "d\xC5\xBA\" not found in dictionary.\n" "The text may have been made with another dictionary.\n"},
         // Standard output counts as well when it is a regular file: appended to the input, the
         // cover text would be read back for ever.
         RefusalCase{"StandardOutputAppendsToInput", "{verbit} -E -F dict x >> x",
@@ -320,6 +326,21 @@ TEST(OutOfMemory, IsReportedWithTheDictionaryName) {
   EXPECT_EQ(scratch.read("list"), scratch.read("dict"));
 }
 
+// Decoding and -W read a list with a byte-order mark as they always did, so that texts made with
+// it before -E refused it still decode.
+TEST(ByteOrderMark, DecodingAndWritingTheListReadItAsBefore) {
+  Scratch scratch;
+  lay_out_files(scratch);
+  ProcessResult written = e2e::run_verbit_in(scratch.dir(), {"-W", "list", "-F", "bom-dict"});
+  EXPECT_EQ(written.status, 0) << written.err;
+  EXPECT_EQ(scratch.read("list"), scratch.read("bom-dict"));
+  // The first word, mark and all, is found as it stands.
+  ProcessResult decoded =
+      e2e::run_verbit_in(scratch.dir(), {"-V", "-D", "-F", "bom-dict"}, "Apple \xEF\xBB\xBF" "apple date.\n");
+  EXPECT_EQ(decoded.err.find("not found"), std::string::npos) << decoded.err;
+  EXPECT_EQ(decoded.err.find("read as"), std::string::npos) << decoded.err;
+}
+
 // A word far longer than any dictionary word is not carried whole: a hundred megabytes of letters
 // decode within a small address space, and the message shows the word's first 256 bytes.
 TEST(HugeWord, IsReportedInFlatMemory) {
@@ -332,12 +353,12 @@ TEST(HugeWord, IsReportedInFlatMemory) {
                                    " && { printf 'Decoy '; head -c 100000000 /dev/zero | tr '\\0' a; } | "
                                    "{ ulimit -v 60000 && exec " + e2e::verbit_command() + " -D -F dict; }");
   EXPECT_EQ(result.status, 2);
-  EXPECT_EQ(result.err, "Disaster!!  Word \"" + std::string(256, 'a') + "...\" not found in dictionary.\n");
+  EXPECT_EQ(result.err, "Disaster!!  Word \"" + std::string(256, 'a') + "...\" not found in dictionary.\n" "The text may have been made with another dictionary.\n");
   // Cut between characters: the two bytes of a "é" that would straddle the cut both go.
   std::string word = std::string(255, 'b') + "\xC3\xA9" + std::string(10, 'b');
   ProcessResult cut = e2e::run_verbit_in(scratch.dir(), {"-D", "-F", "dict"}, "Decoy " + word + "\n");
   EXPECT_EQ(cut.status, 2);
-  EXPECT_EQ(cut.err, "Disaster!!  Word \"" + std::string(255, 'b') + "...\" not found in dictionary.\n");
+  EXPECT_EQ(cut.err, "Disaster!!  Word \"" + std::string(255, 'b') + "...\" not found in dictionary.\n" "The text may have been made with another dictionary.\n");
 }
 
 // What stays allowed: one file read as both input and dictionary, a dictionary given as standard

@@ -148,6 +148,16 @@ const damaged = [
   { name: 'an unknown word', text: withUnknownWord, options: [] },
   { name: 'an unknown word with -V', text: withUnknownWord, options: ['-V'] },
 ];
+// Channel changes the decoder repairs, in UTF-8 bytes written as Latin-1 characters.
+const repaired = [
+  { name: 'no-break spaces', text: cover.split(' ').join('\u00C2\u00A0') },
+  { name: 'tabs and capitals at line starts', text: cover.split(' ').join('\t').replace(/^([a-z])/gm, (m) => m.toUpperCase()) },
+  { name: 'a first line of a space', text: ` \n${cover}` },
+];
+for (const { name, text } of repaired) {
+  damaged.push({ name: `${name}, repaired`, text, options: [] });
+  damaged.push({ name: `${name}, repaired, with -V`, text, options: ['-V'] });
+}
 
 for (const { name, text, options } of damaged) {
   test(`${name}: the same bytes, message and status`, async () => {
@@ -156,6 +166,13 @@ for (const { name, text, options } of damaged) {
     await bothSides(name, { args: ['-D', '-F', words, ...options, 'in', 'out'], input });
   });
 }
+
+test('a text with no-break spaces decodes to its data', async () => {
+  const input = Buffer.from(repaired[0].text, 'latin1');
+  const run = await bothSides('repaired', { args: ['-D', '-F', words, 'in', 'out'], input });
+  assert.strictEqual(run.status, 0);
+  assert.deepStrictEqual(Buffer.from(run.output), Buffer.from(randomBytes(3000, 9)));
+});
 
 test('an unknown word fails with the message and keeps the partial data', async () => {
   const input = Buffer.from(withUnknownWord, 'latin1');
