@@ -128,8 +128,11 @@ test('the built-in list with no -F: the same cover text and the same bytes back'
   const data = randomBytes(4000, 10);
   const encoded = await bothSides('built-in-E', { args: ['-E', 'in', 'out'], input: data });
   assert.strictEqual(encoded.status, 0);
-  const decoded = await bothSides('built-in-D', { args: ['-D', '-V', 'in', 'out'], input: encoded.output });
-  assert.ok(decoded.output.equals(Buffer.from(data)));
+  for (const options of [[], ['-V']]) {
+    const decoded = await bothSides(`built-in-D${options.join('')}`, { args: ['-D', ...options, 'in', 'out'], input: encoded.output });
+    assert.strictEqual(decoded.status, 0);
+    assert.ok(decoded.output.equals(Buffer.from(data)));
+  }
 });
 
 // A cover text of the random data, made natively, to damage.
