@@ -425,7 +425,7 @@ function bringOutcomeIntoView() {
   if (box.top < 0 || box.bottom > window.innerHeight) window.scrollBy({ top: box.top - 8, behavior: 'instant' });
 }
 
-async function finish(run, result, runMode, args, job, notes) {
+async function finish(result, runMode, args, job, notes) {
   endRun();
   const messages = new TextDecoder().decode(result.messages);
   showMessages(messages, args.includes('-V'));
@@ -504,13 +504,13 @@ async function start(runMode) {
         $('progress-text').textContent = `${sizeText(message.done)} of ${sizeText(message.total)}`;
       }
     } else {
-      finish(run, message.result, runMode, args, job, notes);
+      finish(message.result, runMode, args, job, notes);
     }
   };
   run.worker.onerror = (event) => {
     if (activeRun !== run) return;
     event.preventDefault();
-    finish(run, { status: null, messages: new Uint8Array(0), output: [], files: {}, abort: event.message },
+    finish({ status: null, messages: new Uint8Array(0), output: [], files: {}, abort: event.message },
            runMode, args, job, notes);
   };
   const transfer = Object.values(job.files).map((bytes) => bytes.buffer);
