@@ -142,7 +142,7 @@ struct BitFields {
 // A dictionary word by its text with case folded, for reading a word whose case a channel changed.
 struct FoldedWord {
   std::string folded;
-  const char* text;
+  std::string_view text;
   int32_t index;
 };
 

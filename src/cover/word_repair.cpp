@@ -8,6 +8,7 @@
 
 #include "common/unicode_forms.h"
 #include "common/utf8_sequence.h"
+#include "dictionary/builtin_words.h"
 #include "dictionary/char_sets.h"
 #include "dictionary/utf8.h"
 #include "dictionary/word_index.h"
@@ -66,8 +67,16 @@ bool holds_beyond_ascii(std::string_view word) {
 template <typename Visit>
 void for_each_dictionary_word(const RunState& state, Visit visit) {
   const WordIndex& index = state.index;
+  // The built-in list was checked when verbit was built: every word in it stands once.
+  if (index.builtin != nullptr) {
+    for (int32_t i = 0; i < index.builtin->count; ++i) {
+      WordEntry word = word_at(state.word_list, static_cast<uint32_t>(i));
+      visit(std::string_view(word.text, word.length), i);
+    }
+    return;
+  }
   for (size_t i = 0; i < index.lookup_size; ++i)
-    if (index.lookup[i].text != nullptr) visit(index.lookup[i].text, index.lookup[i].index);
+    if (index.lookup[i].text != nullptr) visit(std::string_view(index.lookup[i].text), index.lookup[i].index);
 }
 
 // A character counts as breaking only when no word of the loaded dictionary holds it.
@@ -75,8 +84,7 @@ void survey_dictionary(RunState& state) {
   ChannelRepairs& repairs = state.repairs;
   repairs.surveyed = true;
   std::string composed;
-  for_each_dictionary_word(state, [&](const char* text, int32_t) {
-    std::string_view word(text);
+  for_each_dictionary_word(state, [&](std::string_view word, int32_t) {
     if (!may_hold_breaking_character(word) && !holds_beyond_ascii(word)) return;
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(word.data());
     for (size_t at = 0, length = 0; at < word.size(); at += length) {
@@ -150,7 +158,7 @@ void make_folded_words(RunState& state) {
   if (!state.repairs.surveyed) survey_dictionary(state);
   ChannelRepairs& repairs = state.repairs;
   repairs.folded = true;
-  for_each_dictionary_word(state, [&](const char* text, int32_t index) {
+  for_each_dictionary_word(state, [&](std::string_view text, int32_t index) {
     repairs.folded_words.push_back(FoldedWord{folded_key(state, text), text, index});
   });
   std::sort(repairs.folded_words.begin(), repairs.folded_words.end(), [](const FoldedWord& a, const FoldedWord& b) {
@@ -158,7 +166,7 @@ void make_folded_words(RunState& state) {
   });
   const std::vector<FoldedWord>& words = repairs.folded_words;
   for (size_t i = 1; i < words.size() && repairs.case_twins.empty(); ++i)
-    if (words[i].folded == words[i - 1].folded) repairs.case_twins = {words[i - 1].text, words[i].text};
+    if (words[i].folded == words[i - 1].folded) repairs.case_twins = {std::string(words[i - 1].text), std::string(words[i].text)};
 }
 
 // Whether the word holds a letter that has a capital: a UTF-8 character by Unicode, another byte
@@ -181,7 +189,7 @@ bool holds_small_letter(std::string_view word) {
 // The changes of case that channels make: a word in capitals (a shouting reply), or a word whose
 // first letter became a capital (a subject line, a mobile keyboard). Only these are read back, so
 // that a typing error elsewhere ("girth" made "garth") is not read as another word ("Garth").
-bool case_changed_as_channels_do(std::string_view text, const char* word, bool after_sentence_mark) {
+bool case_changed_as_channels_do(std::string_view text, std::string_view word, bool after_sentence_mark) {
   if (!holds_small_letter(text)) return true;
   if (after_sentence_mark) return false;
   std::string capitalised(word);
@@ -217,12 +225,12 @@ bool repair_piece(RunState& state, std::string piece, bool after_sentence_mark, 
   if (!state.repairs.folded) make_folded_words(state);
   const std::vector<FoldedWord>& words = state.repairs.folded_words;
   std::string key = folded_key(state, straight);
-  auto [first, last] = std::equal_range(words.begin(), words.end(), FoldedWord{key, nullptr, 0},
+  auto [first, last] = std::equal_range(words.begin(), words.end(), FoldedWord{key, {}, 0},
                                         [](const FoldedWord& a, const FoldedWord& b) { return a.folded < b.folded; });
   if (last - first == 1 && !case_changed_as_channels_do(straight, first->text, after_sentence_mark)) return false;
   if (last - first == 1 && !state.repairs.case_twins.empty()) {
     repair.result = RepairResult::CaseUnsafe;
-    repair.matches = {first->text, state.repairs.case_twins[0], state.repairs.case_twins[1]};
+    repair.matches = {std::string(first->text), state.repairs.case_twins[0], state.repairs.case_twins[1]};
     return false;
   }
   if (last - first == 1) {

@@ -158,6 +158,7 @@ int32_t find_probed_word(const WordIndex& index, std::string_view word, const Wo
 }
 
 int32_t find_probed_padded_word(const WordIndex& index, std::string_view word, const WordProbe& probe) {
+  if (index.builtin != nullptr) return find_builtin_word(*index.builtin, word, probe.check);
   const size_t mask = index.lookup_mask;
   for (size_t at = home_of(probe.check, mask);; at = (at + 1) & mask) {
     const LookupEntry& entry = index.lookup[at];

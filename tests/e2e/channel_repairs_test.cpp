@@ -47,20 +47,26 @@ class ChannelTable : public ::testing::TestWithParam<std::tuple<ChannelRow, int>
 
 TEST_P(ChannelTable, GivesTheBytesBackOrFails) {
   const auto& [row, which] = GetParam();
+  // The built-in list (no option) is the shipped list read from tables made at build time.
   const Dictionary dictionaries[] = {{"-F", std::string(VERBIT_SOURCE_DIR) + "/data/words"},
                                      {"-T", std::string(VERBIT_TEST_DATA) + "/e2e/french-prose.txt"},
-                                     {"-T", std::string(VERBIT_TEST_DATA) + "/e2e/german-prose.txt"}};
+                                     {"-T", std::string(VERBIT_TEST_DATA) + "/e2e/german-prose.txt"},
+                                     {nullptr, ""}};
   const Dictionary& dictionary = dictionaries[which];
-  Outcome expected = which == 0 ? row.list : which == 1 ? row.french : row.german;
+  Outcome expected = which == 0 || which == 3 ? row.list : which == 1 ? row.french : row.german;
+  auto with_dictionary = [&](std::vector<std::string> arguments) {
+    if (dictionary.option != nullptr) arguments.insert(arguments.begin() + 1, {dictionary.option, dictionary.path});
+    return arguments;
+  };
   Scratch scratch;
   const std::string data = random_bytes(3000, 171);
   scratch.write("data", data);
   scratch.write("change.py", kChangeScript);
-  ProcessResult encoded = e2e::run_verbit_in(scratch.dir(), {"-E", dictionary.option, dictionary.path, "data", "cover"});
+  ProcessResult encoded = e2e::run_verbit_in(scratch.dir(), with_dictionary({"-E", "data", "cover"}));
   ASSERT_EQ(encoded.status, 0) << encoded.err;
   ProcessResult passed = run_shell("cd " + e2e::quoted(scratch.dir()) + " && (" + row.command + ") < cover > passed");
   ASSERT_EQ(passed.status, 0) << passed.err;
-  ProcessResult decoded = e2e::run_verbit_in(scratch.dir(), {"-D", dictionary.option, dictionary.path, "passed"});
+  ProcessResult decoded = e2e::run_verbit_in(scratch.dir(), with_dictionary({"-D", "passed"}));
   if (expected == Outcome::Exact) {
     EXPECT_EQ(decoded.status, 0) << decoded.err;
     EXPECT_EQ(decoded.err, "");
@@ -74,7 +80,7 @@ TEST_P(ChannelTable, GivesTheBytesBackOrFails) {
 constexpr Outcome E = Outcome::Exact, R = Outcome::Refused;
 
 std::string row_name(const ::testing::TestParamInfo<std::tuple<ChannelRow, int>>& info) {
-  static const char* const kNames[] = {"ShippedList", "FrenchProse", "GermanProse"};
+  static const char* const kNames[] = {"ShippedList", "FrenchProse", "GermanProse", "BuiltInList"};
   return std::string(std::get<0>(info.param).name) + "_" + kNames[std::get<1>(info.param)];
 }
 
@@ -118,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
             // What can never be read: words glued together, or cut by a hard wrap.
             ChannelRow{"LinesJoined", "tr -d '\\n'", R, R, R},
             ChannelRow{"HardWrap", "fold -w 40", R, R, R}),
-        ::testing::Values(0, 1, 2)),
+        ::testing::Values(0, 1, 2, 3)),
     row_name);
 
 }  // namespace
