@@ -17,6 +17,12 @@ const worker = [
   read('worker.js'),
 ].join('\n');
 
+// The version the command line's --version gives, from the project's own build file.
+const version = /^project\(verbit VERSION ([0-9.]+)/m.exec(fs.readFileSync(path.join(here, '..', 'CMakeLists.txt'), 'utf8'));
+if (version === null) {
+  console.error('assemble: no version in CMakeLists.txt');
+  process.exit(1);
+}
 const parts = { '@STYLE@': read('page.css'), '@WORKER@': worker, '@PAGE@': read('page.js') };
 for (const [marker, text] of Object.entries(parts)) {
   // Inside a script or style element these would end it early or change how it is read.
@@ -32,6 +38,6 @@ parts['@POLICY@'] = [
   "default-src 'none'", `script-src ${hash(parts['@PAGE@'])} 'wasm-unsafe-eval'`, 'worker-src blob:',
   `style-src ${hash(parts['@STYLE@'])}`, "form-action 'none'", "base-uri 'none'",
 ].join('; ');
-let page = read('index.html');
+let page = read('index.html').replace('@VERSION@', version[1]);
 for (const [marker, text] of Object.entries(parts)) page = page.replace(marker, () => text);
 fs.writeFileSync(outPath, page);

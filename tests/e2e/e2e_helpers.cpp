@@ -81,7 +81,7 @@ std::string usage_text(const std::string& program_name) {
          "   --help --verbose --write=file --version.  -- ends the options.\n"
          "\n"
          "Default dictionary: verbit's own word list (built in)\n"
-         "verbit 1.0.0 by the verbit authors; see README.md for contact and bug reports.\n";
+         "verbit " VERBIT_VERSION " by the verbit authors; see README.md for contact and bug reports.\n";
 }
 
 std::string word_list_text(const std::vector<std::string>& words) { return lines_of(words); }

@@ -107,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"LongOptions", "{verbit} --decode --file {W} note.cover", 0, "", Output::Note},
         Row{"LongOptionsWithEquals", "{verbit} --encode --line-length=30 --file={W} note.txt", 0, "", Output::Cover},
         Row{"Help", "{verbit} --help", 0, "", Output::Usage},
-        Row{"Version", "{verbit} --version", 0, "verbit 1.0.0\n", Output::None},
+        Row{"Version", "{verbit} --version", 0, "verbit " VERBIT_VERSION "\n", Output::None},
         Row{"UnknownLetter", "{verbit} -x -E -F {W} note.txt note.cover", 2, kUnknownX, Output::None},
         Row{"UnknownCapital", "{verbit} -Q -D -F {W} note.cover out", 2,
             "Unknown option -Q.  Use -U for the list of options.\n", Output::None},

@@ -73,7 +73,7 @@ TEST(UsageOption, VersionOnStandardError) {
   ProcessResult result = e2e::run_verbit_in(scratch.dir(), {"--version"});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.err, "verbit 1.0.0\n");
+  EXPECT_EQ(result.err, "verbit " VERBIT_VERSION "\n");
 }
 
 TEST(UsageOption, NamesTheProgramAsInvoked) {

@@ -286,6 +286,10 @@ test('the command line shown gives the page\'s bytes with the native program', a
   assert.strictEqual(made.status, 0, made.stderr.toString());
   const tail = (bytes) => bytes.subarray(bytes.indexOf(0x20));
   assert.ok(tail(fs.readFileSync(path.join(dir, args[args.length - 1]))).equals(tail(cover)), 'the same words after the decoy');
+  // The page names the version that the native program gives.
+  const version = spawnSync(native, ['--version']).stderr.toString().trim();
+  assert.match(version, /^verbit \d+\.\d+\.\d+$/);
+  assert.ok((await text(page, 'footer')).includes(`${version} runs entirely in this page`));
   await closePage(opened);
 });
 
