@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cover/cover_runs.h"
 #include "cover/encoder.h"
 #include "dictionary/dictionary_builder.h"
 #include "dictionary/word_list.h"
@@ -11,12 +12,7 @@
 
 namespace {
 
-struct Decoded {
-  int status;
-  std::string data;
-  std::string messages;
-  std::string failure;
-};
+using cover_runs::Decoded;
 
 std::vector<std::string> word_set(size_t count) {
   std::vector<std::string> words;
@@ -38,22 +34,9 @@ std::string encode(const std::vector<std::string>& words, const std::string& dat
   return out.text(state);
 }
 
+// The decoder as it runs for a user, repairs and all.
 Decoded decode(const std::vector<std::string>& words, const std::string& text, bool verbose = false) {
-  CapturedState captured;
-  RunState& state = captured.state;
-  state.verbose = verbose;
-  FILE* file = memory_file(lines_of(words));
-  EXPECT_EQ(build_dictionary(state, file, verbose, false, false), kStatusOk);
-  std::fclose(file);
-  set_input_text(state, text);
-  CapturedOutput out(state);
-  Decoded result;
-  result.status = run_decoder(state);
-  result.data = out.text(state);
-  result.messages = captured.messages();
-  result.failure = state.failure;
-  std::fclose(state.input.file);
-  return result;
+  return cover_runs::decode(words, text, true, verbose);
 }
 
 // Words of the text in order, as the decoder splits them.
