@@ -33,6 +33,7 @@ struct WordEntry {
 struct BuiltinLookupEntry {
   uint32_t check;  // word_check of the word
   int32_t index;   // -1: free
+  uint32_t start;  // starts[index], kept here so that a lookup reaches the text in one step
 };
 
 struct BuiltinWords {

@@ -10,9 +10,10 @@
 bool refill_input(InputStream& in) {
   if (in.at_end) return false;
   // One byte more than a block, for the zero that ends what was read: scanners can then stop at it
-  // without testing for the end at every byte. Left uninitialised: only what is read is touched.
-  // Slack behind that lets the decoder compare a word eight bytes at a time past its end.
-  if (!in.block) in.block.reset(new unsigned char[kStreamBlockSize + 1 + kStreamSlack]);
+  // without testing for the end at every byte. Slack behind that lets the decoder compare a word
+  // eight bytes and look for its end sixteen bytes at a time past the zero; it is zeroed once, so
+  // that what those reads see past the zero is never uninitialised memory.
+  if (!in.block) in.block.reset(new unsigned char[kStreamBlockSize + 1 + kStreamSlack]());
   in.position = 0;
   errno = 0;
   in.size = std::fread(in.block.get(), 1, kStreamBlockSize, in.file);

@@ -10,6 +10,7 @@
 #include "common/messages.h"
 #include "cover/delimiters.h"
 #include "cover/word_repair.h"
+#include "cover/word_scan.h"
 #include "dictionary/word_index.h"
 #include "random/generators.h"
 
@@ -155,10 +156,11 @@ int scan_block(RunState& state, TextScan& scan, const unsigned char* text, size_
       ++at;
       continue;
     }
-    // The block ends in a zero byte that is not part of it, so the word loop needs no bound.
+    // The block ends in a zero byte that is not part of it, with slack behind, so the search for
+    // the word's end needs no bound.
     scan.only_line_ends = false;
     size_t start = at;
-    while (kCoverByteClass[text[at]] == CoverByte::Word) ++at;
+    at = word_end(text, at);
     std::string_view part(reinterpret_cast<const char*>(text) + start, at - start);
     bool after_mark = scan.mark_before;
     scan.mark_before = false;

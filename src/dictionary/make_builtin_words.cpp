@@ -106,8 +106,10 @@ int main(int argc, char** argv) {
   write_numbers(out, starts);
   std::fprintf(out, "};\n\nconst BuiltinLookupEntry kLookup[%zu] = {\n", size);
   for (size_t i = 0; i < size; ++i)
-    std::fprintf(out, "{%lluu,%lld},%s", static_cast<unsigned long long>(lookup[2 * i]),
-                 static_cast<long long>(lookup[2 * i + 1]) - 1, i % 8 == 7 ? "\n" : "");
+    std::fprintf(out, "{%lluu,%lld,%lluu},%s", static_cast<unsigned long long>(lookup[2 * i]),
+                 static_cast<long long>(lookup[2 * i + 1]) - 1,
+                 static_cast<unsigned long long>(lookup[2 * i + 1] == 0 ? 0 : starts[lookup[2 * i + 1] - 1]),
+                 i % 8 == 7 ? "\n" : "");
   std::fprintf(out, "};\n\n}  // namespace\n\nconst BuiltinWords kBuiltinWords = {\n"
                     "    kText, %zuu, kStarts, %zu, kLookup, %zuu, %zuu};\n",
                text.size(), count, size, longest);

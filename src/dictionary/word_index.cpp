@@ -81,6 +81,24 @@ bool same_padded_text(const char* text, std::string_view word) {
   return (((stored ^ given) & kept) | (stored & with_end & ~kept)) == 0;
 }
 
+bool same_line_padded_text(const char* text, std::string_view word) {
+  const char* w = word.data();
+  size_t n = word.size(), at = 0;
+  for (; at + 8 <= n; at += 8)
+    if (load_little_endian_64(text + at) != load_little_endian_64(w + at)) return false;
+  size_t rest = n - at;
+  if (text[n] != '\n') return false;
+  if (rest == 0) return true;
+  uint64_t kept = ~uint64_t{0} >> (64 - 8 * rest);
+  return ((load_little_endian_64(text + at) ^ load_little_endian_64(w + at)) & kept) == 0;
+}
+
+bool same_line_text(const char* text, std::string_view word) {
+  for (size_t i = 0; i < word.size(); ++i)
+    if (text[i] != word[i] || word[i] == '\n') return false;
+  return text[word.size()] == '\n';
+}
+
 uint16_t word_hash_value(std::string_view word) {
   uint16_t h = 0x3757;
   for (char c : word) {
@@ -108,19 +126,15 @@ void create_word_index(WordIndex& index, size_t expected_words, bool keep_slots)
 
 namespace {
 
-// The built-in table holds word numbers, not pointers, so that it needs no relocation when the
-// program starts: the text is found through the list's word starts.
-const char* builtin_text(const BuiltinWords& words, int32_t index) { return words.text + words.starts[index]; }
-
-int32_t find_builtin_word(const BuiltinWords& words, std::string_view word, uint32_t check) {
+// The built-in table holds word offsets, not pointers, so that it needs no relocation when the
+// program starts.
+int32_t find_builtin_word(const BuiltinWords& words, std::string_view word, uint32_t check, bool padded) {
   const size_t mask = words.lookup_size - 1;
   for (size_t at = home_of(check, mask);; at = (at + 1) & mask) {
     const BuiltinLookupEntry& entry = words.lookup[at];
     if (entry.index < 0) return -1;
     if (entry.check != check) continue;
-    uint32_t from = words.starts[entry.index];
-    if (words.starts[entry.index + 1] - from - 1 == word.size() &&
-        std::memcmp(words.text + from, word.data(), word.size()) == 0)
+    if (padded ? same_line_padded_text(words.text + entry.start, word) : same_line_text(words.text + entry.start, word))
       return entry.index;
   }
 }
@@ -140,14 +154,14 @@ WordProbe probe_word(const WordIndex& index, std::string_view word) {
 void prefetch_candidate(const WordIndex& index, const WordProbe& probe) {
   if (index.builtin != nullptr) {
     const BuiltinLookupEntry& entry = index.builtin->lookup[home_of(probe.check, index.builtin->lookup_size - 1)];
-    if (entry.index >= 0) __builtin_prefetch(builtin_text(*index.builtin, entry.index));
+    if (entry.index >= 0) __builtin_prefetch(index.builtin->text + entry.start);
     return;
   }
   __builtin_prefetch(index.lookup[home_of(probe.check, index.lookup_mask)].text);
 }
 
 int32_t find_probed_word(const WordIndex& index, std::string_view word, const WordProbe& probe) {
-  if (index.builtin != nullptr) return find_builtin_word(*index.builtin, word, probe.check);
+  if (index.builtin != nullptr) return find_builtin_word(*index.builtin, word, probe.check, false);
   const size_t mask = index.lookup_mask;
   // The home is taken anew: the table may have grown since the word was probed.
   for (size_t at = home_of(probe.check, mask);; at = (at + 1) & mask) {
@@ -158,7 +172,7 @@ int32_t find_probed_word(const WordIndex& index, std::string_view word, const Wo
 }
 
 int32_t find_probed_padded_word(const WordIndex& index, std::string_view word, const WordProbe& probe) {
-  if (index.builtin != nullptr) return find_builtin_word(*index.builtin, word, probe.check);
+  if (index.builtin != nullptr) return find_builtin_word(*index.builtin, word, probe.check, true);
   const size_t mask = index.lookup_mask;
   for (size_t at = home_of(probe.check, mask);; at = (at + 1) & mask) {
     const LookupEntry& entry = index.lookup[at];

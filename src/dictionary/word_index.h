@@ -34,6 +34,11 @@ int32_t find_probed_word(const WordIndex& index, std::string_view word, const Wo
 // The same for a word that holds no zero byte and has eight readable bytes behind its end (a word
 // in an input block, with its slack): it is compared eight bytes at a time, by same_padded_text.
 bool same_padded_text(const char* text, std::string_view word);
+// Whether a line of the built-in list (ended by its line feed) is the word, which holds no line
+// feed: the padded one compares eight bytes at a time and needs eight readable bytes behind both
+// ends (the list's slack, the input block's); the plain one is its twin, a byte at a time.
+bool same_line_padded_text(const char* text, std::string_view word);
+bool same_line_text(const char* text, std::string_view word);
 int32_t find_probed_padded_word(const WordIndex& index, std::string_view word, const WordProbe& probe);
 
 // The number of entries of the word's bucket whose text equals it (the slots must be kept).

@@ -130,3 +130,33 @@ TEST(FindWord, PaddedWordsAsThePlainLookup) {
     }
   }
 }
+
+TEST(WordIndex, LineCompareAgreesWithItsBytewiseTwin) {
+  // Lines of the built-in list's shape, with 16 zero bytes behind the last; words with slack.
+  uint32_t x = 77;
+  const char kinds[] = {'a', 'b', '\x80', '\xFF', '\'', 'a', 'a', 'b'};
+  for (int round = 0; round < 4000; ++round) {
+    std::string text;
+    for (int line = 0; line < 3; ++line) {
+      x = x * 1103515245u + 12345u;
+      size_t length = 1 + (x >> 16) % 20;
+      for (size_t i = 0; i < length; ++i) {
+        x = x * 1103515245u + 12345u;
+        text += kinds[(x >> 16) % sizeof kinds];
+      }
+      text += '\n';
+    }
+    text += std::string(16, '\0');
+    x = x * 1103515245u + 12345u;
+    size_t start = (x >> 16) % 8 == 0 ? 0 : text.find('\n') + 1;
+    std::string word = text.substr(start, text.find('\n', start) - start);
+    x = x * 1103515245u + 12345u;
+    if ((x >> 16) % 3 == 0) word[(x >> 8) % word.size()] ^= 1;
+    if ((x >> 16) % 5 == 1) word.pop_back();
+    if ((x >> 16) % 7 == 2) word += 'a';
+    std::string padded = word + std::string(8, '\xAB');
+    std::string_view view(padded.data(), word.size());
+    EXPECT_EQ(same_line_padded_text(text.data() + start, view), same_line_text(text.data() + start, view)) << word;
+    EXPECT_EQ(same_line_text(text.data() + start, view), text.compare(start, word.size() + 1, word + '\n') == 0);
+  }
+}
