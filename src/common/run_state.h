@@ -30,18 +30,13 @@ struct WordEntry {
 // verbit's own word list, built into the program with its lookup table, both made when verbit was
 // built. Word i is the text from starts[i] to starts[i + 1] - 1, where its line feed stands; the
 // text is the list file's bytes followed by 16 zero bytes, so a word can be copied in 16-byte steps.
-struct BuiltinLookupEntry {
-  uint32_t check;  // word_check of the word
-  int32_t index;   // -1: free
-  uint32_t start;  // starts[index], kept here so that a lookup reaches the text in one step
-};
 
 struct BuiltinWords {
   const char* text;
   uint32_t size;  // bytes of the list file
   const uint32_t* starts;
   int32_t count;
-  const BuiltinLookupEntry* lookup;  // open addressing from the check, linear probing
+  const uint64_t* lookup;  // open addressing from the check, linear probing; see pack_builtin_entry
   uint32_t lookup_size;              // a power of two
   uint32_t longest;                  // bytes of the longest word
 };

@@ -74,19 +74,20 @@ int main(int argc, char** argv) {
   }
   const size_t count = starts.size();
   starts.push_back(text.size());
+  if (count >= (size_t{1} << kBuiltinIndexBits) - 1 || text.size() >= (size_t{1} << kBuiltinStartBits))
+    return refuse("more words or bytes than the lookup table's entries can hold", count);
 
   // Open addressing from the check, linear probing, at most four fifths full: as the index made
   // at run time.
   size_t size = 1024;
   while (count * 5 > size * 4) size *= 2;
-  std::vector<uint64_t> lookup(2 * size, 0);
+  std::vector<uint64_t> lookup(size, 0);
   std::vector<bool> used(size, false);
   for (size_t i = 0; i < count; ++i) {
     size_t probe = checks[i] & (size - 1);
     while (used[probe]) probe = (probe + 1) & (size - 1);
     used[probe] = true;
-    lookup[2 * probe] = checks[i];
-    lookup[2 * probe + 1] = i + 1;  // 0: a free entry
+    lookup[probe] = pack_builtin_entry(checks[i], starts[i], i);
   }
 
   std::FILE* out = std::fopen(argv[2], "w");
@@ -104,12 +105,9 @@ int main(int argc, char** argv) {
   std::fputs("\n", out);
   std::fprintf(out, "};\n\nconst uint32_t kStarts[%zu] = {\n", starts.size());
   write_numbers(out, starts);
-  std::fprintf(out, "};\n\nconst BuiltinLookupEntry kLookup[%zu] = {\n", size);
+  std::fprintf(out, "};\n\nconst uint64_t kLookup[%zu] = {\n", size);
   for (size_t i = 0; i < size; ++i)
-    std::fprintf(out, "{%lluu,%lld,%lluu},%s", static_cast<unsigned long long>(lookup[2 * i]),
-                 static_cast<long long>(lookup[2 * i + 1]) - 1,
-                 static_cast<unsigned long long>(lookup[2 * i + 1] == 0 ? 0 : starts[lookup[2 * i + 1] - 1]),
-                 i % 8 == 7 ? "\n" : "");
+    std::fprintf(out, "%lluu,%s", static_cast<unsigned long long>(lookup[i]), i % 8 == 7 ? "\n" : "");
   std::fprintf(out, "};\n\n}  // namespace\n\nconst BuiltinWords kBuiltinWords = {\n"
                     "    kText, %zuu, kStarts, %zu, kLookup, %zuu, %zuu};\n",
                text.size(), count, size, longest);

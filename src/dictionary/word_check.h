@@ -28,3 +28,24 @@ inline uint32_t word_check(std::string_view word) {
   h *= 0xC4CEB9FE1A85EC53ull;
   return static_cast<uint32_t>(h >> 32) ^ static_cast<uint32_t>(h);
 }
+
+// An entry of the built-in lookup table in one 64-bit number, so that the table is half the size
+// of one with a pointer and fits the cache better: the top 24 bits of the check (its low bits
+// mostly follow from where the entry stands), where the word's text starts in the list, and its
+// index plus one (0: a free entry). The maker refuses a list too large for these fields.
+inline constexpr int kBuiltinStartBits = 22;
+inline constexpr int kBuiltinIndexBits = 18;
+inline constexpr uint64_t builtin_check_part(uint32_t check) { return uint64_t{check >> 8} << (kBuiltinStartBits + kBuiltinIndexBits); }
+inline constexpr uint64_t pack_builtin_entry(uint32_t check, uint64_t start, uint64_t index) {
+  return builtin_check_part(check) | (start << kBuiltinIndexBits) | (index + 1);
+}
+inline constexpr bool builtin_entry_free(uint64_t entry) { return (entry & ((uint64_t{1} << kBuiltinIndexBits) - 1)) == 0; }
+inline constexpr bool builtin_entry_checks(uint64_t entry, uint32_t check) {
+  return (entry >> (kBuiltinStartBits + kBuiltinIndexBits)) == (check >> 8);
+}
+inline constexpr int32_t builtin_entry_index(uint64_t entry) {
+  return static_cast<int32_t>(entry & ((uint64_t{1} << kBuiltinIndexBits) - 1)) - 1;
+}
+inline constexpr uint32_t builtin_entry_start(uint64_t entry) {
+  return static_cast<uint32_t>((entry >> kBuiltinIndexBits) & ((uint64_t{1} << kBuiltinStartBits) - 1));
+}

@@ -131,11 +131,11 @@ namespace {
 int32_t find_builtin_word(const BuiltinWords& words, std::string_view word, uint32_t check, bool padded) {
   const size_t mask = words.lookup_size - 1;
   for (size_t at = home_of(check, mask);; at = (at + 1) & mask) {
-    const BuiltinLookupEntry& entry = words.lookup[at];
-    if (entry.index < 0) return -1;
-    if (entry.check != check) continue;
-    if (padded ? same_line_padded_text(words.text + entry.start, word) : same_line_text(words.text + entry.start, word))
-      return entry.index;
+    uint64_t entry = words.lookup[at];
+    if (builtin_entry_free(entry)) return -1;
+    if (!builtin_entry_checks(entry, check)) continue;
+    const char* text = words.text + builtin_entry_start(entry);
+    if (padded ? same_line_padded_text(text, word) : same_line_text(text, word)) return builtin_entry_index(entry);
   }
 }
 
@@ -153,8 +153,8 @@ WordProbe probe_word(const WordIndex& index, std::string_view word) {
 
 void prefetch_candidate(const WordIndex& index, const WordProbe& probe) {
   if (index.builtin != nullptr) {
-    const BuiltinLookupEntry& entry = index.builtin->lookup[home_of(probe.check, index.builtin->lookup_size - 1)];
-    if (entry.index >= 0) __builtin_prefetch(index.builtin->text + entry.start);
+    uint64_t entry = index.builtin->lookup[home_of(probe.check, index.builtin->lookup_size - 1)];
+    if (!builtin_entry_free(entry)) __builtin_prefetch(index.builtin->text + builtin_entry_start(entry));
     return;
   }
   __builtin_prefetch(index.lookup[home_of(probe.check, index.lookup_mask)].text);
