@@ -2,6 +2,8 @@
 // whole frame is written with a few shifts. bit_position stays 0 to 7 between calls.
 #include "bits/bit_writer.h"
 
+#include "common/byte_order.h"
+
 namespace {
 
 // At most 8 + 31 bits are gathered, so at most four bytes leave per call.
@@ -11,15 +13,15 @@ void gather(RunState& state, uint64_t value, int32_t k) {
   int32_t position = bits.bit_position + k;
   bits.bit_count += k;
   if (position >= 8) {
+    // The completed bytes leave in one eight-byte store, top byte first; the room asked for holds
+    // all eight, and the bytes behind the completed ones are written over by the next call.
     OutputStream& out = state.output;
     char* at = output_room(out, 8);
-    char* start = at;
-    while (position >= 8) {
-      position -= 8;
-      *at++ = static_cast<char>(buffer >> position);
-    }
-    out.used += static_cast<size_t>(at - start);
-    bits.byte_count += at - start;
+    int32_t bytes = position >> 3;
+    position &= 7;
+    store_big_endian_64(at, (buffer >> position) << (64 - 8 * bytes));
+    out.used += static_cast<size_t>(bytes);
+    bits.byte_count += bytes;
   }
   bits.bit_buffer = buffer;
   bits.bit_position = position;

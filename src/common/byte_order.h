@@ -19,6 +19,10 @@ inline uint32_t load_little_endian_32(const unsigned char* p) {
   return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
 }
 
+inline void store_big_endian_64(char* p, uint64_t value) {
+  for (int i = 0; i < 8; ++i) p[i] = static_cast<char>(value >> (56 - 8 * i));
+}
+
 inline uint64_t load_little_endian_64(const char* p) {
   return load_little_endian_64(reinterpret_cast<const unsigned char*>(p));
 }
