@@ -1,5 +1,6 @@
 // The second hash of a word, which places it in the lookup table and tells most unequal words
-// apart there. Kept alone so that the build-time maker of the built-in index computes it too.
+// apart there, and the built-in table's entry layout. Kept alone so that the build-time maker of
+// the built-in index computes both too.
 #pragma once
 
 #include <cstddef>
