@@ -1,6 +1,5 @@
-// The second hash of a word, which places it in the lookup table and tells most unequal words
-// apart there, and the built-in table's entry layout. Kept alone so that the build-time maker of
-// the built-in index computes both too.
+// A word's second hash, which places it in the lookup table and tells most unequal words apart
+// there, and the built-in table's entry layout: alone, so that the built-in index's maker shares them.
 #pragma once
 
 #include <cstddef>
