@@ -160,25 +160,30 @@ void prefetch_candidate(const WordIndex& index, const WordProbe& probe) {
   __builtin_prefetch(index.lookup[home_of(probe.check, index.lookup_mask)].text);
 }
 
-int32_t find_probed_word(const WordIndex& index, std::string_view word, const WordProbe& probe) {
-  if (index.builtin != nullptr) return find_builtin_word(*index.builtin, word, probe.check, false);
+namespace {
+
+// One probe loop for both compares: padded reads eight bytes at a time past the word's end.
+template <bool padded>
+int32_t find_in_lookup(const WordIndex& index, std::string_view word, const WordProbe& probe) {
+  if (index.builtin != nullptr) return find_builtin_word(*index.builtin, word, probe.check, padded);
   const size_t mask = index.lookup_mask;
   // The home is taken anew: the table may have grown since the word was probed.
   for (size_t at = home_of(probe.check, mask);; at = (at + 1) & mask) {
     const LookupEntry& entry = index.lookup[at];
     if (entry.text == nullptr) return -1;
-    if (entry.check == probe.check && same_text(entry.text, word)) return entry.index;
+    if (entry.check == probe.check && (padded ? same_padded_text(entry.text, word) : same_text(entry.text, word)))
+      return entry.index;
   }
 }
 
+}  // namespace
+
+int32_t find_probed_word(const WordIndex& index, std::string_view word, const WordProbe& probe) {
+  return find_in_lookup<false>(index, word, probe);
+}
+
 int32_t find_probed_padded_word(const WordIndex& index, std::string_view word, const WordProbe& probe) {
-  if (index.builtin != nullptr) return find_builtin_word(*index.builtin, word, probe.check, true);
-  const size_t mask = index.lookup_mask;
-  for (size_t at = home_of(probe.check, mask);; at = (at + 1) & mask) {
-    const LookupEntry& entry = index.lookup[at];
-    if (entry.text == nullptr) return -1;
-    if (entry.check == probe.check && same_padded_text(entry.text, word)) return entry.index;
-  }
+  return find_in_lookup<true>(index, word, probe);
 }
 
 int32_t find_word(const WordIndex& index, std::string_view word) {
