@@ -1,0 +1,115 @@
+# run_python.py: the Python column of the same-bytes table. Runs every case of the case file
+# through the verbit package, as a Python program uses it, and writes what it gave beside the
+# other runners' results (WORK/python/NNN.out, .msg, .result; see compare_runner.c).
+#
+#   PYTHON run_python.py CASES WORK      (PYTHON: one that imports verbit, e.g. a venv's)
+#
+# Texts come back as str and are written as their bytes (UTF-8 with surrogateescape, which keeps
+# every byte); decoding is given the text as str, as a program holding a text does.
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import case_file  # noqa: E402
+
+import verbit  # noqa: E402
+
+# The C API's codes for the package's exceptions, most specific first.
+EXCEPTION_CODES = [
+    ("WordNotFound", "WORD_NOT_FOUND"),
+    ("DamagedText", "DAMAGED"),
+    ("DictionaryError", "DICTIONARY"),
+]
+
+
+def code_of(error):
+    for name, code in EXCEPTION_CODES:
+        kind = getattr(verbit, name, None)
+        if kind is not None and isinstance(error, kind):
+            return code
+    if isinstance(error, MemoryError):
+        return "MEMORY"
+    if isinstance(error, OSError):
+        return "READ"
+    if isinstance(error, ValueError):
+        return "USAGE"
+    return "UNKNOWN " + type(error).__name__
+
+
+def message_of(error):
+    """The command line's text: the package's .message, else what str() gives."""
+    message = getattr(error, "message", None)
+    if isinstance(message, str):
+        return message
+    return str(error) + "\n"
+
+
+def describe(error):
+    result = "error " + code_of(error)
+    if code_of(error) == "WORD_NOT_FOUND":
+        word = error.word
+        word = word if isinstance(word, bytes) else word.encode("utf-8", "surrogateescape")
+        result += f" word={word.hex()} line={error.line} position={error.position}"
+    return result
+
+
+def load_dictionary(case):
+    if case.dictionary_kind == "builtin":
+        return None
+    return verbit.Dictionary.from_file(case.dictionary_path, prose=case.dictionary_kind == "prose")
+
+
+def run(case, data):
+    """What the case gives: output bytes."""
+    dictionary = load_dictionary(case)
+    if case.direction == "list":
+        if dictionary is None:
+            dictionary = verbit.Dictionary.builtin()
+        import io
+        out = io.BytesIO()
+        dictionary.write_list(out)
+        return out.getvalue()
+    if case.direction == "encode":
+        arguments = {"dictionary": dictionary, "clock": case.clock}
+        if case.line_length is not None:
+            arguments["line_length"] = case.line_length
+        text = verbit.encode(data, **arguments)
+        if not isinstance(text, str):
+            raise TypeError(f"verbit.encode gave {type(text).__name__}, not str")
+        return text.encode("utf-8", "surrogateescape")
+    text = data.decode("utf-8", "surrogateescape")
+    out = verbit.decode(text, dictionary=dictionary, repairs=case.repairs)
+    if not isinstance(out, bytes):
+        raise TypeError(f"verbit.decode gave {type(out).__name__}, not bytes")
+    return out
+
+
+def main():
+    if len(sys.argv) != 3:
+        sys.exit("usage: run_python.py CASES WORK")
+    cases_path, work = sys.argv[1:]
+    for case in case_file.read_cases(cases_path):
+        if "python" not in case.runners:
+            continue
+        if case.verbose:
+            raise case_file.CaseError(f"case {case.number} ({case.name}): the package has no verbose runs")
+        with open(os.path.join(work, "inputs", case.file_stem + ".in"), "rb") as f:
+            data = f.read()
+        out_path, msg_path, result_path = case_file.result_files(work, "python", case)
+        output = None
+        try:
+            output = run(case, data)
+            result, message = "ok", ""
+        except (verbit.Error, OSError, MemoryError, ValueError) as error:
+            result, message = describe(error), message_of(error)
+        if output is not None:
+            with open(out_path, "wb") as f:
+                f.write(output)
+        with open(msg_path, "wb") as f:
+            f.write(message.encode("utf-8", "surrogateescape"))
+        with open(result_path, "w", encoding="utf-8") as f:
+            f.write(result + "\n")
+
+
+if __name__ == "__main__":
+    main()
