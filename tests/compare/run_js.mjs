@@ -5,7 +5,7 @@
 //   node run_js.mjs PACKAGE CASES WORK      (PACKAGE: the installed package's folder)
 //
 // Dictionaries are read from their files with fs and handed over as bytes, named by the path the
-// case gives, so that messages name them as the command line does. Texts come back as strings and
+// case gives, so that messages name them as the command line does; -V is verbose with onMessage. Texts come back as strings and
 // are written as UTF-8; decoding is given the text as a string when it is valid UTF-8.
 import fs from 'node:fs';
 import path from 'node:path';
@@ -56,28 +56,32 @@ function readCases(file) {
   return cases;
 }
 
-function loadDictionary(c) {
-  if (c.dictionary === 'builtin') return null;
+// Loaded for the case's direction only, as the command line's -E and -D load it; with -V its
+// statistics go to the messages.
+function loadDictionary(c, messages) {
+  const options = {};
+  if (c.direction !== 'list') options.use = c.direction;
+  if (c.verbose) Object.assign(options, { verbose: true, onMessage: (text) => messages.push(text) });
+  if (c.dictionary === 'builtin') return c.verbose ? verbit.Dictionary.builtin(options) : null;
   const [kind, ...rest] = c.dictionary.split(':');
   const file = rest.join(':');
-  return verbit.Dictionary.fromBytes(fs.readFileSync(file), { prose: kind === 'prose', name: file });
+  return new verbit.Dictionary(new Uint8Array(fs.readFileSync(file)), { ...options, prose: kind === 'prose', name: file });
 }
 
 const utf8 = new TextEncoder();
 const strictUtf8 = new TextDecoder('utf-8', { fatal: true });
 
-function run(c, input) {
-  const dictionary = loadDictionary(c);
+function run(c, input, messages) {
+  const dictionary = loadDictionary(c, messages);
   try {
     if (c.direction === 'list') {
       const d = dictionary ?? verbit.Dictionary.builtin();
-      if (typeof d.writeList !== 'function') throw new Error('the package\'s Dictionary has no writeList()');
-      const list = d.writeList();
+      const list = d.writeList('out');
       if (d !== dictionary && d.free) d.free();
       return typeof list === 'string' ? utf8.encode(list) : list;
     }
     if (c.direction === 'encode') {
-      const options = { clock: c.clock };
+      const options = { clock: c.clock, ...verbosity(c, messages) };
       if (dictionary) options.dictionary = dictionary;
       if (c.lineLength !== null) options.lineLength = c.lineLength;
       const text = verbit.encode(input, options);
@@ -90,7 +94,7 @@ function run(c, input) {
     } catch {
       text = input; // not UTF-8: the bytes themselves
     }
-    const options = { repairs: c.repairs };
+    const options = { repairs: c.repairs, ...verbosity(c, messages) };
     if (dictionary) options.dictionary = dictionary;
     const out = verbit.decode(text, options);
     if (!(out instanceof Uint8Array)) throw new Error('decode gave no Uint8Array');
@@ -100,11 +104,15 @@ function run(c, input) {
   }
 }
 
+function verbosity(c, messages) {
+  return c.verbose ? { verbose: true, onMessage: (text) => messages.push(text) } : {};
+}
+
 function describe(error) {
   if (!(error instanceof verbit.VerbitError)) return `error UNKNOWN ${error.name}: ${error.message}`;
   let result = `error ${error.code}`;
   if (error.code === 'WORD_NOT_FOUND') {
-    const word = typeof error.word === 'string' ? Buffer.from(error.word, 'utf8') : Buffer.from(error.word);
+    const word = error.wordBytes ? Buffer.from(error.wordBytes) : Buffer.from(String(error.word), 'utf8');
     result += ` word=${word.toString('hex')} line=${error.line} position=${error.position}`;
   }
   return result;
@@ -112,21 +120,20 @@ function describe(error) {
 
 for (const c of readCases(casesPath)) {
   if (!c.runners.has('js')) continue;
-  if (c.verbose) throw new Error(`case ${c.number} (${c.name}): the package has no verbose runs`);
   const stem = path.join(work, 'js', String(c.number).padStart(3, '0'));
   const input = new Uint8Array(fs.readFileSync(path.join(work, 'inputs', `${String(c.number).padStart(3, '0')}.in`)));
   let output = null;
   let result = 'ok';
-  let message = '';
+  const messages = [];
   try {
-    output = run(c, input);
+    output = run(c, input, messages);
   } catch (error) {
     // Any failure is recorded as the case's result, so that the table shows it.
     result = describe(error);
-    message = error instanceof verbit.VerbitError ? error.message : `${error.message}\n`;
+    messages.push(error instanceof verbit.VerbitError ? error.message : `${error.message}\n`);
   }
   fs.rmSync(`${stem}.out`, { force: true });
   if (output !== null) fs.writeFileSync(`${stem}.out`, output);
-  fs.writeFileSync(`${stem}.msg`, message);
+  fs.writeFileSync(`${stem}.msg`, messages.join(''));
   fs.writeFileSync(`${stem}.result`, `${result}\n`);
 }

@@ -5,7 +5,9 @@
 #   PYTHON run_python.py CASES WORK      (PYTHON: one that imports verbit, e.g. a venv's)
 #
 # Texts come back as str and are written as their bytes (UTF-8 with surrogateescape, which keeps
-# every byte); decoding is given the text as str, as a program holding a text does.
+# every byte); decoding is given the text as str, as a program holding a text does. The package's
+# messages are the command line's without the line break that ends the last line: the runner puts
+# it back, and nothing else, before they are compared.
 import os
 import sys
 
@@ -19,6 +21,9 @@ EXCEPTION_CODES = [
     ("WordNotFound", "WORD_NOT_FOUND"),
     ("DamagedText", "DAMAGED"),
     ("DictionaryError", "DICTIONARY"),
+    ("UsageError", "USAGE"),
+    ("OutOfMemoryError", "MEMORY"),
+    ("FileError", "READ"),
 ]
 
 
@@ -27,21 +32,13 @@ def code_of(error):
         kind = getattr(verbit, name, None)
         if kind is not None and isinstance(error, kind):
             return code
-    if isinstance(error, MemoryError):
-        return "MEMORY"
-    if isinstance(error, OSError):
-        return "READ"
-    if isinstance(error, ValueError):
-        return "USAGE"
-    return "UNKNOWN " + type(error).__name__
+    return "NOT_VERBIT " + type(error).__name__
 
 
 def message_of(error):
-    """The command line's text: the package's .message, else what str() gives."""
+    """The command line's text: the package's .message and the line break that ends it."""
     message = getattr(error, "message", None)
-    if isinstance(message, str):
-        return message
-    return str(error) + "\n"
+    return (message if isinstance(message, str) else str(error)) + "\n"
 
 
 def describe(error):
