@@ -55,6 +55,22 @@ def prepare_inputs(cases, verbit, work):
             f.write(input_of(case))
 
 
+def check_clock(verbit, work):
+    """faketime must set the second verbit reads: with the small list the decoy, the first word,
+    is the list's word at that second modulo the list's length, whatever the real time."""
+    with open(os.path.join(root, "tests/data/compare/small-list.txt"), encoding="utf-8") as f:
+        words = f.read().split()
+    probe = case_file.Case(0, "clock probe", "encode", "list:tests/data/compare/small-list.txt", "hex:00", "")
+    for second in (0, 1, 7, len(words), len(words) + 7, 1767225600):
+        probe.clock = second
+        status, messages, text = run_cli.run_case(verbit, probe, b"x", os.path.join(work, "clock.tmp"), root)
+        expected = words[second % len(words)]
+        first = (text or b"").decode("utf-8", "replace").split(" ")[0]
+        if status != 0 or first != expected[0].upper() + expected[1:]:
+            sys.exit(f"compare: under faketime at second {second} verbit's text starts {first!r}, not with the "
+                     f"word {expected!r}: faketime does not set its clock (is the program linked statically?)")
+
+
 def runner_commands(args, cases_path, work):
     here_file = lambda name: os.path.join(here, name)  # noqa: E731
     commands = {}
@@ -161,6 +177,7 @@ def main():
     commands, missing = runner_commands(args, cases_path, work)
     if "cli" in missing:
         sys.exit(f"compare: {missing['cli']}; the inputs of the decode cases are its cover texts")
+    check_clock(args.verbit, work)
     prepare_inputs(cases, args.verbit, work)
 
     ran = {}
