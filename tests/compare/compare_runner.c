@@ -171,8 +171,9 @@ static int parse_case(char *line, int number, const char *runner, Case *c) {
 
 static unsigned load_flags(const Case *c, int one_call) {
   /* Streamed, the dictionary is loaded for one direction only, as the command line's -E and -D
-   * load it; the one-call column loads it whole, as the bindings do. */
-  if (one_call) return 0;
+   * load it; the one-call column loads it whole, as a program that does both would, except with
+   * -V, whose statistics tell what was loaded (a whole load reports the list growing, as -E). */
+  if (one_call && !c->verbose) return 0;
   if (strcmp(c->direction, "encode") == 0) return VERBIT_ENCODE_ONLY;
   if (strcmp(c->direction, "decode") == 0) return VERBIT_DECODE_ONLY;
   return 0;
