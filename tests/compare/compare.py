@@ -145,6 +145,9 @@ def detail(case, ref_runner, reference, runner, other, what):
         if field == "output" and a is not None and b is not None:
             at = next((i for i in range(min(len(a), len(b))) if a[i] != b[i]), min(len(a), len(b)))
             lines.append(f"  {len(a)} bytes against {len(b)}, first difference at byte {at}")
+        if a is not None and b is not None and a.rstrip(b"\n") == b.rstrip(b"\n"):
+            lines.append(f"  the same but for the line breaks at the end: {a[-2:]!r} against {b[-2:]!r}")
+            continue
         diff = difflib.unified_diff(describe(a), describe(b), ref_runner, runner, n=1, lineterm="")
         lines += ["  " + line.rstrip("\n") for line in list(diff)[:24]]
     return "\n".join(lines)

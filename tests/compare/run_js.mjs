@@ -6,7 +6,9 @@
 //
 // Dictionaries are read from their files with fs and handed over as bytes, named by the path the
 // case gives, so that messages name them as the command line does; -V is verbose with onMessage. Texts come back as strings and
-// are written as UTF-8; decoding is given the text as a string when it is valid UTF-8.
+// are written as UTF-8; decoding is given the text as a string when it is valid UTF-8. An error's
+// message is the command line's without its final line break: the runner puts it back, and
+// nothing else, before the messages are compared.
 import fs from 'node:fs';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
@@ -130,7 +132,8 @@ for (const c of readCases(casesPath)) {
   } catch (error) {
     // Any failure is recorded as the case's result, so that the table shows it.
     result = describe(error);
-    messages.push(error instanceof verbit.VerbitError ? error.message : `${error.message}\n`);
+    // The package's message is the command line's without the line break that ends it.
+    messages.push(`${error.message}\n`);
   }
   fs.rmSync(`${stem}.out`, { force: true });
   if (output !== null) fs.writeFileSync(`${stem}.out`, output);
