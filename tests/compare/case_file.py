@@ -144,6 +144,7 @@ TEXT_CHANGES = {
     "space-line": lambda t: " \n" + t,                                # a first line of one space
     "curly": lambda t: t.replace("'", "\u00e2\u0080\u0099"),          # ' as U+2019 in UTF-8
     "decomposed": lambda t: t.replace("\u00c3\u00a9", "e\u00cc\u0081"),  # é as e and a combining acute
+    "latin1-accent-lost": lambda t: t.replace("\u00e9", "e", 1),    # the first Latin-1 é as a plain e
 }
 
 

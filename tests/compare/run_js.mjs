@@ -70,6 +70,19 @@ function loadDictionary(c, messages) {
   return new verbit.Dictionary(new Uint8Array(fs.readFileSync(file)), { ...options, prose: kind === 'prose', name: file });
 }
 
+function dictionaryBytes(c) {
+  return c.dictionary === 'builtin' ? new Uint8Array(0) : fs.readFileSync(c.dictionary.split(':').slice(1).join(':'));
+}
+
+function isUtf8(bytes) {
+  try {
+    strictUtf8.decode(bytes);
+    return true;
+  } catch {
+    return false;
+  }
+}
+
 const utf8 = new TextEncoder();
 const strictUtf8 = new TextDecoder('utf-8', { fatal: true });
 
@@ -86,6 +99,9 @@ function run(c, input, messages) {
       const options = { clock: c.clock, ...verbosity(c, messages) };
       if (dictionary) options.dictionary = dictionary;
       if (c.lineLength !== null) options.lineLength = c.lineLength;
+      // A string holds only UTF-8 texts; the package gives the text of a list in another
+      // encoding as bytes, through encodeBytes, as a program using such a list does.
+      if (!isUtf8(dictionaryBytes(c))) return verbit.encodeBytes(input, options);
       const text = verbit.encode(input, options);
       if (typeof text !== 'string') throw new Error(`encode gave ${typeof text}, not a string`);
       return utf8.encode(text);
