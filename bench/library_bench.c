@@ -18,7 +18,8 @@
 
 #include "verbit.h"
 
-enum { kBlockSize = 1 << 16 };
+/* The pieces the Python package's encode_file feeds, so that every side streams alike. */
+enum { kBlockSize = 1 << 18 };
 
 static double now(void) {
   struct timespec t;

@@ -34,7 +34,7 @@ const times = [];
 const seconds = (start) => Number(process.hrtime.bigint() - start) / 1e9;
 
 async function fileRun() {
-  const source = Readable.toWeb(fs.createReadStream(input, { highWaterMark: 1 << 16 }));
+  const source = Readable.toWeb(fs.createReadStream(input, { highWaterMark: 1 << 18 }));
   const sink = Writable.toWeb(fs.createWriteStream(third));
   const transform = encoding ? new verbit.EncoderStream() : new verbit.DecoderStream();
   await source.pipeThrough(transform).pipeTo(sink);
