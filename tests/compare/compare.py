@@ -68,7 +68,8 @@ def check_clock(verbit, work):
         first = (text or b"").decode("utf-8", "replace").split(" ")[0]
         if status != 0 or first != expected[0].upper() + expected[1:]:
             sys.exit(f"compare: under faketime at second {second} verbit's text starts {first!r}, not with the "
-                     f"word {expected!r}: faketime does not set its clock (is the program linked statically?)")
+                     f"word {expected!r}: faketime does not set its clock (is the program linked statically?)\n"
+                     f"its exit status {status}, its messages:\n" + messages.decode("utf-8", "replace"))
 
 
 def runner_commands(args, cases_path, work):
