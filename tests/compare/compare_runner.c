@@ -195,6 +195,7 @@ static int run_case(const Case *c, int one_call, const char *input_path, const c
   Buffer input = {0}, output = {0}, messages = {0}, result = {0};
   if (read_file(input_path, &input) != 0) {
     fprintf(stderr, "verbit_compare_runner: cannot read %s\n", input_path);
+    free(input.bytes);
     return -1;
   }
   verbit_options options;
