@@ -5,18 +5,23 @@
 # dictionary (builtin, list:PATH or prose:PATH, paths from the top of the repository), input and
 # options. Lines starting with "#" and empty lines are not cases; cases are numbered from 1 in
 # the order they stand, and the number names their files (inputs/007.in, c-call/007.out...).
+# The columns: the command line, and for C, Python and JavaScript the one-call functions and the
+# streaming interface fed in pieces of an odd size.
 #
 # Inputs: empty, hex:A5B6, all-bytes, random:SIZE:SEED, file:PATH, or cover:CASE NAME followed by
 # changes, each after a "|", made to that encode case's cover text (see TEXT_CHANGES).
 # Options, separated by spaces: clock=SECOND (encode; default 1767225600), line=N (encode),
 # verbose (-V), repairs=0 (decoding takes words only as they stand), runners=A,B (only these
-# runners; "c" stands for both C columns).
+# runners; "c", "python" and "js" stand for both columns of that language).
 import os
 import re
 
-RUNNERS = ("cli", "c-stream", "c-call", "python", "js")
-RUNNER_TITLES = {"cli": "command line", "c-stream": "C API, streamed", "c-call": "C API, one call",
-                 "python": "Python", "js": "JavaScript"}
+RUNNERS = ("cli", "c-stream", "c-call", "py-call", "py-stream", "js-call", "js-stream")
+RUNNER_TITLES = {"cli": "CLI", "c-stream": "C stream", "c-call": "C call", "py-call": "Py call",
+                 "py-stream": "Py stream", "js-call": "JS call", "js-stream": "JS stream"}
+# Names in a case's runners= option for both columns of a language: its one-call functions and
+# its streaming interface.
+RUNNER_GROUPS = {"c": ("c-stream", "c-call"), "python": ("py-call", "py-stream"), "js": ("js-call", "js-stream")}
 DEFAULT_CLOCK = 1767225600
 DIRECTIONS = ("encode", "decode", "list")
 
@@ -50,7 +55,7 @@ class Case:
             elif key == "runners":
                 chosen = []
                 for runner in value.split(","):
-                    chosen += ["c-stream", "c-call"] if runner == "c" else [runner]
+                    chosen += RUNNER_GROUPS.get(runner, (runner,))
                 unknown = [r for r in chosen if r not in RUNNERS]
                 if unknown:
                     raise CaseError(f"case {number} ({name}): unknown runner {unknown[0]}")

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 # compare.py: the same-bytes table. Makes the inputs of every case in cases.tsv, has each runner
-# (the command line, the C API streamed and in one call, Python, JavaScript) run all of them, and
-# prints a table of case by runner, "same" or what differed, failing on any difference.
+# (the command line; the C API, Python and JavaScript each in one call and streamed) run all of
+# them, and prints a table of case by runner, "same" or what differed, failing on any difference.
 #
 #   compare.py --verbit PATH --c-runner PATH --python PATH --node PATH --js-package DIR [--work DIR]
 #
@@ -85,16 +85,24 @@ def runner_commands(args, cases_path, work):
         commands[runner] = [args.c_runner, mode, cases_path, work]
         if not (args.c_runner and os.access(args.c_runner, os.X_OK)):
             missing[runner] = f"no C API runner at {args.c_runner} (build the target verbit_compare_runner)"
-    commands["python"] = [args.python or "python3", here_file("run_python.py"), cases_path, work]
+    python_missing = None
     if not args.python:
-        missing["python"] = "no --python given: the Python package is not built (see scripts/check-compare)"
+        python_missing = "no --python given: the Python package is not built (see scripts/check-compare)"
     else:
         probe = subprocess.run([args.python, "-c", "import verbit"], capture_output=True, text=True)
         if probe.returncode != 0:
-            missing["python"] = f"{args.python} cannot import verbit: the Python package is not installed there\n" + probe.stderr
-    commands["js"] = [args.node or "node", here_file("run_js.mjs"), args.js_package or "", cases_path, work]
+            python_missing = f"{args.python} cannot import verbit: the Python package is not installed there\n" + probe.stderr
+    js_missing = None
     if not args.js_package or not os.path.isfile(os.path.join(args.js_package, "package.json")):
-        missing["js"] = f"no JavaScript package at {args.js_package or '(none given)'}: the npm package is not built or installed"
+        js_missing = f"no JavaScript package at {args.js_package or '(none given)'}: the npm package is not built or installed"
+    for mode in ("call", "stream"):
+        commands[f"py-{mode}"] = [args.python or "python3", here_file("run_python.py"), f"--{mode}", cases_path, work]
+        commands[f"js-{mode}"] = [args.node or "node", here_file("run_js.mjs"), f"--{mode}", args.js_package or "",
+                                  cases_path, work]
+        if python_missing:
+            missing[f"py-{mode}"] = python_missing
+        if js_missing:
+            missing[f"js-{mode}"] = js_missing
     return commands, missing
 
 
@@ -197,7 +205,7 @@ def main():
         ran[runner] = run.returncode == 0
 
     width = max(len(case.name) for case in cases) + 2
-    cell = 18
+    cell = 11
     header = "case".ljust(width) + "".join(case_file.RUNNER_TITLES[r].ljust(cell) for r in case_file.RUNNERS)
     print(header)
     print("-" * len(header))

@@ -1,13 +1,19 @@
-# run_python.py: the Python column of the same-bytes table. Runs every case of the case file
+# run_python.py: the Python columns of the same-bytes table. Runs every case of the case file
 # through the verbit package, as a Python program uses it, and writes what it gave beside the
-# other runners' results (WORK/python/NNN.out, .msg, .result; see compare_runner.c).
+# other runners' results (WORK/py-call or WORK/py-stream: NNN.out, .msg, .result; see
+# compare_runner.c).
 #
-#   PYTHON run_python.py CASES WORK      (PYTHON: one that imports verbit, e.g. a venv's)
+#   PYTHON run_python.py --call|--stream CASES WORK      (PYTHON: one that imports verbit)
 #
-# Texts come back as str and are written as their bytes (UTF-8 with surrogateescape, which keeps
-# every byte); decoding is given the text as str, as a program holding a text does. The package's
-# messages are the command line's without the line break that ends the last line: the runner puts
-# it back, and nothing else, before they are compared.
+# --call: verbit.encode and verbit.decode on the whole input, and Dictionary.write_list to a file
+# object. Texts come back as str and are written as their bytes (UTF-8 with surrogateescape, which
+# keeps every byte); decoding is given the text as str, as a program holding a text does.
+# --stream: verbit.Encoder and verbit.Decoder writing to a file object, fed the input's bytes in
+# pieces of an odd size that cut words and UTF-8 characters anywhere, and write_list to a path.
+# What a failed stream wrote is dropped, as the command line removes its output file.
+# The package's messages are the command line's without the line break that ends the last line:
+# the runner puts it back, and nothing else, before they are compared.
+import io
 import os
 import sys
 
@@ -56,13 +62,15 @@ def load_dictionary(case):
     return verbit.Dictionary.from_file(case.dictionary_path, prose=case.dictionary_kind == "prose")
 
 
-def run(case, data):
-    """What the case gives: output bytes."""
+PIECE = 4093
+
+
+def run_call(case, data):
+    """What the case gives through the one-call functions: output bytes."""
     dictionary = load_dictionary(case)
     if case.direction == "list":
         if dictionary is None:
             dictionary = verbit.Dictionary.builtin()
-        import io
         out = io.BytesIO()
         dictionary.write_list(out)
         return out.getvalue()
@@ -81,24 +89,51 @@ def run(case, data):
     return out
 
 
+def run_stream(case, data, work):
+    """What the case gives through the streaming objects: output bytes."""
+    dictionary = load_dictionary(case)
+    if case.direction == "list":
+        if dictionary is None:
+            dictionary = verbit.Dictionary.builtin()
+        path = os.path.join(work, "py-stream", case.file_stem + ".list")
+        dictionary.write_list(path)
+        with open(path, "rb") as f:
+            listed = f.read()
+        os.remove(path)
+        return listed
+    out = io.BytesIO()
+    if case.direction == "encode":
+        line_length = 65 if case.line_length is None else case.line_length
+        stream = verbit.Encoder(out, dictionary, line_length, case.clock)
+    else:
+        stream = verbit.Decoder(out, dictionary, case.repairs)
+    with stream:
+        for at in range(0, len(data), PIECE):
+            stream.write(data[at : at + PIECE])
+    return out.getvalue()
+
+
 def main():
-    if len(sys.argv) != 3:
-        sys.exit("usage: run_python.py CASES WORK")
-    cases_path, work = sys.argv[1:]
+    if len(sys.argv) != 4 or sys.argv[1] not in ("--call", "--stream"):
+        sys.exit("usage: run_python.py --call|--stream CASES WORK")
+    mode, cases_path, work = sys.argv[1:]
+    runner = "py-call" if mode == "--call" else "py-stream"
     for case in case_file.read_cases(cases_path):
-        if "python" not in case.runners:
+        if runner not in case.runners:
             continue
         if case.verbose:
             raise case_file.CaseError(f"case {case.number} ({case.name}): the package has no verbose runs")
         with open(os.path.join(work, "inputs", case.file_stem + ".in"), "rb") as f:
             data = f.read()
-        out_path, msg_path, result_path = case_file.result_files(work, "python", case)
+        out_path, msg_path, result_path = case_file.result_files(work, runner, case)
         output = None
         try:
-            output = run(case, data)
+            output = run_call(case, data) if runner == "py-call" else run_stream(case, data, work)
             result, message = "ok", ""
         except (verbit.Error, OSError, MemoryError, ValueError) as error:
             result, message = describe(error), message_of(error)
+        if os.path.exists(out_path):
+            os.remove(out_path)
         if output is not None:
             with open(out_path, "wb") as f:
                 f.write(output)
