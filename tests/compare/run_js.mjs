@@ -25,7 +25,7 @@ if (!work || (mode !== '--call' && mode !== '--stream')) {
   process.exit(2);
 }
 const runner = mode === '--call' ? 'js-call' : 'js-stream';
-const PIECE = 4093;
+const PIECE = 2039; // another size than the C and Python runners feed, to cut elsewhere
 
 // The module node would load for `import 'verbit'`: the package's "exports" for import.
 function entryOf(dir) {

@@ -62,7 +62,7 @@ def load_dictionary(case):
     return verbit.Dictionary.from_file(case.dictionary_path, prose=case.dictionary_kind == "prose")
 
 
-PIECE = 4093
+PIECE = 1021  # another size than the C and JavaScript runners feed, to cut elsewhere
 
 
 def run_call(case, data):
