@@ -154,6 +154,10 @@ def detail(case, ref_runner, reference, runner, other, what):
         if field == "output" and a is not None and b is not None:
             at = next((i for i in range(min(len(a), len(b))) if a[i] != b[i]), min(len(a), len(b)))
             lines.append(f"  {len(a)} bytes against {len(b)}, first difference at byte {at}")
+            if case.direction == "decode":  # data, shown as bytes around the difference
+                start = max(0, at - 8)
+                lines.append(f"  {ref_runner}: {a[start:at + 8].hex(' ')}\n  {runner}: {b[start:at + 8].hex(' ')}")
+                continue
         if a is not None and b is not None and a.rstrip(b"\n") == b.rstrip(b"\n"):
             lines.append(f"  the same but for the line breaks at the end: {a[-2:]!r} against {b[-2:]!r}")
             continue
