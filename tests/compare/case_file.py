@@ -11,7 +11,9 @@
 # Inputs: empty, hex:A5B6, all-bytes, random:SIZE:SEED, file:PATH, or cover:CASE NAME followed by
 # changes, each after a "|", made to that encode case's cover text (see TEXT_CHANGES).
 # Options, separated by spaces: clock=SECOND (encode; default 1767225600), line=N (encode),
-# verbose (-V), repairs=0 (decoding takes words only as they stand), runners=A,B (only these
+# verbose (-V), repairs=0 (decoding takes words only as they stand), partial (a failed decode
+# gives what it decoded before the failure: the command line's standard output, the library's
+# keep_partial), runners=A,B (only these
 # runners; "c", "python" and "js" stand for both columns of that language).
 import os
 import re
@@ -40,6 +42,7 @@ class Case:
         self.clock = DEFAULT_CLOCK
         self.line_length = None
         self.verbose = False
+        self.partial = False
         self.repairs = True
         self.runners = RUNNERS
         for option in options.split():
@@ -50,6 +53,8 @@ class Case:
                 self.line_length = int(value)
             elif key == "verbose" and not value:
                 self.verbose = True
+            elif key == "partial" and not value:
+                self.partial = True
             elif key == "repairs" and value in ("0", "1"):
                 self.repairs = value == "1"
             elif key == "runners":
@@ -65,6 +70,8 @@ class Case:
         if direction not in DIRECTIONS:
             raise CaseError(f"case {number} ({name}): direction must be one of {', '.join(DIRECTIONS)}")
         kind, _, path = dictionary.partition(":")
+        if self.partial and direction != "decode":
+            raise CaseError(f"case {number} ({name}): partial is for decoding")
         if not (dictionary == "builtin" or (kind in ("list", "prose") and path)):
             raise CaseError(f"case {number} ({name}): dictionary must be builtin, list:PATH or prose:PATH")
 

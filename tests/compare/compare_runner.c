@@ -5,7 +5,8 @@
  *   verbit_compare_runner --stream|--one-call CASES WORK
  *
  * For case NNN it reads WORK/inputs/NNN.in and writes, in WORK/c-stream or WORK/c-call, NNN.out
- * (the text, the decoded bytes or the word list, only when the call succeeded), NNN.msg (the
+ * (the text, the decoded bytes or the word list, only when the call succeeded or the case asks for
+ * what a failed decode gave before the failure), NNN.msg (the
  * warnings and statistics, then the failure's message: what the command line prints on standard
  * error) and NNN.result ("ok", or "error CODE", with the unknown word's facts). Paths in the case
  * file are taken from the current folder, the top of the repository. Written in C, not C++, to use
@@ -35,6 +36,7 @@ typedef struct Case {
   int64_t clock_seconds;
   int32_t line_length;
   int verbose;
+  int partial; /* a failed decode hands out what it decoded before the failure */
   int repairs;
   int taken; /* the case's runners include this one */
 } Case;
@@ -148,6 +150,8 @@ static int parse_case(char *line, int number, const char *runner, Case *c) {
       c->line_length = (int32_t)strtol(option + 5, NULL, 10);
     } else if (strcmp(option, "verbose") == 0) {
       c->verbose = 1;
+    } else if (strcmp(option, "partial") == 0) {
+      c->partial = 1;
     } else if (strcmp(option, "repairs=0") == 0) {
       c->repairs = 0;
     } else if (strcmp(option, "repairs=1") == 0) {
@@ -204,6 +208,7 @@ static int run_case(const Case *c, int one_call, const char *input_path, const c
   options.clock_seconds = c->clock_seconds;
   options.repairs = c->repairs;
   options.verbose = c->verbose;
+  options.keep_partial = c->partial;
   options.message = message_to_buffer;
   options.message_context = &messages;
 
@@ -226,7 +231,7 @@ static int run_case(const Case *c, int one_call, const char *input_path, const c
     void *data = NULL;
     size_t size = 0;
     status = verbit_decode(dictionary, &options, input.bytes, input.size, &data, &size, &error);
-    if (status == VERBIT_OK) append(&output, data, size);
+    if (data != NULL) append(&output, data, size);
     verbit_free(data);
   } else if (status == VERBIT_OK && encoding) {
     status = verbit_encoder_new(dictionary, &options, write_to_buffer, &output, &encoder, &error);
@@ -263,10 +268,11 @@ static int run_case(const Case *c, int one_call, const char *input_path, const c
   }
 
   char path[4096];
-  /* A failed run hands out no output, as the command line leaves no output file. */
+  /* A failed run hands out no output, as the command line leaves no output file, unless the case
+   * asks for what was decoded before the failure. */
   snprintf(path, sizeof path, "%s.out", base);
   remove(path);
-  if (status == VERBIT_OK) write_file(path, output.bytes, output.size);
+  if (status == VERBIT_OK || c->partial) write_file(path, output.bytes, output.size);
   snprintf(path, sizeof path, "%s.msg", base);
   write_file(path, messages.bytes, messages.size);
   snprintf(path, sizeof path, "%s.result", base);

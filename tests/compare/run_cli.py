@@ -8,6 +8,7 @@
 # calls in the program return the case's second, frozen, so a run is reproducible. The program
 # reads standard input (so messages name "standard input", as the library's do by default) and
 # writes a named output file, which a failed run removes: no output then, as from the library.
+# A case with the partial option writes standard output, which keeps what a failed run wrote.
 import datetime
 import os
 import subprocess
@@ -42,6 +43,8 @@ def command_for(verbit, case, output):
                                   "to turn the repairs off; leave cli out of its runners")
     if case.direction == "list":
         args += ["-W", output]
+    elif case.partial:
+        args += ["-"]  # standard output keeps what a failed run wrote
     else:
         args += ["-", output]
     prefix = faketime_prefix(case.clock) if case.direction == "encode" else []
@@ -55,6 +58,8 @@ def run_case(verbit, case, input_bytes, output, root):
     env = dict(os.environ, TZ="UTC")
     run = subprocess.run(command_for(verbit, case, output), input=input_bytes, cwd=root, env=env,
                          stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    if case.partial:
+        return run.returncode, run.stderr, run.stdout
     data = None
     if os.path.exists(output):
         with open(output, "rb") as f:
@@ -75,11 +80,14 @@ def main():
         with open(os.path.join(work, "inputs", case.file_stem + ".in"), "rb") as f:
             input_bytes = f.read()
         out_path, msg_path, result_path = case_file.result_files(work, "cli", case)
-        status, messages, data = run_case(verbit, case, input_bytes, os.path.abspath(out_path) + ".tmp", root)
-        if os.path.exists(out_path):
-            os.remove(out_path)
+        scratch = os.path.abspath(out_path) + ".tmp"
+        status, messages, data = run_case(verbit, case, input_bytes, scratch, root)
+        for path in (scratch, out_path):
+            if os.path.exists(path):
+                os.remove(path)
         if data is not None:
-            os.replace(out_path + ".tmp", out_path)
+            with open(out_path, "wb") as f:
+                f.write(data)
         with open(msg_path, "wb") as f:
             f.write(messages)
         with open(result_path, "w") as f:

@@ -52,12 +52,13 @@ function readCases(file) {
     if (line.trim() === '' || line.startsWith('#')) continue;
     const [name, direction, dictionary, input, options = ''] = line.split('\t');
     const c = { number: cases.length + 1, name, direction, dictionary, input, clock: 1767225600,
-                lineLength: null, verbose: false, repairs: true, runners: new Set(RUNNERS) };
+                lineLength: null, verbose: false, partial: false, repairs: true, runners: new Set(RUNNERS) };
     for (const option of options.split(' ').filter(Boolean)) {
       const [key, value] = option.split('=');
       if (key === 'clock') c.clock = Number(value);
       else if (key === 'line') c.lineLength = Number(value);
       else if (key === 'verbose') c.verbose = true;
+      else if (key === 'partial') c.partial = true;
       else if (key === 'repairs') c.repairs = value === '1';
       else if (key === 'runners') c.runners = new Set(value.split(',').flatMap((r) => GROUPS[r] ?? [r]));
       else throw new Error(`case ${c.number} (${name}): unknown option ${option}`);
@@ -106,6 +107,7 @@ function runOptions(c, dictionary, messages) {
     if (c.lineLength !== null) options.lineLength = c.lineLength;
   } else {
     options.repairs = c.repairs;
+    options.keepPartial = c.partial;
   }
   return options;
 }
@@ -144,11 +146,18 @@ async function runStream(c, input, dictionary, messages) {
   });
   const pieces = [];
   const reader = source.pipeThrough(transform).getReader();
-  for (;;) {
-    const { done, value } = await reader.read();
-    if (done) break;
-    if (!(value instanceof Uint8Array)) throw new Error('a stream gave a piece that is no Uint8Array');
-    pieces.push(value);
+  try {
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      if (!(value instanceof Uint8Array)) throw new Error('a stream gave a piece that is no Uint8Array');
+      pieces.push(value);
+    }
+  } catch (error) {
+    // With keepPartial the pieces given before the failure and the error's partial are the data
+    // decoded before it.
+    if (c.partial && error instanceof verbit.VerbitError) error.partial = Buffer.concat([...pieces, error.partial ?? new Uint8Array(0)]);
+    throw error;
   }
   return Buffer.concat(pieces);
 }
@@ -192,6 +201,7 @@ for (const c of readCases(casesPath)) {
     // message is the command line's without the line break that ends it.
     result = describe(error);
     messages.push(`${error.message}\n`);
+    if (c.partial && error instanceof verbit.VerbitError && error.partial) output = error.partial;
   }
   fs.rmSync(`${stem}.out`, { force: true });
   if (output !== null) fs.writeFileSync(`${stem}.out`, output);

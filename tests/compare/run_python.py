@@ -83,7 +83,7 @@ def run_call(case, data):
             raise TypeError(f"verbit.encode gave {type(text).__name__}, not str")
         return text.encode("utf-8", "surrogateescape")
     text = data.decode("utf-8", "surrogateescape")
-    out = verbit.decode(text, dictionary=dictionary, repairs=case.repairs)
+    out = verbit.decode(text, dictionary=dictionary, repairs=case.repairs, keep_partial=case.partial)
     if not isinstance(out, bytes):
         raise TypeError(f"verbit.decode gave {type(out).__name__}, not bytes")
     return out
@@ -106,10 +106,16 @@ def run_stream(case, data, work):
         line_length = 65 if case.line_length is None else case.line_length
         stream = verbit.Encoder(out, dictionary, line_length, case.clock)
     else:
-        stream = verbit.Decoder(out, dictionary, case.repairs)
-    with stream:
-        for at in range(0, len(data), PIECE):
-            stream.write(data[at : at + PIECE])
+        stream = verbit.Decoder(out, dictionary, case.repairs, case.partial)
+    try:
+        with stream:
+            for at in range(0, len(data), PIECE):
+                stream.write(data[at : at + PIECE])
+    except verbit.Error as error:
+        # With keep_partial the output holds what was decoded before the failure.
+        if case.partial:
+            error.partial = out.getvalue()
+        raise
     return out.getvalue()
 
 
@@ -132,6 +138,8 @@ def main():
             result, message = "ok", ""
         except (verbit.Error, OSError, MemoryError, ValueError) as error:
             result, message = describe(error), message_of(error)
+            if case.partial:
+                output = getattr(error, "partial", None)
         if os.path.exists(out_path):
             os.remove(out_path)
         if output is not None:
