@@ -106,6 +106,23 @@ def runner_commands(args, cases_path, work):
     return commands, missing
 
 
+def versions(args, missing):
+    """Each side's version: a package built from another tree than the program would show here."""
+    found = {}
+    run = subprocess.run([args.verbit, "--version"], capture_output=True, text=True)
+    words = (run.stdout + run.stderr).split()  # "verbit 1.1.0 by ..."
+    found["CLI"] = words[1] if run.returncode == 0 and len(words) > 1 else "?"
+    if "c-call" not in missing:
+        found["C"] = subprocess.run([args.c_runner, "--version"], capture_output=True, text=True).stdout.strip()
+    if "py-call" not in missing:
+        found["Python"] = subprocess.run([args.python, "-c", "import verbit; print(verbit.__version__)"],
+                                         capture_output=True, text=True).stdout.strip()
+    if "js-call" not in missing:
+        found["JavaScript"] = subprocess.run([args.node, os.path.join(here, "run_js.mjs"), "--version", args.js_package],
+                                             capture_output=True, text=True).stdout.strip()
+    return found
+
+
 def read_result(work, runner, case):
     out_path, msg_path, result_path = case_file.result_files(work, runner, case)
     if not os.path.exists(result_path):
@@ -207,6 +224,11 @@ def main():
             failures.append(f"{case_file.RUNNER_TITLES[runner]} runner failed (exit status {run.returncode}):\n"
                             + (run.stderr + run.stdout).decode("utf-8", "replace"))
         ran[runner] = run.returncode == 0
+
+    found = versions(args, missing)
+    print("versions: " + ", ".join(f"{side} {version or '?'}" for side, version in found.items()))
+    if len(set(found.values())) != 1:
+        failures.append("the sides are not all of one version: " + ", ".join(f"{s} {v}" for s, v in found.items()))
 
     width = max(len(case.name) for case in cases) + 2
     cell = 11

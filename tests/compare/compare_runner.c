@@ -3,6 +3,7 @@
  * (--one-call), and writes what it gave beside the other runners' results.
  *
  *   verbit_compare_runner --stream|--one-call CASES WORK
+ *   verbit_compare_runner --version         the library's version
  *
  * For case NNN it reads WORK/inputs/NNN.in and writes, in WORK/c-stream or WORK/c-call, NNN.out
  * (the text, the decoded bytes or the word list, only when the call succeeded or the case asks for
@@ -290,6 +291,10 @@ static int run_case(const Case *c, int one_call, const char *input_path, const c
 }
 
 int main(int argc, char **argv) {
+  if (argc == 2 && strcmp(argv[1], "--version") == 0) {
+    printf("%s\n", verbit_version());
+    return 0;
+  }
   if (argc != 4 || (strcmp(argv[1], "--stream") != 0 && strcmp(argv[1], "--one-call") != 0)) {
     fprintf(stderr, "usage: verbit_compare_runner --stream|--one-call CASES WORK\n");
     return 2;

@@ -4,6 +4,7 @@
 // .result; see compare_runner.c).
 //
 //   node run_js.mjs --call|--stream PACKAGE CASES WORK      (PACKAGE: the installed package's folder)
+//   node run_js.mjs --version PACKAGE                       the package's verbit version
 //
 // --call: encode (encodeBytes for a list whose words are not UTF-8, whose texts a string cannot
 // hold) and decode on the whole input; texts come back as strings and are written as UTF-8, and
@@ -20,8 +21,8 @@ import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 
 const [mode, packageDir, casesPath, work] = process.argv.slice(2);
-if (!work || (mode !== '--call' && mode !== '--stream')) {
-  console.error('usage: node run_js.mjs --call|--stream PACKAGE CASES WORK');
+if (mode !== '--version' && (!work || (mode !== '--call' && mode !== '--stream'))) {
+  console.error('usage: node run_js.mjs --call|--stream PACKAGE CASES WORK, or --version PACKAGE');
   process.exit(2);
 }
 const runner = mode === '--call' ? 'js-call' : 'js-stream';
@@ -41,6 +42,10 @@ function entryOf(dir) {
 
 const verbit = await import(pathToFileURL(entryOf(packageDir)).href);
 if (verbit.ready) await verbit.ready;
+if (mode === '--version') {
+  console.log(verbit.version);
+  process.exit(0);
+}
 
 const RUNNERS = ['cli', 'c-stream', 'c-call', 'py-call', 'py-stream', 'js-call', 'js-stream'];
 const GROUPS = { c: ['c-stream', 'c-call'], python: ['py-call', 'py-stream'], js: ['js-call', 'js-stream'] };
