@@ -157,6 +157,10 @@ TEXT_CHANGES = {
     "curly": lambda t: t.replace("'", "\u00e2\u0080\u0099"),          # ' as U+2019 in UTF-8
     "decomposed": lambda t: t.replace("\u00c3\u00a9", "e\u00cc\u0081"),  # é as e and a combining acute
     "latin1-accent-lost": lambda t: t.replace("\u00e9", "e", 1),    # the first Latin-1 é as a plain e
+    "crlf": lambda t: t.replace("\n", "\r\n"),                        # line ends of a mail channel
+    "upper": lambda t: t.upper(),                                     # the whole text in capitals
+    "zero-width": lambda t: t.replace("e", "e\u00e2\u0080\u008b", 3),  # U+200B after the first three e's
+    "soft-hyphens": lambda t: t.replace("in", "i\u00c2\u00adn"),      # U+00AD inside words
 }
 
 
