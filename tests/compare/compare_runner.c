@@ -90,6 +90,14 @@ static void write_file(const char *path, const char *bytes, size_t size) {
   }
 }
 
+/* into = start followed by end; a path that does not fit ends the run rather than name another file. */
+static void name_file(char *into, size_t room, const char *start, const char *end) {
+  size_t start_length = strlen(start), end_length = strlen(end);
+  if (start_length + end_length + 1 > room) die("a path too long for the runner");
+  memmove(into, start, start_length);
+  memcpy(into + start_length, end, end_length + 1);
+}
+
 static const char *code_name(verbit_status status) {
   switch (status) {
     case VERBIT_OK: return "OK";
@@ -271,12 +279,12 @@ static int run_case(const Case *c, int one_call, const char *input_path, const c
   char path[4096];
   /* A failed run hands out no output, as the command line leaves no output file, unless the case
    * asks for what was decoded before the failure. */
-  snprintf(path, sizeof path, "%s.out", base);
+  name_file(path, sizeof path, base, ".out");
   remove(path);
   if (status == VERBIT_OK || c->partial) write_file(path, output.bytes, output.size);
-  snprintf(path, sizeof path, "%s.msg", base);
+  name_file(path, sizeof path, base, ".msg");
   write_file(path, messages.bytes, messages.size);
-  snprintf(path, sizeof path, "%s.result", base);
+  name_file(path, sizeof path, base, ".result");
   write_file(path, result.bytes, result.size);
 
   verbit_encoder_free(encoder);
@@ -304,7 +312,7 @@ int main(int argc, char **argv) {
   Buffer cases = {0};
   if (read_file(argv[2], &cases) != 0) die("cannot read the case file");
   char folder[4096]; /* made by the comparison */
-  snprintf(folder, sizeof folder, "%s/%s", argv[3], runner);
+  name_file(folder, sizeof folder, argv[3], one_call ? "/c-call" : "/c-stream");
 
   int number = 0, failed = 0;
   for (char *line = cases.bytes; line != NULL && *line;) {
@@ -319,8 +327,12 @@ int main(int argc, char **argv) {
       }
       if (c.taken) {
         char input_path[4096], base[4096];
-        snprintf(input_path, sizeof input_path, "%s/inputs/%03d.in", argv[3], number);
-        snprintf(base, sizeof base, "%s/%03d", folder, number);
+        char stem[32];
+        snprintf(stem, sizeof stem, "/%03d", number);
+        name_file(base, sizeof base, folder, stem);
+        name_file(input_path, sizeof input_path, argv[3], "/inputs");
+        name_file(input_path, sizeof input_path, input_path, stem);
+        name_file(input_path, sizeof input_path, input_path, ".in");
         if (run_case(&c, one_call, input_path, base) != 0) failed = 1;
       }
     }
