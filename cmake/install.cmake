@@ -46,9 +46,21 @@ install(TARGETS ${verbit_library_targets} EXPORT verbitTargets
           COMPONENT library
           NAMELINK_COMPONENT development
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
-        INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+        )
 install(FILES ${PROJECT_SOURCE_DIR}/include/verbit.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
 install(FILES ${PROJECT_SOURCE_DIR}/man/verbit.3 DESTINATION ${CMAKE_INSTALL_MANDIR}/man3 COMPONENT development)
+
+# Linking libverbit.a also needs the C++ runtime, which a C program's link leaves out: the C++
+# compiler's own libraries, less those every C link has. verbit.pc names them for --static, and
+# the CMake package for a project without C++.
+set(VERBIT_CXX_RUNTIME)
+foreach(library IN LISTS CMAKE_CXX_IMPLICIT_LINK_LIBRARIES)
+  if(NOT library MATCHES "^(c|gcc|gcc_s|gcc_eh)$" AND NOT library IN_LIST VERBIT_CXX_RUNTIME)
+    list(APPEND VERBIT_CXX_RUNTIME ${library})
+  endif()
+endforeach()
+list(TRANSFORM VERBIT_CXX_RUNTIME PREPEND "-l" OUTPUT_VARIABLE VERBIT_PC_LIBS_PRIVATE)
+list(JOIN VERBIT_PC_LIBS_PRIVATE " " VERBIT_PC_LIBS_PRIVATE)
 
 # The CMake package: targets whose paths are found from where the files lie, so that a prefix can
 # be moved; verbitConfig.cmake adds verbit::verbit.
@@ -64,16 +76,7 @@ install(FILES ${PROJECT_BINARY_DIR}/cmake/verbitConfig.cmake ${PROJECT_BINARY_DI
         DESTINATION ${VERBIT_CMAKE_PACKAGE_DIR}
         COMPONENT development)
 
-# verbit.pc. Linking libverbit.a also needs the C++ runtime, which a C program's link leaves out:
-# the C++ compiler's own libraries, less those every C link has.
-set(VERBIT_PC_LIBS_PRIVATE)
-foreach(library IN LISTS CMAKE_CXX_IMPLICIT_LINK_LIBRARIES)
-  if(NOT library MATCHES "^(c|gcc|gcc_s|gcc_eh)$" AND NOT "-l${library}" IN_LIST VERBIT_PC_LIBS_PRIVATE)
-    list(APPEND VERBIT_PC_LIBS_PRIVATE "-l${library}")
-  endif()
-endforeach()
-list(JOIN VERBIT_PC_LIBS_PRIVATE " " VERBIT_PC_LIBS_PRIVATE)
-# The prefix in it is the one installed to, which `cmake --install --prefix` may change after
+# verbit.pc. The prefix in it is the one installed to, which `cmake --install --prefix` may change after
 # configuring: the file is made at install time, in a folder of that prefix's own, so that two
 # installs to two prefixes at once do not share it.
 install(CODE "

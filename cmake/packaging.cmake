@@ -80,7 +80,8 @@ if(TARGET verbit_shared)
   # shlibs and symbols, so that packages built against libverbit1 depend on it; the symbols are
   # the functions verbit.h declares (a packaging test checks that the library exports exactly
   # these), each since this version, the first that has the library.
-  set(CPACK_DEBIAN_LIBRARY_PACKAGE_GENERATE_SHLIBS ON)
+  # (Of the three, only libverbit1 holds a shared library: the link in libverbit-dev is no ELF file.)
+  set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
   set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
   set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
                ${PROJECT_SOURCE_DIR}/include/verbit.h)

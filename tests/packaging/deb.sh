@@ -125,7 +125,7 @@ lib=./usr/lib/$multiarch
 library_field() { dpkg-deb --field "$library_deb" "$1"; }
 [[ $(library_field Package) == "$library_package" && $(library_field Section) == libs ]] ||
   fail "$library_package is named '$(library_field Package)' in section '$(library_field Section)'"
-library_contents=$(dpkg-deb --contents "$library_deb" | awk '{print $6, $7, $8}' | grep -v '/$')
+library_contents=$(dpkg-deb --contents "$library_deb" | awk '{print $6, $7, $8}' | sed 's/ *$//' | grep -v '/$')
 expected="$lib/libverbit.so.$soversion -> libverbit.so.$version
 $lib/libverbit.so.$version
 ./usr/share/doc/$library_package/changelog.gz
@@ -136,9 +136,7 @@ $library_contents
 instead of
 $expected"
 library_depends=$(library_field Depends)
-for needed in libc6 libstdc++6 libgcc-s1; do
-  [[ $library_depends == *"$needed "* ]] || fail "$library_package's Depends '$library_depends' lacks $needed"
-done
+[[ $library_depends == *"libc6 (>= "* ]] || fail "$library_package's Depends '$library_depends' does not name the C library"
 control=$scratch/library-control
 dpkg-deb --control "$library_deb" "$control" || fail "dpkg-deb --control $library_deb failed"
 [[ ! -e $control/postinst && ! -e $control/postrm ]] || fail "$library_package has maintainer scripts: $(ls "$control")"
@@ -149,6 +147,14 @@ grep -qx "activate-noawait ldconfig" "$control/triggers" || fail "$library_packa
 * Build-Depends-Package: libverbit-dev" ]] || fail "$library_package's symbols file starts wrong: $(head -2 "$control/symbols")"
 root_library=$scratch/library
 dpkg-deb --extract "$library_deb" "$root_library" || fail "dpkg-deb --extract $library_deb failed"
+# The C++ runtime is a shared library dependency of libverbit.so.1: Depends names what it links.
+for library in $(objdump -p "$root_library/$lib/libverbit.so.$version" | awk '/NEEDED/ {print $2}'); do
+  case $library in
+    libstdc++*) [[ $library_depends == *libstdc++6* ]] || fail "Depends '$library_depends' lacks libstdc++6" ;;
+    libgcc_s*) [[ $library_depends == *libgcc-s1* ]] || fail "Depends '$library_depends' lacks libgcc-s1" ;;
+    libm.so*) [[ $library_depends == *libc6* ]] || fail "Depends '$library_depends' lacks libc6" ;;
+  esac
+done
 # The symbols file names every function the library exports, and nothing else.
 exported=$(nm -D --defined-only "$root_library/$lib/libverbit.so.$version" | awk '{print $NF "@Base '"$version"'"}' | sort)
 listed=$(tail -n +3 "$control/symbols" | sed 's/^ //' | sort)
@@ -159,7 +165,7 @@ $(diff <(echo "$listed") <(echo "$exported"))"
 dev_field() { dpkg-deb --field "$dev_deb" "$1"; }
 [[ $(dev_field Section) == libdevel ]] || fail "libverbit-dev is in section '$(dev_field Section)'"
 [[ $(dev_field Depends) == "$library_package (= $version)" ]] || fail "libverbit-dev's Depends is '$(dev_field Depends)'"
-dev_contents=$(dpkg-deb --contents "$dev_deb" | awk '{print $6, $7, $8}' | grep -v '/$')
+dev_contents=$(dpkg-deb --contents "$dev_deb" | awk '{print $6, $7, $8}' | sed 's/ *$//' | grep -v '/$')
 expected="./usr/include/verbit.h
 $lib/libverbit.so -> libverbit.so.$soversion
 $lib/libverbit.a

@@ -57,6 +57,7 @@ $(diff <(echo "$declared") <(echo "$exported"))"
 export PKG_CONFIG_PATH=$lib/pkgconfig
 [[ $(pkg-config --modversion verbit) == "$version" ]] || fail "pkg-config --modversion verbit is '$(pkg-config --modversion verbit)'"
 flags=$(pkg-config --cflags --libs verbit) || fail "pkg-config --cflags --libs verbit failed"
+flags=${flags%% }
 [[ $flags == "-I$prefix/include -L$lib -lverbit" ]] || fail "pkg-config gives '$flags'"
 static_flags=$(pkg-config --static --libs verbit)
 [[ $static_flags == *"-lverbit -lstdc++"* ]] || fail "pkg-config --static gives '$static_flags', without the C++ runtime"
@@ -77,15 +78,18 @@ grep -q "^verbit_DIR:PATH=$lib/cmake/verbit$" cmake_build/CMakeCache.txt || fail
 # The package is for version 1: a project that asks for 2 must not take it.
 "$cmake" -S "$consumer_source" -B cmake_build2 -G "$generator" -DCMAKE_PREFIX_PATH="$prefix" -DVERBIT_WANTED=$((soversion + 1)) \
   > cmake2.log 2>&1 && fail "find_package(verbit $((soversion + 1))) took verbit $version"
-grep -q "verbitConfigVersion.cmake, version: $version" cmake2.log || fail "find_package(verbit 2) failed otherwise: $(cat cmake2.log)"
+grep -q "verbitConfig.cmake, version: $version" cmake2.log || fail "find_package(verbit 2) failed otherwise: $(cat cmake2.log)"
 
-# Which library each consumer runs on: the shared ones need libverbit.so.1 from the prefix (no
-# run path into the build tree), the static ones need none.
+# Which library each consumer runs on: the shared ones need libverbit.so.1, which pc_shared finds
+# through LD_LIBRARY_PATH alone and CMake's through its run path into the prefix; the static ones
+# need none.
 needed() { readelf -d "$1" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'; }
 for consumer in pc_shared cmake_build/consumer_shared; do
   grep -qx "libverbit.so.$soversion" <<< "$(needed $consumer)" || fail "$consumer does not need libverbit.so.$soversion"
-  ! readelf -d $consumer | grep -q "RUNPATH\|RPATH" || fail "$consumer has a run path"
 done
+! readelf -d pc_shared | grep -q "RUNPATH\|RPATH" || fail "pc_shared has a run path"
+run_path=$(readelf -d cmake_build/consumer_shared | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p')
+[[ -z $run_path || $run_path == "$lib" ]] || fail "consumer_shared runs on libraries in $run_path, not $lib"
 for consumer in pc_static cmake_build/consumer_static; do
   ! grep -q libverbit <<< "$(needed $consumer)" || fail "$consumer needs a shared libverbit"
 done

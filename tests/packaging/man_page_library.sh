@@ -32,7 +32,8 @@ for function in $functions; do
   grep -qE "^\.(Fn|Fo) $function( |$)" <<< "$synopsis" || fail "the SYNOPSIS of $page lacks $function"
   grep -qE "^\.Fn $function( |$)" <<< "$description" || fail "$page does not describe $function"
 done
-for status_name in $(sed -n 's/^ *\(VERBIT_[A-Z_]*\) = [0-9]*.*/\1/p' "$header"); do
+grep -q "^\.Dv VERBIT_OK ,$" <<< "$description" || fail "$page does not name VERBIT_OK"
+for status_name in $(sed -n 's/^ *\(VERBIT_ERROR_[A-Z_]*\) = [0-9]*.*/\1/p' "$header"); do
   grep -q "^\.It Dv $status_name$" <<< "$description" || fail "$page does not explain $status_name"
 done
 fields=$(sed -n '/^typedef struct verbit_options {/,/^} verbit_options;/p' "$header" |
