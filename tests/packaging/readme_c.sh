@@ -27,5 +27,5 @@ export PKG_CONFIG_PATH=$prefix/$libdir/pkgconfig LD_LIBRARY_PATH=$prefix/$libdir
 output=$(bash -e -o pipefail -c "$build_line" 2> err) || fail "'$build_line' failed: $(cat err)"
 [[ $output == "Hello, world!" && ! -s err ]] || fail "'$build_line' printed '$output' and '$(cat err)'"
 ./hello > text || fail "./hello failed"
-[[ $(head -c 1 text) == [A-Z] && $(tail -c 2 text) == "."$'\n' ]] || fail "./hello printed no cover text: $(cat text)"
+[[ $(head -c 1 text) == [A-Z] && $(tail -c 2 text) == "." ]] || fail "./hello printed no cover text: $(cat text)"
 echo "readme C: the example builds with pkg-config against the install and decodes with verbit -D"
