@@ -102,7 +102,8 @@ endif()
 
 # CPack would put the project's one-line description in front of each package's own.
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/cpack-options.cmake)
-file(WRITE ${CPACK_PROJECT_CONFIG_FILE} "unset(CPACK_PACKAGE_DESCRIPTION_SUMMARY)\n")
+file(WRITE ${CPACK_PROJECT_CONFIG_FILE}
+     "if(CPACK_GENERATOR STREQUAL \"DEB\")\n  unset(CPACK_PACKAGE_DESCRIPTION_SUMMARY)\nendif()\n")
 
 find_program(VERBIT_STRIP NAMES ${CMAKE_STRIP} strip DOC "strip, for the static library in libverbit-dev")
 set(VERBIT_DEB_FILES ${PROJECT_BINARY_DIR}/deb-files.cmake)
