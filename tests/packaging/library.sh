@@ -66,7 +66,7 @@ defines=(-DVERBIT_TEST_VERSION="\"$version\"")
 # shellcheck disable=SC2086 # the flags are words
 cc -std=c11 -Wall -Wextra -Werror "${defines[@]}" "$consumer_source/consumer.c" $flags -o pc_shared 2> cc.err ||
   fail "building against pkg-config's flags failed: $(cat cc.err)"
-# shellcheck disable=SC2086
+# shellcheck disable=SC2046 # the flags are words
 cc -std=c11 -static "${defines[@]}" "$consumer_source/consumer.c" $(pkg-config --static --cflags --libs verbit) \
   -o pc_static 2> cc.err || fail "building statically against pkg-config's flags failed: $(cat cc.err)"
 

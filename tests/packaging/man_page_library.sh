@@ -33,6 +33,7 @@ for function in $functions; do
   grep -qE "^\.Fn $function( |$)" <<< "$description" || fail "$page does not describe $function"
 done
 grep -q "^\.Dv VERBIT_OK ,$" <<< "$description" || fail "$page does not name VERBIT_OK"
+# shellcheck disable=SC2013 # the names are words
 for status_name in $(sed -n 's/^ *\(VERBIT_ERROR_[A-Z_]*\) = [0-9]*.*/\1/p' "$header"); do
   grep -q "^\.It Dv $status_name$" <<< "$description" || fail "$page does not explain $status_name"
 done
@@ -42,6 +43,7 @@ fields=$(sed -n '/^typedef struct verbit_options {/,/^} verbit_options;/p' "$hea
 for field in $fields; do
   grep -q "^\.It Fa $field$" <<< "$description" || fail "$page does not explain the option $field"
 done
+# shellcheck disable=SC2013
 for flag in $(sed -n 's/^#define \(VERBIT_[A-Z_]*\) [0-9]*u.*/\1/p' "$header"); do
   grep -q "^\.It Dv $flag$" <<< "$description" || fail "$page does not explain the flag $flag"
 done
@@ -58,7 +60,8 @@ for example in example1 example2; do
   cc -std=c99 -Wall -Wextra -Werror -I"$include" "$example.c" "$library" -o "$example" 2> cc.err ||
     fail "the $example of $page does not build: $(cat cc.err)"
 done
-export LD_LIBRARY_PATH=$(dirname "$library")
+LD_LIBRARY_PATH=$(dirname "$library")
+export LD_LIBRARY_PATH
 ./example1 > out1 2> err || fail "the round trip of $page failed: $(cat err)"
 [[ $(tail -1 out1) == same && $(head -c 1 out1) == [A-Z] ]] || fail "the round trip of $page printed $(cat out1)"
 ./example1 | cmp -s - out1 || fail "the round trip of $page gives another text at its fixed clock second"
