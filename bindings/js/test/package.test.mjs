@@ -58,7 +58,7 @@ test('the package reports the program\'s version', () => {
 // Each ```js block, and the ```text block right after it when there is one: what it prints.
 function examples(markdown) {
   const found = [];
-  const block = /```js\n([\s\S]*?)```\n(?:\n[^`\n][^\n]*\n)*?(?:\n```text\n([\s\S]*?)```)?/g;
+  const block = /```js\n([\s\S]*?)```\n(?:(?:\n[^`\n][^\n]*\n)*\n```text\n([\s\S]*?)```)?/g;
   for (const match of markdown.matchAll(block)) found.push({ code: match[1], output: match[2] ?? null });
   return found;
 }
