@@ -75,7 +75,7 @@ export function runJob(verbit, job) {
   } catch (e) {
     if (e instanceof verbit.VerbitError) {
       if (e.partial && e.partial.length > 0) result.output.push(e.partial);
-      fail(e.message);
+      fail(`${e.message}\n`);
     } else if (e && e.readFailed) {
       fail(`Cannot read input file ${verbit.escapeName(job.input.name)}: I/O error\n`);
     } else {

@@ -13,7 +13,7 @@ export const version: string;
 export type VerbitErrorCode =
   | 'USAGE' | 'MEMORY' | 'READ' | 'WRITE' | 'DICTIONARY' | 'WORD_NOT_FOUND' | 'DAMAGED' | 'NOT_UTF8';
 
-/** A failure, with the command line's exact message (ending in "\n") as its message. */
+/** A failure: its message is the command line's, word for word, without the final line break. */
 export class VerbitError extends Error {
   readonly code: VerbitErrorCode;
   /** WORD_NOT_FOUND: the first word not found, as it stands in the text (null otherwise). */

@@ -112,7 +112,8 @@ function withStrings(texts, body, taken = []) {
   return withString(texts[0], (at) => withStrings(texts.slice(1), body, [...taken, at]));
 }
 
-/** A failure of verbit, with the facts of the command line's message. */
+/** A failure of verbit: its message is the command line's, word for word, without the final line
+ * break; the facts in it are properties. */
 export class VerbitError extends Error {
   constructor(code, message, facts = {}) {
     super(message);
@@ -128,7 +129,7 @@ export class VerbitError extends Error {
 }
 
 function memoryError() {
-  return new VerbitError('MEMORY', 'Cannot allocate memory.\n');
+  return new VerbitError('MEMORY', 'Cannot allocate memory.');
 }
 
 // The facts of a verbit_error, which stays the caller's to free.
@@ -146,7 +147,8 @@ function errorOf(error, partial = null) {
     facts.line = wasm._verbit_js_error_line(error);
     facts.position = wasm._verbit_js_error_word_number(error);
   }
-  return new VerbitError(code, cString(wasm._verbit_error_message(error)) || '', facts);
+  // Without its final line break, as messages of errors go; the command line prints it with one.
+  return new VerbitError(code, (cString(wasm._verbit_error_message(error)) || '').replace(/\n$/, ''), facts);
 }
 
 // Calls a function of the library that may hand out a verbit_error through its last argument,
@@ -233,7 +235,7 @@ export class Dictionary {
   static fromBytes(bytes, options = {}) { return new Dictionary(bytes, options); }
 
   #live() {
-    if (this.#freed) throw new VerbitError('USAGE', 'verbit: the dictionary was freed.\n');
+    if (this.#freed) throw new VerbitError('USAGE', 'verbit: the dictionary was freed.');
     return this.#handle;
   }
 
@@ -296,7 +298,7 @@ function textOf(bytes) {
     return strictUtf8.decode(bytes);
   } catch (e) {
     throw new VerbitError('NOT_UTF8', 'verbit: the cover text is not UTF-8 (its dictionary is not): take it ' +
-                          'as bytes with encodeBytes.\n');
+                          'as bytes with encodeBytes.');
   }
 }
 
@@ -446,7 +448,7 @@ class Run {
   }
 
   #live() {
-    if (this.#state.handle === 0) throw new VerbitError('USAGE', 'verbit: the stream has ended.\n');
+    if (this.#state.handle === 0) throw new VerbitError('USAGE', 'verbit: the stream has ended.');
     return this.#state;
   }
 

@@ -120,7 +120,7 @@ test('an unknown word: the program\'s message, the word, its line and its number
       assert.ok(e instanceof VerbitError && e instanceof Error);
       assert.deepStrictEqual([e.code, e.word, e.line, e.position], ['WORD_NOT_FOUND', 'Xyzzy\u00A0qq', line, position]);
       assert.deepStrictEqual(e.wordBytes, new TextEncoder().encode('Xyzzy\u00A0qq'));
-      assert.strictEqual(e.message, expected.stderr);
+      assert.strictEqual(`${e.message}\n`, expected.stderr);
       assert.strictEqual(e.partial, null);
       return true;
     });
@@ -132,7 +132,7 @@ test('an unknown word: the program\'s message, the word, its line and its number
   });
   const stream = new Blob([broken]).stream().pipeThrough(new DecoderStream());
   await assert.rejects(async () => { for await (const part of stream) void part; },
-                       (e) => e.code === 'WORD_NOT_FOUND' && e.message === expected.stderr);
+                       (e) => e.code === 'WORD_NOT_FOUND' && `${e.message}\n` === expected.stderr);
 });
 
 test('a damaged text, repairs off, and a text with no words', () => {
@@ -141,11 +141,11 @@ test('a damaged text, repairs off, and a text with no words', () => {
   fs.writeFileSync(path.join(work, 'cover.txt'), cut);
   const expected = nativeRun(['-D', 'cover.txt']);
   assert.strictEqual(expected.status, 2);
-  assert.throws(() => decode(cut, { inputName: 'cover.txt' }), (e) => e.code === 'DAMAGED' && e.message === expected.stderr);
+  assert.throws(() => decode(cut, { inputName: 'cover.txt' }), (e) => e.code === 'DAMAGED' && `${e.message}\n` === expected.stderr);
   const curly = text.replace(/ /g, '\u00A0');
   assert.deepStrictEqual(decode(curly), randomBytes(500, 9), 'no-break spaces are read as spaces');
   assert.throws(() => decode(curly, { repairs: false }), (e) => e.code === 'WORD_NOT_FOUND');
-  assert.throws(() => decode(''), (e) => e.code === 'DAMAGED' && e.message === nativeRun(['-D'], '').stderr);
+  assert.throws(() => decode(''), (e) => e.code === 'DAMAGED' && `${e.message}\n` === nativeRun(['-D'], '').stderr);
 });
 
 test('-V: the program\'s statistics and counts, through onMessage', () => {
@@ -177,12 +177,12 @@ test('dictionaries: counts, -W, errors with the program\'s messages', () => {
   for (const d of [builtin, list, fromProse]) d.free();
   fs.writeFileSync(path.join(work, 'one.txt'), 'alone\n');
   assert.throws(() => decode('Alone alone.', { dictionary: new Dictionary('alone\n', { name: 'one.txt' }) }), (e) =>
-    e.code === 'DICTIONARY' && e.message === nativeRun(['-D', '-F', 'one.txt'], 'Alone alone.').stderr);
+    e.code === 'DICTIONARY' && `${e.message}\n` === nativeRun(['-D', '-F', 'one.txt'], 'Alone alone.').stderr);
   fs.writeFileSync(path.join(work, 'gap.txt'), 'apple\n\nbanana\ncherry\n');
   const gap = new Dictionary('apple\n\nbanana\ncherry\n', { name: 'gap.txt' });
   const refused = nativeRun(['-E', '-F', 'gap.txt'], 'x');
   if (refused.status === 0) return;
-  assert.throws(() => encode('x', { dictionary: gap }), (e) => e.code === 'DICTIONARY' && e.message === refused.stderr);
+  assert.throws(() => encode('x', { dictionary: gap }), (e) => e.code === 'DICTIONARY' && `${e.message}\n` === refused.stderr);
 });
 
 test('a Latin-1 list: encodeBytes and decode keep every byte; encode says NOT_UTF8', () => {
