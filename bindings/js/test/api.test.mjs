@@ -31,12 +31,27 @@ function randomBytes(size, seed) {
   return bytes;
 }
 
-// The native program at a known clock second: only the decoy word depends on it, so texts are
-// compared from the decoy's end on, and the native text is decoded by the package.
 const tail = (bytes) => Buffer.from(bytes).subarray(Buffer.from(bytes).indexOf(0x20));
 function nativeRun(args, input) {
   const done = spawnSync(native, args, { input, maxBuffer: 1 << 30, cwd: work });
   return { status: done.status, stdout: done.stdout, stderr: done.stderr.toString() };
+}
+
+function sleep(ms) { Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, ms); }
+
+// The native program reads the clock itself: start well inside a second and keep the run only if
+// it ended in the same second, so that the package can be given that second.
+function nativeAtSecond(args, input) {
+  for (;;) {
+    const into = Date.now() % 1000;
+    if (into < 50 || into > 600) {
+      sleep((1050 - into) % 1000);
+      continue;
+    }
+    const second = Math.floor(Date.now() / 1000);
+    const done = nativeRun(args, input);
+    if (Math.floor(Date.now() / 1000) === second) return { ...done, second };
+  }
 }
 
 const latin1 = Uint8Array.from([...'caf\xe9\nna\xefve\nthe\nof\nand\nto\nin\nis\n'].map((c) => c.charCodeAt(0)));
@@ -56,10 +71,10 @@ const cases = [
 for (const { name, args, load, data, lineLength } of cases) {
   test(`${name}: the native program's text, and the data back from both`, () => {
     const dictionary = load();
-    const made = nativeRun(['-E', ...args], data);
+    const made = nativeAtSecond(['-E', ...args], data);
     assert.strictEqual(made.status, 0, made.stderr);
-    const text = encodeBytes(data, { dictionary, lineLength, clock: 1234567 });
-    assert.ok(tail(text).equals(tail(made.stdout)), 'the same words after the decoy');
+    const text = encodeBytes(data, { dictionary, lineLength, clock: made.second });
+    assert.ok(Buffer.from(text).equals(made.stdout), 'the same text');
     const decodeArgs = args.filter((a, i) => a !== '-L' && args[i - 1] !== '-L');
     assert.ok(nativeRun(['-D', ...decodeArgs], text).stdout.equals(Buffer.from(data)), 'the program decodes the text');
     assert.deepStrictEqual(decode(made.stdout, { dictionary }), data);
@@ -137,7 +152,7 @@ test('an unknown word: the program\'s message, the word, its line and its number
 
 test('a damaged text, repairs off, and a text with no words', () => {
   const text = encode(randomBytes(500, 9), { clock: 5 });
-  const cut = text.slice(0, text.length / 2);
+  const cut = text.slice(0, text.lastIndexOf(' ', text.length / 2));
   fs.writeFileSync(path.join(work, 'cover.txt'), cut);
   const expected = nativeRun(['-D', 'cover.txt']);
   assert.strictEqual(expected.status, 2);
@@ -152,12 +167,12 @@ test('-V: the program\'s statistics and counts, through onMessage', () => {
   const data = randomBytes(1000, 10);
   const lines = [];
   const dictionary = new Dictionary(fs.readFileSync(words), { name: words, use: 'encode', verbose: true, onMessage: (t) => lines.push(t) });
-  const text = encodeBytes(data, { dictionary, verbose: true, onMessage: (t) => lines.push(t), clock: 7 });
+  const expected = nativeAtSecond(['-E', '-V', '-F', words], data);
+  const text = encodeBytes(data, { dictionary, verbose: true, onMessage: (t) => lines.push(t), clock: expected.second });
   dictionary.free();
-  const expected = nativeRun(['-E', '-V', '-F', words], data);
   assert.ok(lines.every((line) => line.endsWith('\n')));
   assert.strictEqual(lines.join(''), expected.stderr);
-  assert.ok(tail(text).equals(tail(expected.stdout)));
+  assert.ok(Buffer.from(text).equals(expected.stdout));
 });
 
 function nativeList(args) {
