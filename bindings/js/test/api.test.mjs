@@ -196,7 +196,7 @@ test('dictionaries: counts, -W, errors with the program\'s messages', () => {
   fs.writeFileSync(path.join(work, 'gap.txt'), 'apple\n\nbanana\ncherry\n');
   const gap = new Dictionary('apple\n\nbanana\ncherry\n', { name: 'gap.txt' });
   const refused = nativeRun(['-E', '-F', 'gap.txt'], 'x');
-  if (refused.status === 0) return;
+  assert.strictEqual(refused.status, 2);
   assert.throws(() => encode('x', { dictionary: gap }), (e) => e.code === 'DICTIONARY' && `${e.message}\n` === refused.stderr);
 });
 
