@@ -230,7 +230,8 @@ test('bad arguments are refused, and a freed dictionary is not used', () => {
 
 test('memory stays flat over many runs and streams', () => {
   const data = randomBytes(1 << 16, 12);
-  const heap = () => process.memoryUsage().arrayBuffers;
+  // WebAssembly memory counts as external memory.
+  const heap = () => process.memoryUsage().external;
   const text = encode(data, { clock: 0 });
   for (let i = 0; i < 30; i++) decode(text);
   const before = heap();

@@ -51,9 +51,12 @@ test('the installed package holds its files, the program\'s version, the licence
 
 test('the package reports the program\'s version', () => {
   const done = run(process.execPath, ['--input-type=module', '-e', "import { version } from 'verbit'; console.log(version);"]);
-  assert.strictEqual(done.stderr, '');
+  assert.strictEqual(withoutNodeWarnings(done.stderr), '');
   assert.strictEqual(done.stdout, `${version}\n`);
 });
+
+// Node 18 warns of its experimental web streams; nothing else may come on standard error.
+const withoutNodeWarnings = (text) => text.replace(/^.*(ExperimentalWarning|--trace-warnings).*\n/gm, '');
 
 // Each ```js block, and the ```text block right after it when there is one: what it prints.
 function examples(markdown) {
@@ -70,7 +73,7 @@ for (const [i, example] of examples(readme).entries()) {
     fs.writeFileSync(file, example.code);
     const done = run(process.execPath, [file]);
     assert.strictEqual(done.status, 0, done.stderr);
-    assert.strictEqual(done.stderr, '');
+    assert.strictEqual(withoutNodeWarnings(done.stderr), '');
     if (example.output !== null) assert.strictEqual(done.stdout, example.output);
   });
 }
