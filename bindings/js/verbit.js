@@ -206,6 +206,9 @@ function withOptions(options, body) {
 }
 
 const dictionaries = new FinalizationRegistry((handle) => wasm._verbit_dictionary_free(handle));
+// For encoders and decoders, which hold their dictionary for as long as they run: gives its handle
+// (0 for verbit's own list) and release(), which frees it if it was freed meanwhile.
+let holdDictionary;
 
 /** A dictionary: verbit's own word list, a word list (one word per line) or prose. Loaded once,
  * it serves any number of encodes and decodes. */
@@ -262,20 +265,21 @@ export class Dictionary {
     if (this.#users === 0) wasm._verbit_dictionary_free(this.#handle);
   }
 
-  // For encoders and decoders, which hold the dictionary for as long as they run.
-  static hold(dictionary) {
-    if (dictionary === undefined || dictionary === null) return { handle: 0, release() {} };
-    if (!(dictionary instanceof Dictionary)) throw new TypeError('verbit: dictionary must be a Dictionary');
-    const handle = dictionary.#live();
-    dictionary.#users++;
-    let held = true;
-    return {
-      handle,
-      release() {
-        if (!held) return;
-        held = false;
-        if (--dictionary.#users === 0 && dictionary.#freed) wasm._verbit_dictionary_free(handle);
-      },
+  static {
+    holdDictionary = (dictionary) => {
+      if (dictionary === undefined || dictionary === null) return { handle: 0, release() {} };
+      if (!(dictionary instanceof Dictionary)) throw new TypeError('verbit: dictionary must be a Dictionary');
+      const handle = dictionary.#live();
+      dictionary.#users++;
+      let held = true;
+      return {
+        handle,
+        release() {
+          if (!held) return;
+          held = false;
+          if (--dictionary.#users === 0 && dictionary.#freed) wasm._verbit_dictionary_free(handle);
+        },
+      };
     };
   }
 }
@@ -304,7 +308,7 @@ function textOf(bytes) {
 
 // One call of verbit_encode or verbit_decode; the result is the library's, copied out and freed.
 function wholeBuffer(call, options, input, partialWanted) {
-  const dictionary = Dictionary.hold(options.dictionary);
+  const dictionary = holdDictionary(options.dictionary);
   try {
     return withOptions(options, (opts) => withBytes(input, (at, size) => withMemory(8, (slots) => {
       wasm.HEAPU32[slots >> 2] = 0;
@@ -371,7 +375,7 @@ class Run {
   #state;
 
   constructor(kind, options) {
-    const dictionary = Dictionary.hold(options.dictionary);
+    const dictionary = holdDictionary(options.dictionary);
     const onMessage = options.onMessage;
     // The message listener stays for the run's life: the library reports counts as it goes.
     const listener = onMessage ? nextListener++ : 0;
@@ -492,16 +496,20 @@ export class Decoder extends Run {
   constructor(options = {}) { super(kDecoding, options); }
 }
 
+// A stream that fails, for whatever reason, frees its run at once.
 function transformer(run) {
+  const step = (controller, make) => {
+    try {
+      const out = make();
+      if (out.length > 0) controller.enqueue(out);
+    } catch (e) {
+      run.free();
+      throw e;
+    }
+  };
   return {
-    transform(chunk, controller) {
-      const out = run.write(chunk);
-      if (out.length > 0) controller.enqueue(out);
-    },
-    flush(controller) {
-      const out = run.end();
-      if (out.length > 0) controller.enqueue(out);
-    },
+    transform(chunk, controller) { step(controller, () => run.write(chunk)); },
+    flush(controller) { step(controller, () => run.end()); },
   };
 }
 
