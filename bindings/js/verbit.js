@@ -426,13 +426,20 @@ class Run {
     runs.register(this, state, this);
   }
 
-  // Moves the output waiting in the library into parts.
+  // Moves the output waiting in the library into parts, as one block copied once.
   #drain(parts) {
     const { kind, handle, window } = this.#state;
-    while (kind.pending(handle) > 0) {
-      const got = kind.take(handle, window, kWindow);
-      parts.push(wasm.HEAPU8.slice(window, window + got));
+    const size = kind.pending(handle);
+    if (size === 0) return;
+    const out = new Uint8Array(size);
+    let at = 0;
+    while (at < size) {
+      const got = kind.take(handle, window, Math.min(kWindow, size - at));
+      if (got === 0) break;
+      out.set(wasm.HEAPU8.subarray(window, window + got), at);
+      at += got;
     }
+    parts.push(at === size ? out : out.subarray(0, at));
   }
 
   #fail(parts) {
