@@ -32,35 +32,64 @@ function fromBase64(text) {
 }
 
 // Who listens to the library's messages and written bytes, by the number handed to it as context.
+// A listener that throws must not unwind through the library's frames: its first exception is
+// kept, and thrown when the library's call has returned.
 const listeners = new Map();
 let nextListener = 1;
 
-function withListener(listener, body) {
-  if (!listener) return body(0);
+function addListener(hear) {
+  if (hear === undefined || hear === null) return 0;
+  if (typeof hear !== 'function') throw new TypeError('verbit: onMessage must be a function');
   const id = nextListener++;
-  listeners.set(id, listener);
+  listeners.set(id, { hear, error: null });
+  return id;
+}
+
+// Throws what the listener threw since the last look.
+function checkListener(id) {
+  const listener = listeners.get(id);
+  if (!listener || listener.error === null) return;
+  const { error } = listener;
+  listener.error = null;
+  throw error;
+}
+
+function withListener(hear, body) {
+  const id = addListener(hear);
   try {
-    return body(id);
+    const result = body(id);
+    checkListener(id);
+    return result;
   } finally {
     listeners.delete(id);
   }
 }
 
-const wasm = await createVerbitWasm({
+function tell(context, value) {
+  const listener = listeners.get(context);
+  if (!listener || listener.error !== null) return;
+  try {
+    listener.hear(value());
+  } catch (e) {
+    listener.error = e;
+  }
+}
+
+// The instance, or the reason it could not be made (a policy that forbids compiling WebAssembly).
+let failInstantiation;
+const instantiationFailed = new Promise((resolve, reject) => { failInstantiation = reject; });
+const wasm = await Promise.race([instantiationFailed, createVerbitWasm({
   instantiateWasm(imports, receive) {
-    WebAssembly.instantiate(fromBase64(wasmBase64), imports).then((made) => receive(made.instance, made.module));
+    WebAssembly.instantiate(fromBase64(wasmBase64), imports)
+      .then((made) => receive(made.instance, made.module), failInstantiation);
     return {};
   },
-  verbitMessage(context, text) {
-    const listener = listeners.get(context);
-    if (listener) listener(cString(text));
-  },
+  verbitMessage(context, text) { tell(context, () => cString(text)); },
   verbitWrite(context, bytes, size) {
-    const listener = listeners.get(context);
-    if (listener) listener(wasm.HEAPU8.slice(bytes, bytes + size));
+    tell(context, () => wasm.HEAPU8.slice(bytes, bytes + size));
     return 0;
   },
-});
+})]);
 
 /** Resolved once the WebAssembly module is ready; the module waits for it itself, so every
  * function may be called as soon as the import is done. */
@@ -182,10 +211,11 @@ function checkInteger(value, what) {
   return value;
 }
 
+// Any whole second, taken modulo 2^32 as the command line takes the clock; -1 asks for the current.
 function clockSeconds(clock) {
   if (clock === undefined || clock === null) return -1;
-  if (clock instanceof Date) return Math.floor(clock.getTime() / 1000);
-  return checkInteger(clock, 'clock');
+  const seconds = clock instanceof Date ? Math.floor(clock.getTime() / 1000) : checkInteger(clock, 'clock');
+  return ((seconds % 2 ** 32) + 2 ** 32) % 2 ** 32;
 }
 
 // A verbit_options in WebAssembly memory for the body, with the message listener in place.
@@ -378,8 +408,7 @@ class Run {
     const dictionary = holdDictionary(options.dictionary);
     const onMessage = options.onMessage;
     // The message listener stays for the run's life: the library reports counts as it goes.
-    const listener = onMessage ? nextListener++ : 0;
-    if (onMessage) listeners.set(listener, onMessage);
+    const listener = addListener(onMessage);
     const state = {
       kind, dictionary, listener, handle: 0, options: 0, names: [], window: 0, keepPartial: !!options.keepPartial,
       close() {
@@ -418,6 +447,7 @@ class Run {
         callWithError((error) => kind.make(dictionary.handle, state.options, 0, 0, slot, error));
         return wasm.HEAPU32[slot >> 2];
       });
+      checkListener(listener);
     } catch (e) {
       state.close();
       throw e;
@@ -458,6 +488,16 @@ class Run {
     this.#state.close();
   }
 
+  // A message listener that threw ends the run, with its exception.
+  #checkListener() {
+    try {
+      checkListener(this.#state.listener);
+    } catch (e) {
+      this.#end();
+      throw e;
+    }
+  }
+
   #live() {
     if (this.#state.handle === 0) throw new VerbitError('USAGE', 'verbit: the stream has ended.');
     return this.#state;
@@ -473,6 +513,7 @@ class Run {
       wasm.HEAPU8.set(piece, state.window);
       if (state.kind.feed(state.handle, state.window, piece.length) !== 0) throw this.#fail(parts);
       this.#drain(parts);
+      this.#checkListener();
     }
     return concatBytes(parts.length ? parts : [new Uint8Array(0)]);
   }
@@ -483,6 +524,7 @@ class Run {
     const parts = [];
     if (state.kind.finish(state.handle) !== 0) throw this.#fail(parts);
     this.#drain(parts);
+    this.#checkListener();
     this.#end();
     return concatBytes(parts.length ? parts : [new Uint8Array(0)]);
   }

@@ -246,3 +246,16 @@ test('memory stays flat over many runs and streams', () => {
   // The WebAssembly memory would grow by many megabytes if any run leaked its buffers.
   assert.ok(heap() - before < 8 << 20, `${heap() - before} more bytes`);
 });
+
+test('an onMessage that throws fails the call with its exception, and leaves the library sound', () => {
+  const boom = new Error('listener failed');
+  const throwing = { verbose: true, onMessage: () => { throw boom; } };
+  assert.throws(() => Dictionary.builtin(throwing), (e) => e === boom);
+  assert.throws(() => encode('data', { ...throwing, clock: 0 }), (e) => e === boom);
+  const encoder = new Encoder({ ...throwing, clock: 0 });
+  encoder.write('data');
+  assert.throws(() => encoder.end(), (e) => e === boom);
+  assert.throws(() => encoder.write('more'), (e) => e.code === 'USAGE', 'the run has ended');
+  assert.throws(() => encode('x', { onMessage: 'not a function' }), TypeError);
+  assert.deepStrictEqual(decode(encode('still sound', { clock: 0 })), new TextEncoder().encode('still sound'));
+});
