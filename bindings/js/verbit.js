@@ -472,9 +472,10 @@ class Run {
     parts.push(at === size ? out : out.subarray(0, at));
   }
 
-  #fail(parts) {
+  #fail(parts, status) {
     const state = this.#state;
-    const failure = errorOf(state.kind.error(state.handle));
+    const error = state.kind.error(state.handle);
+    const failure = error !== 0 ? errorOf(error) : new VerbitError(kStatusNames[status] || 'USAGE', '');
     if (state.keepPartial) {
       this.#drain(parts);
       failure.partial = concatBytes(parts.length ? parts : [new Uint8Array(0)]);
@@ -511,7 +512,8 @@ class Run {
     for (let at = 0; at < bytes.length; at += kWindow) {
       const piece = bytes.subarray(at, at + kWindow);
       wasm.HEAPU8.set(piece, state.window);
-      if (state.kind.feed(state.handle, state.window, piece.length) !== 0) throw this.#fail(parts);
+      const status = state.kind.feed(state.handle, state.window, piece.length);
+      if (status !== 0) throw this.#fail(parts, status);
       this.#drain(parts);
       this.#checkListener();
     }
@@ -522,7 +524,8 @@ class Run {
   end() {
     const state = this.#live();
     const parts = [];
-    if (state.kind.finish(state.handle) !== 0) throw this.#fail(parts);
+    const status = state.kind.finish(state.handle);
+    if (status !== 0) throw this.#fail(parts, status);
     this.#drain(parts);
     this.#checkListener();
     this.#end();
