@@ -38,7 +38,7 @@ std::string escaped_name(std::string_view name) {
   return shown;
 }
 
-const char* reason_text(int error) { return std::strerror(error); }
+const char* system_reason(int error) { return std::strerror(error); }
 
 bool is_standard_name(const char* name) { return std::strcmp(name, "-") == 0; }
 

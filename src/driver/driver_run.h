@@ -49,7 +49,7 @@ int fail_with(DriverRun& run, const verbit_error* error);
 // A name as messages show it on a terminal, escaped as the library escapes names.
 std::string escaped_name(std::string_view name);
 // The reason of a failed read or write, from its errno.
-const char* reason_text(int error);
+const char* system_reason(int error);
 // "input file NAME" or "standard input", and "output file NAME" or "standard output".
 std::string input_label(const DriverRun& run);
 std::string output_label(const DriverRun& run);

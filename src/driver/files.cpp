@@ -18,7 +18,7 @@ bool reaches_closed_stream(const DriverRun& run, const char* name) {
 }
 
 int refuse_closed_stream(DriverRun& run, const char* what, const char* name) {
-  return fail(run, "Cannot open %s %s: %s\n", what, escaped_name(name).c_str(), reason_text(EBADF));
+  return fail(run, "Cannot open %s %s: %s\n", what, escaped_name(name).c_str(), system_reason(EBADF));
 }
 
 bool builtin_dictionary(const DriverRun& run) { return run.dictionary_name == nullptr; }

@@ -22,7 +22,7 @@ int open_output_file(DriverRun& run, OutputFile& output, const char* name, const
   }
   if (file == nullptr) {
     int error = errno != 0 ? errno : EIO;
-    return fail(run, "Cannot open %s %s: %s\n", what, escaped_name(name).c_str(), reason_text(error));
+    return fail(run, "Cannot open %s %s: %s\n", what, escaped_name(name).c_str(), system_reason(error));
   }
   return kExitOk;
 }
@@ -32,7 +32,7 @@ int commit_output_file(DriverRun& run, OutputFile& output, const char* what) {
   if (!replace_file(output.temp_name, output.target.target)) {
     int error = errno != 0 ? errno : EIO;
     discard_output_file(output, nullptr);
-    return fail(run, "Cannot write %s %s: %s\n", what, escaped_name(output.name).c_str(), reason_text(error));
+    return fail(run, "Cannot write %s %s: %s\n", what, escaped_name(output.name).c_str(), system_reason(error));
   }
   output.temp_name.clear();
   return kExitOk;

@@ -200,7 +200,7 @@ int pass_input(DriverRun& run) {
     errno = 0;
     size_t got = std::fread(block.get(), 1, kInputBlock, run.input);
     if (std::ferror(run.input))
-      return fail(run, "Cannot read %s: %s\n", input_label(run).c_str(), reason_text(errno != 0 ? errno : EIO));
+      return fail(run, "Cannot read %s: %s\n", input_label(run).c_str(), system_reason(errno != 0 ? errno : EIO));
     if (got == 0) break;
     int status = feed_library(run, block.get(), got);
     if (status != kExitOk) return status;
@@ -219,7 +219,7 @@ int finish_output(DriverRun& run) {
   errno = 0;
   if (std::fclose(file) != 0 && error == 0) error = errno != 0 ? errno : EIO;
   if (error == 0) return kExitOk;
-  return fail(run, "Cannot write %s: %s\n", output_label(run).c_str(), reason_text(error));
+  return fail(run, "Cannot write %s: %s\n", output_label(run).c_str(), system_reason(error));
 }
 
 // -W: the list goes into the file opened in step 5, which is closed whatever happens.
@@ -237,7 +237,7 @@ int write_word_list(DriverRun& run, const char* name) {
   if (std::fclose(file) != 0 && closing == 0) closing = errno != 0 ? errno : EIO;
   if (status == kExitOk && closing != 0)
     status = fail(run, "Cannot write output dictionary file %s: %s\n", escaped_name(name).c_str(),
-                  reason_text(closing));
+                  system_reason(closing));
   return status;
 }
 
