@@ -16,9 +16,9 @@ namespace fuzz {
 
 // With fewer than two words every frame would map to one word, or to no word at all.
 inline int check_dictionary_carries_data(RunState& state) {
-  if (state.word_count >= 2) return kStatusOk;
+  if (state.dictionary->word_count >= 2) return kStatusOk;
   return fail(state, "Word list file %s has too few words (%ld): at least 2 are needed.\n",
-              printable_name(state.dictionary_name).c_str(), static_cast<long>(state.word_count));
+              printable_name(state.dictionary_name).c_str(), static_cast<long>(state.dictionary->word_count));
 }
 
 // The dictionary file is closed as soon as it is loaded, whatever the load gave.

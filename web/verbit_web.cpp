@@ -6,10 +6,10 @@
 #include "driver/run_modes.h"
 
 extern "C" int verbit_web_run(int argc, char** argv, uint32_t clock_seconds, const char* messages_name) {
-  RunState state;
+  DriverRun run;
   FILE* messages = std::fopen(messages_name, "w");
-  if (messages != nullptr) state.messages = messages;
-  int status = run_verbit(state, argc, argv, clock_seconds);
+  if (messages != nullptr) run.messages = messages;
+  int status = run_verbit(run, argc, argv, clock_seconds);
   std::fflush(nullptr);
   if (messages != nullptr) std::fclose(messages);
   return status;

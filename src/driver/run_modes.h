@@ -7,7 +7,6 @@
 #include "driver/driver_run.h"
 
 // The whole run; returns the exit status, 0 or 2. The clock's seconds pick the decoy word.
+// Warnings, statistics, the usage text and the failure message go to run.messages (standard error
+// unless set otherwise before).
 int run_verbit(DriverRun& run, int argc, const char* const* argv, uint32_t clock_seconds);
-
-// The page (web/verbit_web.cpp) still names the run's record by its old name.
-using RunState = DriverRun;
