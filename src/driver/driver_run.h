@@ -17,7 +17,6 @@ struct DriverRun {
   // Settings from the command line.
   int verbose = 0;
   int32_t line_length = 65;
-  bool text_mode = false;                 // -T: the dictionary is prose
   const char* dictionary_name = nullptr;  // -F or -T's file; nullptr: verbit's own list, built in
   FILE* messages = stderr;                // warnings, statistics and the failure message
   unsigned closed_standard_streams = 0;   // bit d: descriptor d was closed when verbit started
@@ -31,7 +30,6 @@ struct DriverRun {
   // What it writes: the data output (standard output unless a name is given) or -W's list.
   FILE* output = stdout;  // nullptr once closed
   const char* output_name = "-";
-  int output_error = 0;  // errno of the first failed write, flush or close
   OutputFile output_file;
   FILE* word_list_file = nullptr;
 

@@ -52,21 +52,21 @@ int read_dictionary_file(void* context, void* into, size_t room, size_t* got) {
   return 0;
 }
 
-// The text or data the library makes goes to the output as it comes.
-int write_output(void* context, const char* bytes, size_t size) {
-  DriverRun& run = *static_cast<DriverRun*>(context);
-  if (run.output == nullptr) return EBADF;
-  errno = 0;
-  if (std::fwrite(bytes, 1, size, run.output) == size) return 0;
-  run.output_error = errno != 0 ? errno : EIO;
-  return run.output_error;
-}
-
-int write_word_list_file(void* context, const char* bytes, size_t size) {
-  FILE* file = static_cast<FILE*>(context);
+// What the library makes goes to the file as it comes; an error fails the library's call.
+int write_file(FILE* file, const char* bytes, size_t size) {
+  if (file == nullptr) return EBADF;
   errno = 0;
   if (std::fwrite(bytes, 1, size, file) == size) return 0;
   return errno != 0 ? errno : EIO;
+}
+
+// The encoder or decoder is made before its output opens, so it writes to the run's output.
+int write_output(void* context, const char* bytes, size_t size) {
+  return write_file(static_cast<DriverRun*>(context)->output, bytes, size);
+}
+
+int write_word_list_file(void* context, const char* bytes, size_t size) {
+  return write_file(static_cast<FILE*>(context), bytes, size);
 }
 
 verbit_options run_options(DriverRun& run, uint32_t clock_seconds) {
@@ -97,7 +97,6 @@ int report_memory_failure(DriverRun& run) {
 void take_settings(DriverRun& run, const CommandLine& line) {
   run.verbose = line.verbose;
   run.line_length = line.line_length;
-  run.text_mode = line.text_mode;
   run.dictionary_name = line.dictionary_name;
 }
 
@@ -212,9 +211,8 @@ int pass_input(DriverRun& run) {
 int finish_output(DriverRun& run) {
   FILE* file = run.output;
   run.output = nullptr;
-  int error = run.output_error;
   errno = 0;
-  if (std::fflush(file) != 0 && error == 0) error = errno != 0 ? errno : EIO;
+  int error = std::fflush(file) == 0 ? 0 : (errno != 0 ? errno : EIO);
   // fclose releases the FILE even when it fails, so it is forgotten whatever fclose returns.
   errno = 0;
   if (std::fclose(file) != 0 && error == 0) error = errno != 0 ? errno : EIO;
