@@ -1,6 +1,5 @@
-// The two sides of the file-system helpers. POSIX: a file is its device and inode number, and
-// streams are binary already. Windows: a file is its volume serial number and file index, and the
-// standard streams are switched to binary mode.
+// The two sides of the file-system helpers. POSIX: a file is its device and inode number, streams
+// are binary already. Windows: a file is its volume serial number and file index, streams are not.
 #include "driver/file_system.h"
 
 #if defined(_WIN32)

@@ -1,7 +1,5 @@
-// The steps of one run, in this order: nothing is written before the command line is read to its
-// end, the input and the dictionary are open, and the dictionary is loaded and accepted. Every
-// failure comes back as a status; the driver prints its message, removes an output it had begun,
-// and returns 2. The work itself is the library's, through its public interface only.
+// The steps of one run, on the library's public interface: nothing is written before the command
+// line is read, the input and dictionary are open, and the dictionary is loaded and accepted.
 #include "driver/run_modes.h"
 
 #include <cerrno>
@@ -258,6 +256,8 @@ int commit_output(DriverRun& run, const CommandLine& line) {
   return commit_output_file(run, run.output_file, output_kind(line));
 }
 
+// Every failure comes back as a status; run_verbit prints its message, removes an output begun,
+// and returns 2.
 int carry_out(DriverRun& run, const CommandLine& line, const char* program_name, uint32_t clock_seconds) {
   int status = check_plan(run, line);
   if (status == kExitOk && line.end == ScanEnd::Usage) {
