@@ -69,7 +69,10 @@ TEST(LibraryRoundTrip, EveryDictionaryGivesTheBytesBack) {
 }
 
 TEST(LibraryPieces, HowTheInputIsCutChangesNoByte) {
-  const Cutting cuttings[] = {{1, 1, false}, {-1, 7, false}, {-1, 8, true}, {263, 1, false}, {0, 1, true}};
+  // Pieces around the size below which the encoder waits for more (a batch's frames reach 264
+  // bytes at most), random sizes, one byte, and all at once.
+  const Cutting cuttings[] = {{1, 1, false},   {-1, 7, false},  {-1, 8, true},   {263, 1, false},
+                              {264, 1, false}, {265, 1, false}, {4096, 1, true}, {0, 1, true}};
   for (const DictionaryCase& c : kDictionaries) {
     Loaded loaded(c.bytes != nullptr ? *c.bytes : "", c.flags);
     const verbit_dictionary* dictionary = c.bytes != nullptr ? loaded.dictionary : nullptr;
@@ -94,7 +97,8 @@ TEST(LibraryPieces, HowTheInputIsCutChangesNoByte) {
 // one of those seconds gives its text exactly.
 TEST(LibraryMatchesCommandLine, SameTextAtTheSameSecond) {
   std::string dir = make_temp_dir();
-  write_file(dir + "/data.bin", random_bytes(100000, 5));
+  // More than one of the command line's input blocks, so that its blocks and the fed pieces differ.
+  write_file(dir + "/data.bin", random_bytes(700000, 5));
   write_file(dir + "/list.txt", kSmallList);
   write_file(dir + "/prose.txt", kProse);
   struct Case {
@@ -404,4 +408,31 @@ TEST(LibraryNames, EscapedAsTheMessagesShowThem) {
   EXPECT_EQ(verbit_escape_name(name, sizeof name - 1, buffer, 4), length);
   EXPECT_STREQ(buffer, "bad");
   EXPECT_STREQ(verbit_version(), VERBIT_VERSION);
+}
+
+// A stream's size, when the caller knows it, sizes the block it is read into; it changes nothing
+// else, and a size no block of this machine can hold is memory that runs out.
+TEST(LibraryDictionary, StreamSizeHint) {
+  for (uint64_t hint : {uint64_t{0}, uint64_t{kSmallList.size()}, uint64_t{3}, uint64_t{1} << 20}) {
+    Chunks chunks{kSmallList};
+    verbit_options options = options_with(kClock);
+    options.size_hint = hint;
+    verbit_dictionary* dictionary = nullptr;
+    ASSERT_EQ(verbit_dictionary_load_stream(read_chunks, &chunks, "list.txt", 0, &options, &dictionary, nullptr),
+              VERBIT_OK)
+        << hint;
+    std::string written;
+    verbit_dictionary_write_list(dictionary, library_test::append_to_string, &written, "out", nullptr);
+    EXPECT_EQ(written, kSmallList) << hint;
+    verbit_dictionary_free(dictionary);
+  }
+  Chunks chunks{kSmallList};
+  verbit_options options = options_with(kClock);
+  options.size_hint = UINT64_MAX;
+  verbit_dictionary* dictionary = nullptr;
+  verbit_error* error = nullptr;
+  EXPECT_EQ(verbit_dictionary_load_stream(read_chunks, &chunks, "list.txt", 0, &options, &dictionary, &error),
+            VERBIT_ERROR_MEMORY);
+  EXPECT_STREQ(verbit_error_message(error), "Cannot allocate memory for word list file list.txt.\n");
+  verbit_error_free(error);
 }
