@@ -310,3 +310,9 @@ void remove_file(const std::string& name) { unlink(name.c_str()); }
 void use_binary_standard_streams() {}
 
 #endif
+
+uint64_t regular_file_size(FILE* file) {
+  struct stat info;
+  if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0) return 0;
+  return static_cast<uint64_t>(info.st_size);
+}

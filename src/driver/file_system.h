@@ -66,6 +66,10 @@ FILE* create_file_beside(const std::string& path, std::string& temp_name, const 
 bool replace_file(const std::string& from, const std::string& to);
 void remove_file(const std::string& name);
 
+// The size of an open regular file, so that it can be read in one block; 0 for any other file, or
+// when the system cannot tell.
+uint64_t regular_file_size(FILE* file);
+
 // Standard input, output and error pass bytes unchanged (Windows would otherwise turn LF into
 // CR LF and stop reading at a Ctrl-Z byte). Nothing to do on POSIX systems.
 void use_binary_standard_streams();

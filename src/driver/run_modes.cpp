@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "driver/command_line.h"
+#include "driver/file_system.h"
 #include "driver/files.h"
 #include "driver/output_file.h"
 #include "driver/usage.h"
@@ -142,8 +143,10 @@ int load_dictionary(DriverRun& run, const CommandLine& line, const verbit_option
   if (run.dictionary_file == nullptr) {
     loaded = verbit_dictionary_builtin(load_flags(line), &options, &run.dictionary, &error);
   } else {
+    verbit_options sized = options;
+    sized.size_hint = regular_file_size(run.dictionary_file);
     loaded = verbit_dictionary_load_stream(read_dictionary_file, run.dictionary_file, run.dictionary_name,
-                                           load_flags(line), &options, &run.dictionary, &error);
+                                           load_flags(line), &sized, &run.dictionary, &error);
     std::fclose(run.dictionary_file);
     run.dictionary_file = nullptr;
   }
