@@ -1,0 +1,679 @@
+// module.cpp: verbit._verbit, the Python layer over the C interface of verbit.h: dictionaries,
+// one-call and streaming encoding and decoding, and failures raised as verbit's exceptions.
+//
+// Only verbit.h is used. The library's work runs with the GIL released; output is kept by the
+// library (no write callback) and handed to Python file objects once the GIL is held again, so no
+// callback ever needs the GIL from inside the library. Streams are fed in pieces of at most
+// kFeedPiece bytes, so the text waiting to be written stays small whatever the caller hands over.
+#include <pybind11/pybind11.h>
+
+#include <atomic>
+#include <cstring>
+#include <string>
+
+#include "verbit.h"
+
+namespace py = pybind11;
+
+namespace {
+
+constexpr size_t kFeedPiece = 256 * 1024;
+
+// ---- Bytes and texts -------------------------------------------------------------------------
+
+// A text's bytes: texts travel as str decoded from UTF-8 with surrogateescape, so that a list in
+// another encoding (Latin-1) keeps every byte.
+py::str text_from_bytes(const char *bytes, size_t size) {
+  PyObject *text = PyUnicode_DecodeUTF8(bytes, static_cast<Py_ssize_t>(size), "surrogateescape");
+  if (!text) throw py::error_already_set();
+  return py::reinterpret_steal<py::str>(text);
+}
+
+py::bytes bytes_from_text(const py::str &text) {
+  PyObject *bytes = PyUnicode_AsEncodedString(text.ptr(), "utf-8", "surrogateescape");
+  if (!bytes) throw py::error_already_set();
+  return py::reinterpret_steal<py::bytes>(bytes);
+}
+
+// A read-only view of a bytes-like object (bytes, bytearray, memoryview, ...) or, where texts are
+// taken, of a str's bytes. The view stays valid while the GIL is released: the buffer is exported,
+// so a bytearray cannot be resized meanwhile.
+struct InputBytes {
+  py::object owner;
+  Py_buffer view{};
+  bool has_view = false;
+
+  InputBytes(const py::handle &object, bool text_allowed, const char *what) {
+    if (PyUnicode_Check(object.ptr())) {
+      if (!text_allowed) throw py::type_error(std::string(what) + " must be a bytes-like object, not str");
+      owner = bytes_from_text(py::reinterpret_borrow<py::str>(object));
+    } else {
+      owner = py::reinterpret_borrow<py::object>(object);
+    }
+    if (PyObject_GetBuffer(owner.ptr(), &view, PyBUF_SIMPLE) != 0) {
+      PyErr_Clear();
+      throw py::type_error(std::string(what) + (text_allowed ? " must be str or a bytes-like object, not "
+                                                             : " must be a bytes-like object, not ") +
+                           Py_TYPE(object.ptr())->tp_name);
+    }
+    has_view = true;
+  }
+  InputBytes(const InputBytes &) = delete;
+  InputBytes &operator=(const InputBytes &) = delete;
+  ~InputBytes() {
+    if (has_view) PyBuffer_Release(&view);
+  }
+  const char *data() const { return static_cast<const char *>(view.buf); }
+  size_t size() const { return static_cast<size_t>(view.len); }
+};
+
+// ---- Failures --------------------------------------------------------------------------------
+
+// The exception classes live in verbit._errors (plain Python); they are looked up once.
+struct ErrorClasses {
+  py::object usage, memory, file, dictionary, word_not_found, damaged, error;
+};
+
+ErrorClasses &error_classes() {
+  // Never destroyed: the interpreter may be gone by the time static destructors run.
+  static ErrorClasses *classes = [] {
+    py::module_ errors = py::module_::import("verbit._errors");
+    auto *made = new ErrorClasses;
+    made->usage = errors.attr("UsageError");
+    made->memory = errors.attr("OutOfMemoryError");
+    made->file = errors.attr("FileError");
+    made->dictionary = errors.attr("DictionaryError");
+    made->word_not_found = errors.attr("WordNotFound");
+    made->damaged = errors.attr("DamagedText");
+    made->error = errors.attr("Error");
+    return made;
+  }();
+  return *classes;
+}
+
+// The message as the command line prints it, without the newline that ends its last line.
+py::str message_of(const verbit_error *error) {
+  const char *message = verbit_error_message(error);
+  size_t size = message ? std::strlen(message) : 0;
+  if (size > 0 && message[size - 1] == '\n') --size;
+  return text_from_bytes(message ? message : "", size);
+}
+
+// Raises the exception for a failure; partial, when not None, is what a decode gave before it.
+[[noreturn]] void raise_failure(const verbit_error *error, const py::object &partial = py::none()) {
+  ErrorClasses &classes = error_classes();
+  py::str message = message_of(error);
+  py::object exception;
+  switch (verbit_error_code(error)) {
+    case VERBIT_ERROR_USAGE:
+      exception = classes.usage(message);
+      break;
+    case VERBIT_ERROR_MEMORY:
+      exception = classes.memory(message);
+      break;
+    case VERBIT_ERROR_READ:
+    case VERBIT_ERROR_WRITE:
+      exception = classes.file(message, verbit_error_system(error));
+      break;
+    case VERBIT_ERROR_DICTIONARY:
+      exception = classes.dictionary(message);
+      break;
+    case VERBIT_ERROR_WORD_NOT_FOUND: {
+      size_t length = 0;
+      const char *word = verbit_error_word(error, &length);
+      py::object word_text = word ? py::object(text_from_bytes(word, length)) : py::object(py::none());
+      exception = classes.word_not_found(message, word_text, verbit_error_line(error),
+                                         verbit_error_word_number(error));
+      break;
+    }
+    case VERBIT_ERROR_DAMAGED:
+      exception = classes.damaged(message);
+      break;
+    default:
+      exception = classes.error(message);
+      break;
+  }
+  exception.attr("partial") = partial;
+  PyErr_SetObject(reinterpret_cast<PyObject *>(Py_TYPE(exception.ptr())), exception.ptr());
+  throw py::error_already_set();
+}
+
+// A verbit_error handed out by a function that makes an object: raised, then freed.
+[[noreturn]] void raise_owned_failure(verbit_error *error) {
+  struct Freed {
+    verbit_error *error;
+    ~Freed() { verbit_error_free(error); }
+  } freed{error};
+  raise_failure(error);
+}
+
+// ---- Options ---------------------------------------------------------------------------------
+
+int32_t line_length_from(const py::object &line_length) {
+  PyObject *index = PyNumber_Index(line_length.ptr());
+  if (!index) throw py::error_already_set();
+  int overflow = 0;
+  long long value = PyLong_AsLongLongAndOverflow(index, &overflow);
+  Py_DECREF(index);
+  if (value == -1 && PyErr_Occurred()) throw py::error_already_set();
+  // Out-of-range values go on to the library, which refuses them with its own message; values no
+  // int32_t holds become 0, refused the same way.
+  if (overflow != 0 || value < INT32_MIN || value > INT32_MAX) return 0;
+  return static_cast<int32_t>(value);
+}
+
+// The clock second: None is now; any integer is taken modulo 2^32, as the command line takes the
+// clock, so that -1 means the second before the epoch's 2^32nd rather than "now".
+int64_t clock_from(const py::object &clock) {
+  if (clock.is_none()) return -1;
+  PyObject *index = PyNumber_Index(clock.ptr());
+  if (!index) throw py::error_already_set();
+  py::object value = py::reinterpret_steal<py::object>(index);
+  py::int_ modulus(4294967296LL);
+  PyObject *reduced = PyNumber_Remainder(value.ptr(), modulus.ptr());
+  if (!reduced) throw py::error_already_set();
+  long long second = PyLong_AsLongLong(reduced);
+  Py_DECREF(reduced);
+  return second;
+}
+
+struct Names {
+  std::string input, output;
+  bool has_input = false, has_output = false;
+};
+
+void set_name(const py::object &name, std::string &into, bool &has) {
+  if (name.is_none()) return;
+  into = py::cast<std::string>(py::bytes(py::module_::import("os").attr("fsencode")(name)));
+  has = true;
+}
+
+verbit_options make_options(const py::object &line_length, const py::object &clock, bool repairs, bool keep_partial,
+                            Names &names) {
+  verbit_options options;
+  verbit_options_init(&options);
+  if (!line_length.is_none()) options.line_length = line_length_from(line_length);
+  options.clock_seconds = clock_from(clock);
+  options.repairs = repairs ? 1 : 0;
+  options.keep_partial = keep_partial ? 1 : 0;
+  if (names.has_input) options.input_name = names.input.c_str();
+  if (names.has_output) options.output_name = names.output.c_str();
+  return options;
+}
+
+// ---- Dictionaries ----------------------------------------------------------------------------
+
+struct Dictionary {
+  verbit_dictionary *handle = nullptr;
+  std::string name;
+  Dictionary() = default;
+  Dictionary(const Dictionary &) = delete;
+  Dictionary &operator=(const Dictionary &) = delete;
+  ~Dictionary() { verbit_dictionary_free(handle); }
+};
+
+const verbit_dictionary *handle_of(const py::object &dictionary) {
+  if (dictionary.is_none()) return nullptr;
+  return py::cast<Dictionary &>(dictionary).handle;
+}
+
+unsigned load_flags(bool prose) { return prose ? VERBIT_PROSE : 0u; }
+
+Dictionary *dictionary_builtin() {
+  auto made = std::make_unique<Dictionary>();
+  verbit_options options;
+  verbit_options_init(&options);
+  verbit_error *error = nullptr;
+  verbit_status status;
+  {
+    py::gil_scoped_release released;
+    status = verbit_dictionary_builtin(0, &options, &made->handle, &error);
+  }
+  if (status != VERBIT_OK) raise_owned_failure(error);
+  made->name = "<built-in>";
+  return made.release();
+}
+
+Dictionary *dictionary_from_file(const py::object &path, bool prose) {
+  py::object os = py::module_::import("os");
+  std::string file_name = py::cast<std::string>(py::bytes(os.attr("fsencode")(path)));
+  auto made = std::make_unique<Dictionary>();
+  verbit_options options;
+  verbit_options_init(&options);
+  verbit_error *error = nullptr;
+  verbit_status status;
+  {
+    py::gil_scoped_release released;
+    status = verbit_dictionary_load_file(file_name.c_str(), load_flags(prose), &options, &made->handle, &error);
+  }
+  if (status != VERBIT_OK) raise_owned_failure(error);
+  made->name = py::cast<std::string>(bytes_from_text(py::str(os.attr("fsdecode")(path))));
+  return made.release();
+}
+
+Dictionary *dictionary_from_bytes(const py::object &data, bool prose, const py::str &name) {
+  InputBytes bytes(data, false, "data");
+  std::string name_bytes = py::cast<std::string>(bytes_from_text(name));
+  auto made = std::make_unique<Dictionary>();
+  verbit_options options;
+  verbit_options_init(&options);
+  verbit_error *error = nullptr;
+  verbit_status status;
+  {
+    py::gil_scoped_release released;
+    status = verbit_dictionary_load_memory(bytes.data(), bytes.size(), name_bytes.c_str(), load_flags(prose),
+                                           &options, &made->handle, &error);
+  }
+  if (status != VERBIT_OK) raise_owned_failure(error);
+  made->name = name_bytes;
+  return made.release();
+}
+
+// write_list hands its words to a Python file object: the GIL stays held (writing a list takes
+// little time), and an exception of the file's write is kept and raised once the call returns.
+struct ListWriter {
+  py::object write;
+  py::object failure_type, failure_value, failure_traceback;
+  bool failed = false;
+};
+
+int write_list_piece(void *context, const char *bytes, size_t size) {
+  auto *writer = static_cast<ListWriter *>(context);
+  try {
+    writer->write(py::bytes(bytes, size));
+    return 0;
+  } catch (py::error_already_set &failure) {
+    writer->failed = true;
+    writer->failure_type = failure.type();
+    writer->failure_value = failure.value();
+    writer->failure_traceback = failure.trace();
+    return EIO;
+  }
+}
+
+void write_list_to(const Dictionary &dictionary, const py::object &write, const char *name) {
+  ListWriter writer;
+  writer.write = write;
+  verbit_error *error = nullptr;
+  verbit_status status = verbit_dictionary_write_list(dictionary.handle, write_list_piece, &writer, name, &error);
+  if (writer.failed) {
+    verbit_error_free(error);
+    PyErr_Restore(writer.failure_type.release().ptr(), writer.failure_value.release().ptr(),
+                  writer.failure_traceback.release().ptr());
+    throw py::error_already_set();
+  }
+  if (status != VERBIT_OK) raise_owned_failure(error);
+}
+
+// To a binary file object, or to a file named by a path, which is created or emptied and closed.
+void dictionary_write_list(const Dictionary &dictionary, const py::object &file) {
+  if (py::hasattr(file, "write")) {
+    write_list_to(dictionary, file.attr("write"), nullptr);
+    return;
+  }
+  std::string name;
+  bool has_name = false;
+  set_name(file, name, has_name);
+  py::object opened = py::module_::import("io").attr("open")(file, "wb");
+  try {
+    write_list_to(dictionary, opened.attr("write"), name.c_str());
+  } catch (...) {
+    try {
+      opened.attr("close")();
+    } catch (py::error_already_set &) {
+      // The first failure is the one to report.
+    }
+    throw;
+  }
+  opened.attr("close")();
+}
+
+// ---- One call each way -----------------------------------------------------------------------
+
+py::str encode(const py::object &data, const py::object &dictionary, const py::object &line_length,
+               const py::object &clock) {
+  InputBytes bytes(data, false, "data");
+  Names names;
+  verbit_options options = make_options(line_length, clock, true, false, names);
+  const verbit_dictionary *words = handle_of(dictionary);
+  char *text = nullptr;
+  size_t text_size = 0;
+  verbit_error *error = nullptr;
+  verbit_status status;
+  {
+    py::gil_scoped_release released;
+    status = verbit_encode(words, &options, bytes.data(), bytes.size(), &text, &text_size, &error);
+  }
+  if (status != VERBIT_OK) raise_owned_failure(error);
+  struct Freed {
+    char *text;
+    ~Freed() { verbit_free(text); }
+  } freed{text};
+  return text_from_bytes(text, text_size);
+}
+
+py::bytes decode(const py::object &text, const py::object &dictionary, bool repairs, bool keep_partial,
+                 const py::object &name) {
+  InputBytes bytes(text, true, "text");
+  Names names;
+  set_name(name, names.input, names.has_input);
+  verbit_options options = make_options(py::none(), py::none(), repairs, keep_partial, names);
+  const verbit_dictionary *words = handle_of(dictionary);
+  void *data = nullptr;
+  size_t data_size = 0;
+  verbit_error *error = nullptr;
+  verbit_status status;
+  {
+    py::gil_scoped_release released;
+    status = verbit_decode(words, &options, bytes.data(), bytes.size(), &data, &data_size, &error);
+  }
+  struct Freed {
+    void *data;
+    ~Freed() { verbit_free(data); }
+  } freed{data};
+  if (status != VERBIT_OK) {
+    struct FreedError {
+      verbit_error *error;
+      ~FreedError() { verbit_error_free(error); }
+    } freed_error{error};
+    py::object partial = py::none();
+    if (keep_partial) partial = py::bytes(data ? static_cast<const char *>(data) : "", data ? data_size : 0);
+    raise_failure(error, partial);
+  }
+  return py::bytes(static_cast<const char *>(data), data_size);
+}
+
+// ---- Streams ---------------------------------------------------------------------------------
+
+// One thread at a time may use a stream: the library's encoders and decoders are not shared
+// between threads, and the GIL is released while they work.
+struct InUse {
+  std::atomic<bool> &flag;
+  explicit InUse(std::atomic<bool> &busy) : flag(busy) {
+    if (flag.exchange(true)) throw py::value_error("the stream is in use by another thread");
+  }
+  InUse(const InUse &) = delete;
+  InUse &operator=(const InUse &) = delete;
+  ~InUse() { flag.store(false); }
+};
+
+// What an encoder and a decoder share: the library object behind a few function pointers, where
+// the output goes, the dictionary kept alive for it, and its state.
+struct StreamCalls {
+  verbit_status (*feed)(void *, const void *, size_t);
+  verbit_status (*finish)(void *);
+  size_t (*pending)(const void *);
+  size_t (*take)(void *, void *, size_t);
+  const verbit_error *(*error)(const void *);
+  void (*release)(void *);
+};
+
+template <typename Handle, verbit_status (*Feed)(Handle *, const void *, size_t), verbit_status (*Finish)(Handle *),
+          size_t (*Pending)(const Handle *), size_t (*Take)(Handle *, void *, size_t),
+          const verbit_error *(*Error)(const Handle *), void (*Free)(Handle *)>
+constexpr StreamCalls calls_for() {
+  return StreamCalls{
+      [](void *h, const void *b, size_t s) { return Feed(static_cast<Handle *>(h), b, s); },
+      [](void *h) { return Finish(static_cast<Handle *>(h)); },
+      [](const void *h) { return Pending(static_cast<const Handle *>(h)); },
+      [](void *h, void *into, size_t room) { return Take(static_cast<Handle *>(h), into, room); },
+      [](const void *h) { return Error(static_cast<const Handle *>(h)); },
+      [](void *h) { Free(static_cast<Handle *>(h)); },
+  };
+}
+
+constexpr StreamCalls kEncoderCalls =
+    calls_for<verbit_encoder, verbit_encoder_feed, verbit_encoder_finish, verbit_encoder_pending, verbit_encoder_take,
+              verbit_encoder_error, verbit_encoder_free>();
+constexpr StreamCalls kDecoderCalls =
+    calls_for<verbit_decoder, verbit_decoder_feed, verbit_decoder_finish, verbit_decoder_pending, verbit_decoder_take,
+              verbit_decoder_error, verbit_decoder_free>();
+
+enum class StreamState { open, finished, failed, abandoned };
+
+struct Stream {
+  const StreamCalls *calls = nullptr;
+  void *handle = nullptr;
+  py::object write;       // the output file object's write method
+  py::object dictionary;  // kept alive while the library object uses it
+  bool keep_partial = false;
+  bool text_input = false;  // a decoder also takes str pieces
+  StreamState state = StreamState::open;
+  std::atomic<bool> busy{false};
+
+  Stream() = default;
+  Stream(const Stream &) = delete;
+  Stream &operator=(const Stream &) = delete;
+  ~Stream() {
+    if (handle) calls->release(handle);
+  }
+};
+
+// Writes what the library holds to the output, as one bytes object.
+void hand_on(Stream &stream) {
+  size_t size = stream.calls->pending(stream.handle);
+  if (size == 0) return;
+  PyObject *bytes = PyBytes_FromStringAndSize(nullptr, static_cast<Py_ssize_t>(size));
+  if (!bytes) throw py::error_already_set();
+  py::bytes piece = py::reinterpret_steal<py::bytes>(bytes);
+  size_t got = stream.calls->take(stream.handle, PyBytes_AS_STRING(bytes), size);
+  if (got != size) piece = py::bytes(PyBytes_AS_STRING(bytes), got);
+  stream.write(piece);
+}
+
+// Drops what the library holds: after a failure, unless the caller asked for partial output.
+void drop_pending(Stream &stream) {
+  char scrap[4096];
+  while (stream.calls->pending(stream.handle) > 0) stream.calls->take(stream.handle, scrap, sizeof scrap);
+}
+
+void check_open(const Stream &stream, const char *what) {
+  switch (stream.state) {
+    case StreamState::open:
+      return;
+    case StreamState::finished:
+      throw py::value_error(std::string(what) + " on a finished stream");
+    case StreamState::failed:
+      throw py::value_error(std::string(what) + " on a stream that failed");
+    case StreamState::abandoned:
+      throw py::value_error(std::string(what) + " on a closed stream");
+  }
+}
+
+[[noreturn]] void stream_failed(Stream &stream) {
+  stream.state = StreamState::failed;
+  if (stream.keep_partial) {
+    hand_on(stream);
+  } else {
+    drop_pending(stream);
+  }
+  raise_failure(stream.calls->error(stream.handle));
+}
+
+size_t stream_write(Stream &stream, const py::object &piece) {
+  InUse in_use(stream.busy);
+  check_open(stream, "write");
+  InputBytes bytes(piece, stream.text_input, "data");
+  const char *at = bytes.data();
+  size_t left = bytes.size();
+  while (left > 0) {
+    size_t size = left < kFeedPiece ? left : kFeedPiece;
+    verbit_status status;
+    {
+      py::gil_scoped_release released;
+      status = stream.calls->feed(stream.handle, at, size);
+    }
+    if (status != VERBIT_OK) stream_failed(stream);
+    hand_on(stream);
+    at += size;
+    left -= size;
+  }
+  return bytes.size();
+}
+
+void stream_finish(Stream &stream) {
+  InUse in_use(stream.busy);
+  check_open(stream, "finish");
+  verbit_status status;
+  {
+    py::gil_scoped_release released;
+    status = stream.calls->finish(stream.handle);
+  }
+  if (status != VERBIT_OK) stream_failed(stream);
+  hand_on(stream);
+  stream.state = StreamState::finished;
+}
+
+// Ends the stream without finishing it (the with block raised): the library object is freed.
+void stream_abandon(Stream &stream) {
+  InUse in_use(stream.busy);
+  if (stream.state == StreamState::open) stream.state = StreamState::abandoned;
+  if (stream.handle) {
+    stream.calls->release(stream.handle);
+    stream.handle = nullptr;
+  }
+}
+
+struct Encoder : Stream {};
+struct Decoder : Stream {};
+
+Encoder *encoder_new(const py::object &output, const py::object &dictionary, const py::object &line_length,
+                     const py::object &clock) {
+  auto made = std::make_unique<Encoder>();
+  made->calls = &kEncoderCalls;
+  made->write = output.attr("write");
+  made->dictionary = dictionary;
+  Names names;
+  verbit_options options = make_options(line_length, clock, true, false, names);
+  verbit_encoder *encoder = nullptr;
+  verbit_error *error = nullptr;
+  if (verbit_encoder_new(handle_of(dictionary), &options, nullptr, nullptr, &encoder, &error) != VERBIT_OK)
+    raise_owned_failure(error);
+  made->handle = encoder;
+  return made.release();
+}
+
+Decoder *decoder_new(const py::object &output, const py::object &dictionary, bool repairs, bool keep_partial,
+                     const py::object &name) {
+  auto made = std::make_unique<Decoder>();
+  made->calls = &kDecoderCalls;
+  made->write = output.attr("write");
+  made->dictionary = dictionary;
+  made->keep_partial = keep_partial;
+  made->text_input = true;
+  Names names;
+  set_name(name, names.input, names.has_input);
+  verbit_options options = make_options(py::none(), py::none(), repairs, keep_partial, names);
+  verbit_decoder *decoder = nullptr;
+  verbit_error *error = nullptr;
+  if (verbit_decoder_new(handle_of(dictionary), &options, nullptr, nullptr, &decoder, &error) != VERBIT_OK)
+    raise_owned_failure(error);
+  made->handle = decoder;
+  return made.release();
+}
+
+bool stream_exit(Stream &stream, const py::object &exception_type) {
+  if (exception_type.is_none() && stream.state == StreamState::open) {
+    stream_finish(stream);
+  } else {
+    stream_abandon(stream);
+  }
+  return false;
+}
+
+template <typename Kind>
+void bind_stream(py::class_<Kind> &kind, const char *write_doc) {
+  kind.def("write", [](Kind &stream, const py::object &piece) { return stream_write(stream, piece); },
+           py::arg("data"), write_doc)
+      .def("finish", [](Kind &stream) { stream_finish(stream); },
+           "End the input and write the rest of the output. The output file is not closed.")
+      .def("close",
+           [](Kind &stream) {
+             if (stream.state == StreamState::open) {
+               stream_finish(stream);
+             } else {
+               stream_abandon(stream);
+             }
+           },
+           "Finish the stream if it is still open; then free it. Calling it again does nothing.")
+      .def("__enter__", [](py::object self) { return self; })
+      .def("__exit__",
+           [](Kind &stream, const py::object &type, const py::object &, const py::object &) {
+             return stream_exit(stream, type);
+           })
+      .def_property_readonly("finished", [](const Kind &stream) { return stream.state == StreamState::finished; },
+                             "True once finish() has succeeded.");
+}
+
+}  // namespace
+
+PYBIND11_MODULE(_verbit, module) {
+  module.doc() = "The compiled layer of verbit over its C library; use the verbit package.";
+  module.attr("FEED_PIECE") = kFeedPiece;
+
+  module.def("version", [] { return std::string(verbit_version()); }, "The library's version, as verbit --version shows it.");
+
+  py::class_<Dictionary>(module, "Dictionary",
+                         "A loaded dictionary: verbit's own word list, a word list, or the words of prose.\n\n"
+                         "Read-only once loaded: one dictionary serves any number of encodes and decodes, "
+                         "in any number of threads. Make one with Dictionary.builtin(), Dictionary.from_file() "
+                         "or Dictionary.from_bytes().")
+      .def(py::init([]() -> Dictionary * {
+             throw py::type_error("make a Dictionary with Dictionary.builtin(), from_file() or from_bytes()");
+           }))
+      .def_static("builtin", &dictionary_builtin, "verbit's own word list, built into the library.")
+      .def_static("from_file", &dictionary_from_file, py::arg("path"), py::arg("prose") = false,
+                  "Load a word list (one word per line) or, with prose=True, the words of any text "
+                  "(as -F and -T of the command line). Raises verbit.FileError when the file cannot be "
+                  "read and verbit.DictionaryError when it cannot serve.")
+      .def_static("from_bytes", &dictionary_from_bytes, py::arg("data"), py::arg("prose") = false,
+                  py::arg("name") = "<bytes>",
+                  "Load a word list or, with prose=True, prose, from bytes; name names it in messages.")
+      .def_property_readonly("word_count",
+                             [](const Dictionary &d) { return verbit_dictionary_word_count(d.handle); },
+                             "The number of words a frame chooses from.")
+      .def_property_readonly("bits_per_word",
+                             [](const Dictionary &d) { return verbit_dictionary_bits_per_word(d.handle); },
+                             "The data bits each word after the decoy carries.")
+      .def_property_readonly("name", [](const Dictionary &d) { return text_from_bytes(d.name.data(), d.name.size()); },
+                             "The file name or name it was loaded under.")
+      .def("write_list", &dictionary_write_list, py::arg("file"),
+           "Write the dictionary as a word list, one word per line in its order (as -W): to a binary "
+           "file object, or to the file a path names.")
+      .def("__repr__", [](const Dictionary &d) {
+        return "<verbit.Dictionary " + std::string(py::repr(text_from_bytes(d.name.data(), d.name.size()))) + ": " +
+               std::to_string(verbit_dictionary_word_count(d.handle)) + " words, " +
+               std::to_string(verbit_dictionary_bits_per_word(d.handle)) + " bits per word>";
+      });
+
+  module.def("encode", &encode, py::arg("data"), py::arg("dictionary") = py::none(), py::arg("line_length") = 65,
+             py::arg("clock") = py::none(),
+             "Encode data (bytes or any bytes-like object) as a cover text, in one call.\n\n"
+             "dictionary is a verbit.Dictionary (None: verbit's own word list). Lines are filled below "
+             "line_length characters (1 to 4096, as -L). clock is the second that picks the decoy word "
+             "(None: now; any integer, taken modulo 2**32). Raises verbit.DictionaryError when the "
+             "dictionary cannot serve for encoding and verbit.UsageError for a line length outside 1 to 4096.");
+  module.def("decode", &decode, py::arg("text"), py::arg("dictionary") = py::none(), py::arg("repairs") = true,
+             py::arg("keep_partial") = false, py::arg("name") = py::none(),
+             "Decode a cover text (str or a bytes-like object) back into the bytes it carries, in one call.\n\n"
+             "repairs=False takes words only as they stand, without reading the words a channel changed "
+             "(no-break spaces, curly apostrophes, decomposed accents, case). Raises verbit.WordNotFound "
+             "for a word not in the dictionary and verbit.DamagedText for a text cut off or changed; with "
+             "keep_partial=True the exception's partial attribute holds the bytes decoded before the "
+             "failure. name names the text in messages as the command line names an input file (None: "
+             "standard input).");
+
+  py::class_<Encoder> encoder(module, "Encoder",
+                              "Streaming encoder: data written to it goes out as cover text to a binary file "
+                              "object, as whole blocks are done. Use it in a with block, or call finish().");
+  encoder.def(py::init(&encoder_new), py::arg("output"), py::arg("dictionary") = py::none(),
+              py::arg("line_length") = 65, py::arg("clock") = py::none());
+  bind_stream(encoder, "Encode more data (any bytes-like object); returns the number of bytes taken.");
+
+  py::class_<Decoder> decoder(module, "Decoder",
+                              "Streaming decoder: cover text written to it goes out as the decoded bytes to a "
+                              "binary file object. Use it in a with block, or call finish().");
+  decoder.def(py::init(&decoder_new), py::arg("output"), py::arg("dictionary") = py::none(),
+              py::arg("repairs") = true, py::arg("keep_partial") = false, py::arg("name") = py::none());
+  bind_stream(decoder, "Decode more cover text (str or a bytes-like object); returns the number of bytes taken.");
+}

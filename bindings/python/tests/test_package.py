@@ -1,0 +1,80 @@
+# test_package.py: what the installed package is: its version, its dictionaries' facts beside the
+# command line's, its type stubs, and the README's example, run as printed.
+from __future__ import annotations
+
+import io
+import re
+import subprocess
+import sys
+from importlib import metadata
+from pathlib import Path
+
+import verbit
+
+from conftest import PROSE, SOURCE_TREE, SYSTEM_WORDS, need, run_cli
+
+
+def test_version_is_the_programs(cli):
+    shown = run_cli(cli, ["--version"]).stdout.decode()
+    assert re.search(r"\b" + re.escape(verbit.__version__) + r"\b", shown)
+    assert metadata.version("verbit") == verbit.__version__
+    project = (SOURCE_TREE / "CMakeLists.txt").read_text()
+    assert f"VERSION {verbit.__version__} " in project
+
+
+def statistics(cli, options):
+    """word count and bits per word as verbit -V reports them."""
+    result = run_cli(cli, ["-V", "-W", "/dev/null", *options])
+    found = re.search(rb"(\d+) words in dictionary: (\d+) bits per word", result.stderr)
+    assert found, result.stderr
+    return int(found.group(1)), int(found.group(2))
+
+
+def test_dictionary_facts_are_the_command_lines(cli):
+    for dictionary, options in (
+        (verbit.Dictionary.builtin(), []),
+        (verbit.Dictionary.from_file(need(SYSTEM_WORDS)), ["-F", str(SYSTEM_WORDS)]),
+        (verbit.Dictionary.from_file(need(PROSE), prose=True), ["-T", str(PROSE)]),
+    ):
+        assert (dictionary.word_count, dictionary.bits_per_word) == statistics(cli, options), options
+    assert repr(verbit.Dictionary.from_file(SYSTEM_WORDS)).startswith(f"<verbit.Dictionary '{SYSTEM_WORDS}'")
+
+
+def test_write_list_is_the_command_lines_minus_w(cli, tmp_path):
+    prose = verbit.Dictionary.from_file(PROSE, prose=True)
+    output = io.BytesIO()
+    prose.write_list(output)
+    run_cli(cli, ["-T", str(PROSE), "-W", str(tmp_path / "listed")])
+    assert output.getvalue() == (tmp_path / "listed").read_bytes()
+    prose.write_list(tmp_path / "by-path")
+    assert (tmp_path / "by-path").read_bytes() == output.getvalue()
+    again = verbit.Dictionary.from_bytes(output.getvalue(), name="listed")
+    assert again.word_count == prose.word_count and again.name == "listed"
+
+
+def test_type_stubs_are_shipped():
+    package = Path(verbit.__file__).parent
+    assert (package / "py.typed").is_file()
+    assert (package / "_verbit.pyi").is_file()
+    stub = (package / "_verbit.pyi").read_text()
+    for name in ("def encode", "def decode", "class Dictionary", "class Encoder", "class Decoder"):
+        assert name in stub
+    for name in verbit.__all__:
+        assert getattr(verbit, name) is not None
+
+
+def python_section(readme: str) -> str:
+    start = readme.index("\n### Python\n")
+    end = min(i for i in (readme.find("\n### ", start + 1), readme.find("\n## ", start + 1)) if i != -1)
+    return readme[start:end]
+
+
+def test_readme_example_runs_as_printed(tmp_path):
+    section = python_section((SOURCE_TREE / "README.md").read_text(encoding="utf-8"))
+    blocks = re.findall(r"```(\w*)\n(.*?)```", section, re.S)
+    code = next(body for language, body in blocks if language == "python")
+    assert len(code.strip().splitlines()) == 5
+    shown = next(body for language, body in blocks if language == "")
+    result = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, cwd=tmp_path, check=False)
+    assert result.returncode == 0, result.stderr
+    assert result.stdout == shown
