@@ -72,9 +72,10 @@ def python_section(readme: str) -> str:
 def test_readme_example_runs_as_printed(tmp_path):
     section = python_section((SOURCE_TREE / "README.md").read_text(encoding="utf-8"))
     blocks = re.findall(r"```(\w*)\n(.*?)```", section, re.S)
-    code = next(body for language, body in blocks if language == "python")
+    at = next(i for i, (language, _) in enumerate(blocks) if language == "python")
+    code = blocks[at][1]
     assert len(code.strip().splitlines()) == 5
-    shown = next(body for language, body in blocks if language == "")
+    shown = blocks[at + 1][1]  # what it prints
     result = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, cwd=tmp_path, check=False)
     assert result.returncode == 0, result.stderr
     assert result.stdout == shown
