@@ -547,8 +547,14 @@ Encoder *encoder_new(const py::object &output, const py::object &dictionary, con
   verbit_options options = make_options(line_length, clock, true, false, names);
   verbit_encoder *encoder = nullptr;
   verbit_error *error = nullptr;
-  if (verbit_encoder_new(handle_of(dictionary), &options, nullptr, nullptr, &encoder, &error) != VERBIT_OK)
-    raise_owned_failure(error);
+  const verbit_dictionary *words = handle_of(dictionary);
+  verbit_status status;
+  {
+    // An encoder first checks that texts made from the dictionary can be read back.
+    py::gil_scoped_release released;
+    status = verbit_encoder_new(words, &options, nullptr, nullptr, &encoder, &error);
+  }
+  if (status != VERBIT_OK) raise_owned_failure(error);
   made->handle = encoder;
   return made.release();
 }
@@ -676,4 +682,7 @@ PYBIND11_MODULE(_verbit, module) {
   decoder.def(py::init(&decoder_new), py::arg("output"), py::arg("dictionary") = py::none(),
               py::arg("repairs") = true, py::arg("keep_partial") = false, py::arg("name") = py::none());
   bind_stream(decoder, "Decode more cover text (str or a bytes-like object); returns the number of bytes taken.");
+
+  // They are verbit's classes, whatever module made them.
+  for (const char *name : {"Dictionary", "Encoder", "Decoder"}) module.attr(name).attr("__module__") = "verbit";
 }

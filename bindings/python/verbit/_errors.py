@@ -84,3 +84,9 @@ class WordNotFound(Error):
 
 class DamagedText(Error):
     """The cover text is damaged or incomplete: cut off, or changed so that it cannot be read."""
+
+
+# They are verbit's exceptions, importable from the package itself.
+for _name in __all__:
+    globals()[_name].__module__ = "verbit"
+del _name
