@@ -10,10 +10,22 @@
 #include "common/utf8_sequence.h"
 
 void warn(RunState& state, const char* format, ...) {
+  if (state.message == nullptr) return;
   va_list args;
   va_start(args, format);
-  std::vfprintf(state.messages, format, args);
+  va_list again;
+  va_copy(again, args);
+  int length = std::vsnprintf(nullptr, 0, format, args);
   va_end(args);
+  std::string text;
+  if (length >= 0) {
+    text.assign(static_cast<size_t>(length), '\0');
+    std::vsnprintf(text.data(), text.size() + 1, format, again);
+  } else {
+    text = format;
+  }
+  va_end(again);
+  state.message(state.message_context, text.c_str());
 }
 
 int fail(RunState& state, const char* format, ...) {

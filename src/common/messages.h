@@ -7,7 +7,7 @@
 
 #include "common/run_state.h"
 
-// Prints a warning or a statistics line on the run's message stream.
+// Hands a warning or a statistics line to the run's message callback.
 void warn(RunState& state, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // Keeps the failure message for the driver and returns kStatusFailure.

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -112,6 +113,7 @@ struct DictionaryReader {
   bool judged = false;      // text mode: the file's encoding has been judged
   bool utf8_text = false;   // text mode: the file is read as UTF-8, not byte by byte as Latin-1
   LineScanner scanner;
+  int error = 0;            // errno of a failed read of the dictionary text
   // The word-list line rule's count of file lines, so that a message can name a word's line.
   int64_t words_read = 0;
   std::vector<LineShift> line_shifts;
@@ -142,31 +144,37 @@ struct FoldedWord {
   int32_t index;
 };
 
-// What the decoder uses to read a word that a channel changed. Nothing of it is made before a word
-// is not found as it stands (or the decoy holds a tab or a character beyond ASCII), so a text that
-// needs no repair decodes as it always has.
+// What the decoder uses to read a word that a channel changed: facts of the dictionary, made once
+// for all the runs that share it. Nothing of it is made before a word is not found as it stands
+// (or the decoy holds a tab or a character beyond ASCII), so a text that needs no repair decodes
+// as it always has; once_flags make each part once, whichever run needs it first.
 struct ChannelRepairs {
-  bool enabled = true;         // off: words are only ever looked up as they stand
+  std::once_flag survey_once;
   bool surveyed = false;         // held_characters and composed_words are known
   uint32_t held_characters = 0;  // the breaking characters and curly apostrophes dictionary words hold
   bool composed_words = true;    // every dictionary word is in normalisation form C
+  std::once_flag fold_once;
   bool folded = false;           // folded_words and case_twins are made
   std::vector<FoldedWord> folded_words;  // sorted by folded text
   std::vector<std::string> case_twins;   // two dictionary words that differ only in case, if any
 };
 
-struct RunState {
-  // Settings from the command line.
-  int verbose = 0;
-  int32_t line_length = 65;
-  const char* dictionary_name = nullptr;  // the built-in list's name unless -F or -T names a file
-  InputStream input;
-  OutputStream output;
-  FILE* messages = stderr;  // where warnings, statistics and failure messages go
-  std::string failure;      // the one message of a failed run, printed by the driver
+// Whether a dictionary lets every cover text made from it decode, judged once on first need.
+struct EncodingAcceptance {
+  std::once_flag judge_once;
+  int status = 0;
+  std::string failure;
+};
 
-  // The dictionary.
-  bool dictionary_loaded = false;  // read and checked: memory that runs out now is the data's
+// A loaded dictionary: filled by one loading run, then only read, by any number of runs in any
+// number of threads (the repairs' facts are made once, under their once_flags).
+struct Dictionary {
+  std::string name;  // as messages name it (before escaping)
+  bool builtin = false;  // verbit's own list, built in
+  bool loaded = false;   // read and checked: memory that runs out now is the data's
+  bool prose = false;    // read as prose (-T)
+  bool has_index = false;  // can decode
+  bool has_words = false;  // can encode
   WordStore store;
   WordList word_list;
   int32_t word_count = 0;
@@ -175,6 +183,30 @@ struct RunState {
   WordModulus word_modulus{0, 0, 0};  // remainders modulo word_count, once it is fixed
   DictionaryReader reader;
   WordIndex index;
+  ChannelRepairs repairs;
+  EncodingAcceptance acceptance;
+};
+
+// A message callback: one or more whole lines.
+using MessageFn = void (*)(void* context, const char* text);
+
+struct RunState {
+  // Settings from the command line.
+  int verbose = 0;
+  int32_t line_length = 65;
+  const char* dictionary_name = nullptr;  // the built-in list's name unless -F or -T names a file
+  InputStream input;
+  OutputStream output;
+  MessageFn message = nullptr;  // where warnings and statistics go; unset: nowhere
+  void* message_context = nullptr;
+  std::string failure;      // the one message of a failed run, printed by the driver
+
+  // The dictionary the run reads (and, for the run that loads it, fills). The hot loops read the
+  // copies of bits_per_word and word_modulus kept here, which attach_dictionary makes.
+  Dictionary* dictionary = nullptr;
+  bool dictionary_loaded = false;  // read and checked: memory that runs out now is the data's
+  int32_t bits_per_word = 1;
+  WordModulus word_modulus{0, 0, 0};
 
   BitFields bits;
 
@@ -194,5 +226,18 @@ struct RunState {
   int64_t words_looked_up = 0;
   int64_t first_doubt = -1;  // the number of the first word looked up that was not found or gave a
                              // value no encoder writes: a sign of another dictionary when it comes early
-  ChannelRepairs repairs;
+  bool repairs = true;  // off: words are only ever looked up as they stand
+  // The first word not found: its bytes, its line in the text and its number among the words
+  // after the decoy (0 while none).
+  std::string unknown_word;
+  int64_t unknown_word_line = 0;
+  int64_t unknown_word_number = 0;
+  int64_t scan_line = 1;  // the line of the word being decoded
 };
+
+// The run reads this dictionary from now on, with the copies of its hot fields.
+inline void attach_dictionary(RunState& state, Dictionary& dictionary) {
+  state.dictionary = &dictionary;
+  state.bits_per_word = dictionary.bits_per_word;
+  state.word_modulus = dictionary.word_modulus;
+}

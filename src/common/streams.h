@@ -1,18 +1,27 @@
-// The run's data streams: large-block reading and writing with every failure kept for the caller.
-// A stream named "-" is standard input or standard output.
+// The run's data streams: an input block that bytes are fed into, and an output block whose full
+// blocks go to a write callback or wait in memory until taken. Every failure is kept for the caller.
 #pragma once
 
 #include <cstddef>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 inline constexpr size_t kStreamBlockSize = 256 * 1024;
 // Writers may put this many bytes past what they asked room for (a word copied in 16-byte steps).
 inline constexpr size_t kStreamSlack = 64;
 
+// Puts up to room bytes at into and sets *got (0: the end); returns 0 or an errno value.
+using StreamReadFn = int (*)(void* context, void* into, size_t room, size_t* got);
+// Takes all size bytes and returns 0, or returns an errno value.
+using StreamWriteFn = int (*)(void* context, const char* bytes, size_t size);
+
 struct InputStream {
-  FILE* file = stdin;
+  // Where refill_input reads from, for the runs that pull their input; a run fed by its caller
+  // leaves it unset and puts bytes in the block itself (take_input).
+  StreamReadFn source = nullptr;
+  void* source_context = nullptr;
   const char* name = "-";
   std::unique_ptr<unsigned char[]> block;
   size_t size = 0;
@@ -22,15 +31,25 @@ struct InputStream {
 };
 
 struct OutputStream {
-  FILE* file = stdout;  // nullptr once closed
+  // Where full blocks go; unset, they wait in pending until taken.
+  StreamWriteFn sink = nullptr;
+  void* sink_context = nullptr;
   const char* name = "-";
   std::unique_ptr<char[]> block;
   size_t used = 0;
-  int error = 0;  // errno of a failed write, flush or close; 0 when none
+  int error = 0;  // errno of a failed write; 0 when none
+  std::vector<char> pending;
+  size_t pending_taken = 0;  // bytes of pending already taken
 };
 
-// Reads the next block; false at the end of the input or after a read error (error set).
+// Makes the input block if it is not made yet: one byte more than a block, for the zero that ends
+// what it holds, and slack behind that.
+void make_input_block(InputStream& in);
+// Reads the next block from the source; false at the end of the input or after a read error.
 bool refill_input(InputStream& in);
+// Moves the unread bytes to the block's front, then copies as many of the n bytes behind them as
+// fit; returns how many were taken. The block ends in a zero byte afterwards.
+size_t take_input(InputStream& in, const void* bytes, size_t n);
 
 // Makes room for n more bytes (n at most kStreamBlockSize) and returns where they go.
 char* make_output_room(OutputStream& out, size_t n);
@@ -44,12 +63,16 @@ inline void write_output_byte(OutputStream& out, char byte) {
   out.used++;
 }
 
-// Hands the buffered bytes to the file; false when this or an earlier write failed.
+// Hands the buffered bytes on; false when this or an earlier write failed.
 bool flush_output(OutputStream& out);
-// Flushes and closes the file (standard output included), then forgets it; false on any failure,
-// and false for a stream already closed.
-bool close_output(OutputStream& out);
+// The bytes waiting in pending, and taking up to room of them.
+size_t pending_output(const OutputStream& out);
+size_t take_output(OutputStream& out, void* into, size_t room);
+// Forgets every byte not handed on yet: those in the block and those pending.
+void drop_output(OutputStream& out);
 
 // "input file NAME" or "standard input", and the like, for messages.
 std::string input_label(const InputStream& in);
 std::string output_label(const OutputStream& out);
+std::string input_label(const char* name);
+std::string output_label(const char* name);

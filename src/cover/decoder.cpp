@@ -16,43 +16,15 @@
 
 namespace {
 
-// Words waiting to be looked up together; they point into the current input block, so the batch
-// is decoded before the block is read over.
-struct WordBatch {
-  static constexpr int kSize = 32;
-  static constexpr int kTextLag = 8;
-  std::string_view words[kSize];
-  WordProbe probes[kSize];
-  bool after_mark[kSize];  // a sentence mark stands before the word
-  int count = 0;
-};
-
-struct TextScan {
-  // A full stop, question or exclamation mark since the last word (the text's start counts as
-  // one): the encoder writes only capitalised words there, so a word there whose first letter
-  // alone became a capital was changed by damage, not by a channel.
-  bool mark_before = true;
-  bool carried_after_mark = false;  // the same for the word carried across blocks
-  bool decoy_pending = true;  // until the first line ends, its first word is the decoy
-  bool only_line_ends = true; // nothing but line feeds and carriage returns so far: empty lines
-                              // a mail or chat client put on top do not end the decoy's line
-  bool zero_on_top = false;   // a zero byte stood before the decoy: its line ends the search, as
-                              // it always has, since what the zero hides is not read
-  bool skip_line = false;     // a zero byte hides the rest of its line
-  bool in_word = false;       // a word runs on past the end of the block
-  std::string carried;        // the part of that word in earlier blocks
-  bool carried_cut = false;   // the word was longer than what is carried of it
-  WordBatch batch;
-};
-
 int decode_batch(RunState& state, TextScan& scan) {
   WordBatch& batch = scan.batch;
   // The texts of all but the last few words were asked for as later words were probed.
   for (int i = batch.count > WordBatch::kTextLag ? batch.count - WordBatch::kTextLag : 0; i < batch.count; ++i)
-    prefetch_candidate(state.index, batch.probes[i]);
+    prefetch_candidate(state.dictionary->index, batch.probes[i]);
   int status = kStatusOk;
   for (int i = 0; i < batch.count && status == kStatusOk; ++i) {
-    int32_t index = find_probed_padded_word(state.index, batch.words[i], batch.probes[i]);
+    int32_t index = find_probed_padded_word(state.dictionary->index, batch.words[i], batch.probes[i]);
+    state.scan_line = batch.lines[i];
     status = decode_found_word(state, batch.words[i], index, batch.after_mark[i]);
   }
   batch.count = 0;
@@ -65,7 +37,7 @@ int take_word(RunState& state, TextScan& scan, std::string_view word, bool after
 // or made a first line of spaces alone: the decoy is the first word of the text that holds more
 // than breaking characters, and it ends at the first breaking character that splits.
 int take_decoy(RunState& state, TextScan& scan, std::string_view word) {
-  if (!state.repairs.enabled || !may_hold_breaking_character(word)) {
+  if (!state.repairs || !may_hold_breaking_character(word)) {
     scan.decoy_pending = false;
     return kStatusOk;
   }
@@ -90,10 +62,11 @@ int take_word(RunState& state, TextScan& scan, std::string_view word, bool after
   WordBatch& batch = scan.batch;
   batch.words[batch.count] = word;
   batch.after_mark[batch.count] = after_mark;
-  batch.probes[batch.count++] = probe_word(state.index, word);
+  batch.lines[batch.count] = scan.word_line;
+  batch.probes[batch.count++] = probe_word(state.dictionary->index, word);
   // The table entry of a word probed a few words ago has come in by now: ask for its text, so
   // that the text too is in the cache when the batch is decoded.
-  if (batch.count > WordBatch::kTextLag) prefetch_candidate(state.index, batch.probes[batch.count - 1 - WordBatch::kTextLag]);
+  if (batch.count > WordBatch::kTextLag) prefetch_candidate(state.dictionary->index, batch.probes[batch.count - 1 - WordBatch::kTextLag]);
   return batch.count == WordBatch::kSize ? decode_batch(state, scan) : kStatusOk;
 }
 
@@ -104,7 +77,7 @@ int take_word(RunState& state, TextScan& scan, std::string_view word, bool after
 constexpr size_t kCarriedLineBytes = 64 * 1024;
 
 size_t carried_limit(const RunState& state) {
-  return (state.longest_word > kCarriedLineBytes ? state.longest_word : kCarriedLineBytes) + size_t{1};
+  return (state.dictionary->longest_word > kCarriedLineBytes ? state.dictionary->longest_word : kCarriedLineBytes) + size_t{1};
 }
 
 void carry_part(const RunState& state, TextScan& scan, std::string_view part) {
@@ -119,11 +92,12 @@ int finish_carried_word(RunState& state, TextScan& scan) {
   scan.in_word = false;
   int status = decode_batch(state, scan);
   // What is carried of a cut word is no word the text holds: it is not repaired into words.
-  bool repairs = state.repairs.enabled;
-  if (scan.carried_cut) state.repairs.enabled = false;
+  bool repairs = state.repairs;
+  if (scan.carried_cut) state.repairs = false;
+  scan.word_line = scan.carried_line;
   if (status == kStatusOk) status = take_word(state, scan, scan.carried, scan.carried_after_mark);
   if (status == kStatusOk) status = decode_batch(state, scan);
-  state.repairs.enabled = repairs;
+  state.repairs = repairs;
   scan.carried.clear();
   scan.carried_cut = false;
   return status;
@@ -145,12 +119,13 @@ int scan_block(RunState& state, TextScan& scan, const unsigned char* text, size_
         int status = finish_carried_word(state, scan);
         if (status != kStatusOk) return status;
       }
-      if (kind == CoverByte::LineEnd && (state.repairs.enabled ? scan.zero_on_top : !scan.only_line_ends))
+      if (kind == CoverByte::LineEnd && (state.repairs ? scan.zero_on_top : !scan.only_line_ends))
         scan.decoy_pending = false;
       if (kind == CoverByte::Zero) {
         scan.skip_line = true;
         scan.zero_on_top = scan.decoy_pending;
       }
+      if (text[at] == '\n') scan.line++;
       if (text[at] != '\n' && text[at] != '\r') scan.only_line_ends = false;
       if (text[at] == '.' || text[at] == '?' || text[at] == '!') scan.mark_before = true;
       ++at;
@@ -165,7 +140,10 @@ int scan_block(RunState& state, TextScan& scan, const unsigned char* text, size_
     bool after_mark = scan.mark_before;
     scan.mark_before = false;
     if (at == size || scan.in_word) {
-      if (!scan.in_word) scan.carried_after_mark = after_mark;
+      if (!scan.in_word) {
+        scan.carried_after_mark = after_mark;
+        scan.carried_line = scan.line;
+      }
       carry_part(state, scan, part);
       scan.in_word = true;
       if (at == size) break;
@@ -173,6 +151,7 @@ int scan_block(RunState& state, TextScan& scan, const unsigned char* text, size_
       if (status != kStatusOk) return status;
       continue;
     }
+    scan.word_line = scan.line;
     int status = take_word(state, scan, part, after_mark);
     if (status != kStatusOk) return status;
   }
@@ -232,6 +211,11 @@ int decode_unfound_word(RunState& state, std::string_view word, bool after_sente
   }
   state.words_looked_up++;
   note_doubt(state);
+  if (state.unknown_word_number == 0) {
+    state.unknown_word.assign(word);
+    state.unknown_word_line = state.scan_line;
+    state.unknown_word_number = state.words_looked_up;
+  }
   std::string message = "Disaster!!  Word \"" + shown + "\" not found in dictionary.\n";
   if (repair.result == RepairResult::Ambiguous) message += ambiguity_note(shown, repair.matches);
   if (repair.result == RepairResult::CaseUnsafe) message += case_note(shown, repair.matches);
@@ -288,21 +272,37 @@ int finish_decoding(RunState& state) {
 
 }  // namespace
 
-int run_decoder(RunState& state) {
-  TextScan scan;
+void start_decoder(RunState& state, TextScan& scan) {
   // Room behind the longest carried word, as the input block has, for the eight-byte compare.
   scan.carried.reserve(carried_limit(state) + kStreamSlack);
+}
+
+int decode_fed(RunState& state, TextScan& scan) {
   InputStream& in = state.input;
-  while (refill_input(in)) {
-    int status = scan_block(state, scan, in.block.get(), in.size);
-    if (status != kStatusOk) return status;
-    if (state.output.error != 0)
-      return fail(state, "Cannot write %s: %s\n", output_label(state.output).c_str(), reason_text(state.output.error));
-  }
-  if (in.error != 0) return fail(state, "Cannot read %s: %s\n", input_label(in).c_str(), reason_text(in.error));
+  int status = scan_block(state, scan, in.block.get() + in.position, in.size - in.position);
+  in.position = in.size;
+  if (status != kStatusOk) return status;
+  if (state.output.error != 0)
+    return fail(state, "Cannot write %s: %s\n", output_label(state.output).c_str(), reason_text(state.output.error));
+  return kStatusOk;
+}
+
+int finish_decoder(RunState& state, TextScan& scan) {
   if (scan.in_word) {
     int status = finish_carried_word(state, scan);
     if (status != kStatusOk) return status;
   }
   return finish_decoding(state);
+}
+
+int run_decoder(RunState& state) {
+  TextScan scan;
+  start_decoder(state, scan);
+  InputStream& in = state.input;
+  while (refill_input(in)) {
+    int status = decode_fed(state, scan);
+    if (status != kStatusOk) return status;
+  }
+  if (in.error != 0) return fail(state, "Cannot read %s: %s\n", input_label(in).c_str(), reason_text(in.error));
+  return finish_decoder(state, scan);
 }

@@ -18,7 +18,7 @@ namespace {
 // Lines are filled by characters. A dictionary read as UTF-8 prose has words of several bytes a
 // character, so there a word's width is the count of its bytes that start a character; in every
 // other dictionary a byte is a character, as it always was.
-bool counts_characters(const RunState& state) { return state.reader.utf8_text; }
+bool counts_characters(const RunState& state) { return state.dictionary->reader.utf8_text; }
 
 int64_t utf8_width(const char* text, size_t length) {
   int64_t width = 0;
@@ -42,7 +42,7 @@ void end_line(CoverLine& line, const char* ending) {
 }
 
 void place_decoy(RunState& state, CoverLine& line, uint32_t clock_seconds) {
-  const WordEntry decoy = word_at(state.word_list, remainder_of(clock_seconds, state.word_modulus));
+  const WordEntry decoy = word_at(state.dictionary->word_list, remainder_of(clock_seconds, state.word_modulus));
   char* first = output_room(line.out, decoy.length);
   put_text(state, line, decoy.text, decoy.length);
   capitalise_first(first, decoy.length);
@@ -133,18 +133,6 @@ void place_word(RunState& state, CoverLine& line, const WordEntry& w) {
 
 namespace {
 
-// The words of a batch of frames are picked while the batch before is laid out, and their texts
-// asked for after that, so that the trips to memory for entries and texts overlap with useful work
-// instead of following one another word by word. Only the keystream is drawn while picking; the
-// style draws follow in the same order as ever.
-struct WordBatch {
-  static constexpr int kSize = 32;
-  uint32_t words[kSize];
-  WordEntry entries[kSize];  // the words' texts, found when their memory is asked for
-  int32_t data_bits[kSize];
-  int count = 0;
-};
-
 // The list's word i: the built-in list keeps its words as starts in one text, a loaded list as
 // entries. Chosen once per run, so that the word loops test nothing per word.
 template <bool builtin>
@@ -168,28 +156,28 @@ const void* entry_of(const WordList& list, uint32_t i) {
 // Flattened: the frame reader lives in another file, and the linker would otherwise leave it a call
 // per word.
 template <bool builtin>
-[[gnu::flatten]] void pick_words(RunState& state, WordBatch& batch) {
+[[gnu::flatten]] void pick_words(RunState& state, FrameBatch& batch) {
   batch.count = 0;
-  while (batch.count < WordBatch::kSize) {
+  while (batch.count < FrameBatch::kSize) {
     int32_t frame = read_frame(state);
     if (frame == -1) break;
     uint32_t w = word_index_for(state, frame);
-    __builtin_prefetch(entry_of<builtin>(state.word_list, w));
+    __builtin_prefetch(entry_of<builtin>(state.dictionary->word_list, w));
     batch.words[batch.count] = w;
     batch.data_bits[batch.count++] = state.bits.last_frame_bits;
   }
 }
 
 template <bool builtin>
-void prefetch_texts(const RunState& state, WordBatch& batch) {
+void prefetch_texts(const RunState& state, FrameBatch& batch) {
   for (int i = 0; i < batch.count; ++i) {
-    batch.entries[i] = word_of<builtin>(state.word_list, batch.words[i]);
+    batch.entries[i] = word_of<builtin>(state.dictionary->word_list, batch.words[i]);
     __builtin_prefetch(batch.entries[i].text);
   }
 }
 
 template <bool in_characters>
-void lay_out_words(RunState& state, CoverLine& line, const WordBatch& batch) {
+void lay_out_words(RunState& state, CoverLine& line, const FrameBatch& batch) {
   for (int i = 0; i < batch.count; ++i) {
     const WordEntry& w = batch.entries[i];
     char* start = output_room(line.out, w.length + kRoomBeyondWord);
@@ -198,7 +186,7 @@ void lay_out_words(RunState& state, CoverLine& line, const WordBatch& batch) {
   }
 }
 
-void lay_out(RunState& state, CoverLine& line, const WordBatch& batch) {
+void lay_out(RunState& state, CoverLine& line, const FrameBatch& batch) {
   if (counts_characters(state)) {
     lay_out_words<true>(state, line, batch);
   } else {
@@ -206,51 +194,99 @@ void lay_out(RunState& state, CoverLine& line, const WordBatch& batch) {
   }
 }
 
-// Every frame but the last's count: the decoy is placed after the first batch is picked, so that
-// an input that cannot be read at all leaves the output empty. Returns the data bits of the last
-// frame, which the count word tells.
+// A batch is picked only while the block holds enough bytes that no frame of it can reach the
+// block's end, unless the input is at its end: a frame takes at most eight bytes.
+constexpr size_t kPickGuard = FrameBatch::kSize * 8 + 8;
+
+bool can_pick(const RunState& state, bool at_end) {
+  return at_end || state.input.size - state.input.position >= kPickGuard;
+}
+
+// Every frame but the last's count, as far as the input allows: the decoy is placed after the
+// first batch is picked, so that an input that cannot be read at all leaves the output empty. One
+// batch is picked ahead of the one laid out; a call that must stop keeps it for the next call, so
+// that both sequences are drawn in the same order however the input is cut.
 template <bool builtin>
-int32_t place_frames(RunState& state, CoverLine& line, uint32_t clock_seconds) {
-  int32_t count_value = 0;
-  WordBatch batches[2];
-  WordBatch* current = &batches[0];
-  WordBatch* next = &batches[1];
-  pick_words<builtin>(state, *current);
-  if (state.input.error != 0 && current->count == 0) return -1;
-  place_decoy(state, line, clock_seconds);
-  prefetch_texts<builtin>(state, *current);
+void place_frames(RunState& state, EncoderProgress& progress, bool at_end) {
+  CoverLine line{state.output, progress.line_length};
+  FrameBatch* current = &progress.batches[progress.current];
+  FrameBatch* next = &progress.batches[1 - progress.current];
+  if (!progress.holding) {
+    if (!can_pick(state, at_end)) return;
+    pick_words<builtin>(state, *current);
+    progress.holding = true;
+    if (state.input.error != 0 && current->count == 0) {
+      progress.unreadable = true;
+      return;
+    }
+    place_decoy(state, line, progress.clock_seconds);
+    prefetch_texts<builtin>(state, *current);
+  }
   while (current->count > 0 && state.output.error == 0) {
-    count_value = current->data_bits[current->count - 1];
-    if (current->count == WordBatch::kSize) {
+    if (current->count == FrameBatch::kSize) {
+      if (!can_pick(state, at_end)) break;
       pick_words<builtin>(state, *next);
     } else {
       next->count = 0;
     }
+    progress.count_value = current->data_bits[current->count - 1];
     lay_out(state, line, *current);
     prefetch_texts<builtin>(state, *next);
     std::swap(current, next);
   }
-  return count_value;
+  progress.current = current == &progress.batches[0] ? 0 : 1;
+  progress.line_length = line.length;
 }
 
-}  // namespace
-
-int run_encoder(RunState& state, uint32_t clock_seconds) {
-  CoverLine line{state.output};
+void encode_available(RunState& state, EncoderProgress& progress, bool at_end) {
   // The decoy draws from neither sequence, so the text is the same whenever it is placed.
-  int32_t count_value = state.word_list.builtin != nullptr ? place_frames<true>(state, line, clock_seconds)
-                                                           : place_frames<false>(state, line, clock_seconds);
-  if (count_value < 0)
+  if (state.dictionary->word_list.builtin != nullptr) {
+    place_frames<true>(state, progress, at_end);
+  } else {
+    place_frames<false>(state, progress, at_end);
+  }
+}
+
+int report_stream_failure(RunState& state, const EncoderProgress& progress) {
+  if (progress.unreadable)
     return fail(state, "Cannot read %s: %s\n", input_label(state.input).c_str(), reason_text(state.input.error));
   if (state.output.error != 0)
     return fail(state, "Cannot write %s: %s\n", output_label(state.output).c_str(), reason_text(state.output.error));
   if (state.input.error != 0)
     return fail(state, "Cannot read %s: %s\n", input_label(state.input).c_str(), reason_text(state.input.error));
+  return kStatusOk;
+}
+
+}  // namespace
+
+void start_encoder(EncoderProgress& progress, uint32_t clock_seconds) {
+  progress = EncoderProgress{};
+  progress.clock_seconds = clock_seconds;
+}
+
+int encode_fed(RunState& state, EncoderProgress& progress) {
+  encode_available(state, progress, false);
+  return report_stream_failure(state, progress);
+}
+
+int finish_encoder(RunState& state, EncoderProgress& progress) {
+  encode_available(state, progress, true);
+  int status = report_stream_failure(state, progress);
+  if (status != kStatusOk) return status;
+  int32_t count_value = progress.count_value;
+  CoverLine line{state.output, progress.line_length};
   if (state.verbose) warn(state, "%d bits of data in last %d bit frame.\n", count_value, state.bits_per_word);
-  place_word(state, line, word_at(state.word_list, word_index_for(state, count_value)));
+  place_word(state, line, word_at(state.dictionary->word_list, word_index_for(state, count_value)));
   end_line(line, ".\n");
+  progress.line_length = line.length;
   if (state.verbose)
     warn(state, "Output: %lld bits, %lld bytes.\n", static_cast<long long>(state.bits.bit_count),
          static_cast<long long>(state.bits.byte_count));
   return kStatusOk;
+}
+
+int run_encoder(RunState& state, uint32_t clock_seconds) {
+  EncoderProgress progress;
+  start_encoder(progress, clock_seconds);
+  return finish_encoder(state, progress);
 }

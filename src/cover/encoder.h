@@ -17,6 +17,35 @@ void punctuate_before(RunState& state, CoverLine& line, const WordEntry& w);
 // Puts w on the line, starting a new line when w would bring it to line_length or more.
 void place_word(RunState& state, CoverLine& line, const WordEntry& w);
 
-// The clock's seconds pick the decoy word, the only part of the text that depends on them.
-// kStatusFailure when the data cannot be read or the text cannot be written.
+// The words of a batch of frames are picked while the batch before is laid out, and their texts
+// asked for after that, so that the trips to memory for entries and texts overlap with useful work
+// instead of following one another word by word. Only the keystream is drawn while picking; the
+// style draws follow in the same order as ever.
+struct FrameBatch {
+  static constexpr int kSize = 32;
+  uint32_t words[kSize];
+  WordEntry entries[kSize];  // the words' texts, found when their memory is asked for
+  int32_t data_bits[kSize];
+  int count = 0;
+};
+
+// Where an encoding run stands between the pieces of its input.
+struct EncoderProgress {
+  uint32_t clock_seconds = 0;  // picks the decoy word, the only part of the text that depends on it
+  int64_t line_length = 0;     // characters on the line being filled
+  int32_t count_value = 0;     // the data bits of the last frame laid out
+  bool holding = false;        // batches[current] is picked (and the decoy placed)
+  bool unreadable = false;     // the input failed before one frame was read
+  int current = 0;
+  FrameBatch batches[2];
+};
+
+void start_encoder(EncoderProgress& progress, uint32_t clock_seconds);
+// Lays out the frames of the bytes in the input block, leaving the last few for the next call
+// (the input may go on); the caller then moves the rest to the block's front and feeds more.
+int encode_fed(RunState& state, EncoderProgress& progress);
+// The input is at its end (a pulled input is read to it): the last frames, the count word and the
+// full stop. kStatusFailure when the data cannot be read or the text cannot be written.
+int finish_encoder(RunState& state, EncoderProgress& progress);
+// The whole run on a pulled input.
 int run_encoder(RunState& state, uint32_t clock_seconds);

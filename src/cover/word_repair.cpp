@@ -4,6 +4,7 @@
 #include "cover/word_repair.h"
 
 #include <algorithm>
+#include <mutex>
 #include <iterator>
 
 #include "common/unicode_forms.h"
@@ -66,11 +67,11 @@ bool holds_beyond_ascii(std::string_view word) {
 
 template <typename Visit>
 void for_each_dictionary_word(const RunState& state, Visit visit) {
-  const WordIndex& index = state.index;
+  const WordIndex& index = state.dictionary->index;
   // The built-in list was checked when verbit was built: every word in it stands once.
   if (index.builtin != nullptr) {
     for (int32_t i = 0; i < index.builtin->count; ++i) {
-      WordEntry word = word_at(state.word_list, static_cast<uint32_t>(i));
+      WordEntry word = word_at(state.dictionary->word_list, static_cast<uint32_t>(i));
       visit(std::string_view(word.text, word.length), i);
     }
     return;
@@ -81,7 +82,7 @@ void for_each_dictionary_word(const RunState& state, Visit visit) {
 
 // A character counts as breaking only when no word of the loaded dictionary holds it.
 void survey_dictionary(RunState& state) {
-  ChannelRepairs& repairs = state.repairs;
+  ChannelRepairs& repairs = state.dictionary->repairs;
   repairs.surveyed = true;
   std::string composed;
   for_each_dictionary_word(state, [&](std::string_view word, int32_t) {
@@ -94,6 +95,12 @@ void survey_dictionary(RunState& state) {
     }
     if (normalise_to_nfc(word, composed) && composed != word) repairs.composed_words = false;
   });
+}
+
+// The survey is a fact of the dictionary, shared by every run that reads it: the first run that
+// needs it makes it, and any other waits for it.
+void survey_once(RunState& state) {
+  std::call_once(state.dictionary->repairs.survey_once, [&state] { survey_dictionary(state); });
 }
 
 // The pieces of a word split at its breaking characters, with those that only leave it taken out.
@@ -149,14 +156,14 @@ std::string straighten_apostrophes(std::string_view word) {
 // A word's case folded, in form C where the dictionary allows that step.
 std::string folded_key(const RunState& state, std::string_view word) {
   std::string composed, folded;
-  bool compose = state.repairs.composed_words && normalise_to_nfc(word, composed);
+  bool compose = state.dictionary->repairs.composed_words && normalise_to_nfc(word, composed);
   fold_case(compose ? std::string_view(composed) : word, folded);
   return folded;
 }
 
 void make_folded_words(RunState& state) {
-  if (!state.repairs.surveyed) survey_dictionary(state);
-  ChannelRepairs& repairs = state.repairs;
+  survey_once(state);
+  ChannelRepairs& repairs = state.dictionary->repairs;
   repairs.folded = true;
   for_each_dictionary_word(state, [&](std::string_view text, int32_t index) {
     repairs.folded_words.push_back(FoldedWord{folded_key(state, text), text, index});
@@ -167,6 +174,10 @@ void make_folded_words(RunState& state) {
   const std::vector<FoldedWord>& words = repairs.folded_words;
   for (size_t i = 1; i < words.size() && repairs.case_twins.empty(); ++i)
     if (words[i].folded == words[i - 1].folded) repairs.case_twins = {std::string(words[i - 1].text), std::string(words[i].text)};
+}
+
+void fold_once(RunState& state) {
+  std::call_once(state.dictionary->repairs.fold_once, [&state] { make_folded_words(state); });
 }
 
 // Whether the word holds a letter that has a capital: a UTF-8 character by Unicode, another byte
@@ -198,11 +209,11 @@ bool case_changed_as_channels_do(std::string_view text, std::string_view word, b
 }
 
 bool apostrophes_held(const RunState& state) {
-  return (state.repairs.held_characters >> kFirstApostropheBit) != 0;
+  return (state.dictionary->repairs.held_characters >> kFirstApostropheBit) != 0;
 }
 
 bool take_if_found(RunState& state, const std::string& piece, WordRepair& repair) {
-  int32_t index = find_word(state.index, piece);
+  int32_t index = find_word(state.dictionary->index, piece);
   if (index < 0) return false;
   repair.indices.push_back(index);
   if (!repair.read_as.empty()) repair.read_as += ' ';
@@ -213,24 +224,24 @@ bool take_if_found(RunState& state, const std::string& piece, WordRepair& repair
 // One piece through the steps after the split; false when it stays unknown or is ambiguous.
 bool repair_piece(RunState& state, std::string piece, bool after_sentence_mark, WordRepair& repair) {
   if (take_if_found(state, piece, repair)) return true;
-  if (!state.repairs.surveyed) survey_dictionary(state);
+  survey_once(state);
   std::string straight = apostrophes_held(state) ? piece : straighten_apostrophes(piece);
   if (straight.empty()) return true;  // a quote mark alone: no word
   if (straight != piece && take_if_found(state, straight, repair)) return true;
   std::string composed;
-  if (state.repairs.composed_words && normalise_to_nfc(straight, composed) && composed != straight) {
+  if (state.dictionary->repairs.composed_words && normalise_to_nfc(straight, composed) && composed != straight) {
     if (take_if_found(state, composed, repair)) return true;
     straight = composed;
   }
-  if (!state.repairs.folded) make_folded_words(state);
-  const std::vector<FoldedWord>& words = state.repairs.folded_words;
+  fold_once(state);
+  const std::vector<FoldedWord>& words = state.dictionary->repairs.folded_words;
   std::string key = folded_key(state, straight);
   auto [first, last] = std::equal_range(words.begin(), words.end(), FoldedWord{key, {}, 0},
                                         [](const FoldedWord& a, const FoldedWord& b) { return a.folded < b.folded; });
   if (last - first == 1 && !case_changed_as_channels_do(straight, first->text, after_sentence_mark)) return false;
-  if (last - first == 1 && !state.repairs.case_twins.empty()) {
+  if (last - first == 1 && !state.dictionary->repairs.case_twins.empty()) {
     repair.result = RepairResult::CaseUnsafe;
-    repair.matches = {std::string(first->text), state.repairs.case_twins[0], state.repairs.case_twins[1]};
+    repair.matches = {std::string(first->text), state.dictionary->repairs.case_twins[0], state.dictionary->repairs.case_twins[1]};
     return false;
   }
   if (last - first == 1) {
@@ -252,15 +263,15 @@ size_t breaking_character_at(RunState& state, const unsigned char* text, size_t 
   size_t length;
   int bit = breaking_bit(text, size, length);
   if (bit < 0) return 0;
-  if (!state.repairs.surveyed) survey_dictionary(state);
-  if ((state.repairs.held_characters >> bit) & 1) return 0;
+  survey_once(state);
+  if ((state.dictionary->repairs.held_characters >> bit) & 1) return 0;
   splits = kBreakingCharacters[bit].splits;
   return length;
 }
 
 void repair_word(RunState& state, std::string_view word, bool after_sentence_mark, WordRepair& repair) {
   repair = WordRepair{};
-  if (!state.repairs.enabled) return;
+  if (!state.repairs) return;
   std::vector<std::string> pieces = may_hold_breaking_character(word) ? split_at_breaking_characters(state, word)
                                                                       : std::vector<std::string>{std::string(word)};
   for (std::string& piece : pieces) {

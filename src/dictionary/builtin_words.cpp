@@ -5,9 +5,12 @@
 #include "dictionary/word_list.h"
 
 void use_builtin_words(RunState& state) {
-  state.word_list.builtin = &kBuiltinWords;
-  state.index.builtin = &kBuiltinWords;
-  state.word_count = kBuiltinWords.count;
-  state.longest_word = kBuiltinWords.longest;
+  state.dictionary->word_list.builtin = &kBuiltinWords;
+  state.dictionary->index.builtin = &kBuiltinWords;
+  state.dictionary->word_count = kBuiltinWords.count;
+  state.dictionary->longest_word = kBuiltinWords.longest;
+  state.dictionary->builtin = true;
+  state.dictionary->has_words = true;
+  state.dictionary->has_index = true;
   compute_bits_per_word(state);
 }

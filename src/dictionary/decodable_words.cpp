@@ -70,7 +70,7 @@ bool same_word(const WordEntry& a, const WordEntry& b) {
   return a.length == b.length && std::memcmp(a.text, b.text, a.length) == 0;
 }
 
-long line_of(const RunState& state, int64_t index) { return static_cast<long>(word_line(state.reader, index)); }
+long line_of(const RunState& state, int64_t index) { return static_cast<long>(word_line(state.dictionary->reader, index)); }
 
 int refuse_word(RunState& state, const WordEntry& word, int64_t index) {
   std::string shown = printable_word(std::string_view(word.text, word.length));
@@ -96,13 +96,13 @@ int refuse_repeat(RunState& state, const WordEntry& word, int64_t first, int64_t
 int check_decodable_words(RunState& state) {
   // An editor's byte-order mark becomes part of the first word, and so an invisible character
   // inside every cover-text word made from it.
-  const DictionaryReader& reader = state.reader;
+  const DictionaryReader& reader = state.dictionary->reader;
   if (reader.size >= 3 && std::memcmp(reader.text.get(), "\xEF\xBB\xBF", 3) == 0)
     return fail(state,
                 "Word list file %s starts with a byte-order mark: its first word would carry an invisible "
                 "U+FEFF into cover texts.\n",
                 state.dictionary_name);
-  const auto& entries = state.word_list.entries;
+  const auto& entries = state.dictionary->word_list.entries;
   size_t size = 1024;
   while (size < 2 * entries.size()) size *= 2;
   LargeBlock block = allocate_large_block(size * sizeof(SeenWord));

@@ -15,7 +15,7 @@
 
 void check_dictionary_word(RunState& state, std::string_view word) {
   std::string shown = printable_word(word);
-  int32_t repeats = count_equal_entries(state.index, word);
+  int32_t repeats = count_equal_entries(state.dictionary->index, word);
   for (int32_t i = 0; i < repeats; ++i) warn(state, "Disaster!!  Word %s duplicated in dictionary.\n", shown.c_str());
   for (char delimiter : kDelimiterSet) {
     if (word.find(delimiter) == std::string_view::npos) continue;
@@ -42,7 +42,7 @@ struct PendingWords {
 void read_ahead(RunState& state, bool text_mode, PendingWords& pending) {
   pending.count = 0;
   while (pending.count < PendingWords::kSize && next_dictionary_word(state, text_mode, pending.words[pending.count])) {
-    pending.probes[pending.count] = probe_word(state.index, pending.words[pending.count].text);
+    pending.probes[pending.count] = probe_word(state.dictionary->index, pending.words[pending.count].text);
     pending.count++;
   }
 }
@@ -51,14 +51,14 @@ int enter_pending(RunState& state, const PendingWords& pending, bool verbose, bo
   for (int i = 0; i < pending.count; ++i) {
     const DictionaryWord& word = pending.words[i];
     // Prose repeats its words; only the first occurrence takes an index.
-    if (text_mode && find_probed_word(state.index, word.text, pending.probes[i]) >= 0) continue;
-    if (state.word_count == kMostWords) return refuse_too_many_words(state);
+    if (text_mode && find_probed_word(state.dictionary->index, word.text, pending.probes[i]) >= 0) continue;
+    if (state.dictionary->word_count == kMostWords) return refuse_too_many_words(state);
     if (verbose) check_dictionary_word(state, word.text);
     WordEntry kept = keep_word(state, word);
-    if (kept.length > state.longest_word) state.longest_word = kept.length;
+    if (kept.length > state.dictionary->longest_word) state.dictionary->longest_word = kept.length;
     if (fill_word_list) append_word(state, kept);
-    enter_probed_word(state.index, kept, state.word_count, pending.probes[i]);
-    state.word_count++;
+    enter_probed_word(state.dictionary->index, kept, state.dictionary->word_count, pending.probes[i]);
+    state.dictionary->word_count++;
   }
   return kStatusOk;
 }
@@ -73,12 +73,12 @@ int build_dictionary(RunState& state, FILE* dictionary, bool verbose, bool fill_
 
 int build_read_dictionary(RunState& state, bool verbose, bool fill_word_list, bool text_mode) {
   int status = kStatusOk;
-  size_t expected_words = text_mode ? 0 : count_lines(state.reader);
+  size_t expected_words = text_mode ? 0 : count_lines(state.dictionary->reader);
   if (fill_word_list) {
     status = create_word_list(state, expected_words);
     if (status != kStatusOk) return status;
   }
-  create_word_index(state.index, expected_words, verbose);
+  create_word_index(state.dictionary->index, expected_words, verbose);
   PendingWords pending;
   do {
     read_ahead(state, text_mode, pending);

@@ -30,8 +30,19 @@ int refuse_size(RunState& state) {
 
 }  // namespace
 
+namespace {
+
+int read_file_part(void* context, void* into, size_t room, size_t* got) {
+  FILE* file = static_cast<FILE*>(context);
+  errno = 0;
+  *got = std::fread(into, 1, room, file);
+  if (*got == 0 && std::ferror(file)) return errno != 0 ? errno : EIO;
+  return 0;
+}
+
+}  // namespace
+
 int read_dictionary_file(RunState& state, FILE* dictionary) {
-  DictionaryReader& reader = state.reader;
   struct stat info;
   size_t capacity = kStreamBlockSize;
   if (fstat(fileno(dictionary), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
@@ -40,6 +51,12 @@ int read_dictionary_file(RunState& state, FILE* dictionary) {
     if (static_cast<uint64_t>(info.st_size) > SIZE_MAX - 1 - kSlack) return refuse_size(state);
     capacity = static_cast<size_t>(info.st_size) + 1;
   }
+  return read_dictionary_source(state, read_file_part, dictionary, capacity);
+}
+
+int read_dictionary_source(RunState& state, StreamReadFn read, void* context, size_t capacity) {
+  DictionaryReader& reader = state.dictionary->reader;
+  if (capacity == 0) capacity = kStreamBlockSize;
   reader.size = 0;
   grow_text(reader, capacity);
   for (;;) {
@@ -48,21 +65,21 @@ int read_dictionary_file(RunState& state, FILE* dictionary) {
       capacity *= 2;
       grow_text(reader, capacity);
     }
-    errno = 0;
-    size_t got = std::fread(reader.text.get() + reader.size, 1, capacity - reader.size, dictionary);
+    size_t got = 0;
+    int error = read(context, reader.text.get() + reader.size, capacity - reader.size, &got);
+    if (error != 0) {
+      reader.error = error;
+      return fail(state, "Cannot read word list file %s: %s\n", printable_name(state.dictionary_name).c_str(),
+                  reason_text(error));
+    }
     reader.size += got;
     if (got == 0) break;
-  }
-  if (std::ferror(dictionary)) {
-    int error = errno != 0 ? errno : EIO;
-    return fail(state, "Cannot read word list file %s: %s\n", printable_name(state.dictionary_name).c_str(),
-                reason_text(error));
   }
   return start_reading(state);
 }
 
 int read_dictionary_text(RunState& state, const char* text, size_t size) {
-  DictionaryReader& reader = state.reader;
+  DictionaryReader& reader = state.dictionary->reader;
   reader.size = 0;
   grow_text(reader, size);
   std::memcpy(reader.text.get(), text, size);
@@ -71,7 +88,7 @@ int read_dictionary_text(RunState& state, const char* text, size_t size) {
 }
 
 int start_reading(RunState& state) {
-  DictionaryReader& reader = state.reader;
+  DictionaryReader& reader = state.dictionary->reader;
   std::memset(reader.text.get() + reader.size, 0, kSlack);
   reader.next_line = 0;
   reader.need_line = true;

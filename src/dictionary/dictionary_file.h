@@ -5,9 +5,12 @@
 #include <cstdio>
 
 #include "common/run_state.h"
+#include "common/streams.h"
 
-// Reads the open dictionary file into state.reader; kStatusFailure with its message on a read error.
+// Reads the open dictionary file into state.dictionary->reader; kStatusFailure with its message on a read error.
 int read_dictionary_file(RunState& state, FILE* dictionary);
+// The same through a read callback, read to its end; capacity is the size expected, 0 if unknown.
+int read_dictionary_source(RunState& state, StreamReadFn read, void* context, size_t capacity);
 // Takes a copy of a dictionary text held in memory (the built-in list's) as if it were read.
 int read_dictionary_text(RunState& state, const char* text, size_t size);
 // Puts the reader at the start of the text it holds.

@@ -2,6 +2,8 @@
 // allocation each, which is what keeps loading a 100000-word list to a couple of milliseconds.
 #include "dictionary/word_list.h"
 
+#include "dictionary/builtin_words.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -19,7 +21,7 @@ constexpr size_t kStoreSlack = 16;  // lets the encoder copy a word in 16-byte s
 }  // namespace
 
 WordEntry copy_word(RunState& state, std::string_view word) {
-  WordStore& store = state.store;
+  WordStore& store = state.dictionary->store;
   size_t needed = word.size() + 1 + kStoreSlack;
   if (store.room < needed) {
     size_t size = std::max(kStoreBlockSize, needed);
@@ -74,7 +76,7 @@ int64_t word_line(const DictionaryReader& reader, int64_t index) {
 }
 
 bool read_word_line(RunState& state, DictionaryWord& word) {
-  DictionaryReader& reader = state.reader;
+  DictionaryReader& reader = state.dictionary->reader;
   const char* text = reader.text.get();
   LineRead line;
   while (next_line_read(text, reader.size, reader.next_line, line, reader.scanner)) {
@@ -93,11 +95,11 @@ bool read_word_line(RunState& state, DictionaryWord& word) {
 }
 
 int create_word_list(RunState& state, size_t expected_words) {
-  state.word_list.capacity = 26000;
+  state.dictionary->word_list.capacity = 26000;
   // On a 32-bit machine a list of some 537 million lines would need more than the address space.
-  if (expected_words > state.word_list.entries.max_size())
+  if (expected_words > state.dictionary->word_list.entries.max_size())
     return fail(state, "Cannot allocate memory for word list file %s.\n", printable_name(state.dictionary_name).c_str());
-  state.word_list.entries.reserve(expected_words > 26000 ? expected_words : 26000);
+  state.dictionary->word_list.entries.reserve(expected_words > 26000 ? expected_words : 26000);
   return kStatusOk;
 }
 
@@ -108,8 +110,8 @@ int refuse_too_many_words(RunState& state) {
 }
 
 void append_word(RunState& state, WordEntry word) {
-  WordList& list = state.word_list;
-  if (state.word_count >= list.capacity) {
+  WordList& list = state.dictionary->word_list;
+  if (state.dictionary->word_count >= list.capacity) {
     // The list's capacity grows by 1000 entries, as the growth message tells; the array behind it
     // grows geometrically, so that a long list is not copied once per thousand words.
     list.capacity = list.capacity > kMostWords - 1000 ? kMostWords : list.capacity + 1000;
@@ -121,39 +123,53 @@ void append_word(RunState& state, WordEntry word) {
 int load_word_list(RunState& state, FILE* dictionary) {
   int status = read_dictionary_file(state, dictionary);
   if (status != kStatusOk) return status;
-  status = create_word_list(state, count_lines(state.reader));
+  return load_read_word_list(state);
+}
+
+int load_read_word_list(RunState& state) {
+  int status = create_word_list(state, count_lines(state.dictionary->reader));
   if (status != kStatusOk) return status;
   DictionaryWord word;
   while (read_word_line(state, word)) {
-    if (state.word_count == kMostWords) return refuse_too_many_words(state);
+    if (state.dictionary->word_count == kMostWords) return refuse_too_many_words(state);
     append_word(state, keep_word(state, word));
-    state.word_count++;
+    state.dictionary->word_count++;
   }
   return kStatusOk;
 }
 
 void compute_bits_per_word(RunState& state) {
-  state.bits_per_word = 1;
+  Dictionary& dictionary = *state.dictionary;
+  dictionary.bits_per_word = 1;
   // 2 << 30 would overflow; no 32-bit count of words reaches past 2 ^ 31 anyway.
-  while (state.bits_per_word < 30 && state.word_count > (int32_t{2} << state.bits_per_word)) state.bits_per_word++;
-  if (state.word_count > 0) state.word_modulus = make_word_modulus(static_cast<uint32_t>(state.word_count));
+  while (dictionary.bits_per_word < 30 && dictionary.word_count > (int32_t{2} << dictionary.bits_per_word))
+    dictionary.bits_per_word++;
+  if (dictionary.word_count > 0) dictionary.word_modulus = make_word_modulus(static_cast<uint32_t>(dictionary.word_count));
+  state.bits_per_word = dictionary.bits_per_word;
+  state.word_modulus = dictionary.word_modulus;
   if (state.verbose)
-    warn(state, "%ld words in dictionary: %d bits per word\n", static_cast<long>(state.word_count),
-         state.bits_per_word);
+    warn(state, "%ld words in dictionary: %d bits per word\n", static_cast<long>(dictionary.word_count),
+         dictionary.bits_per_word);
 }
 
-int write_word_list(RunState& state, FILE* file, const char* name) {
+int write_word_list(RunState& state, StreamWriteFn write, void* context, const char* name) {
   OutputStream out;
-  out.file = file;
+  out.sink = write;
+  out.sink_context = context;
   out.name = name;
-  for (const WordEntry& word : state.word_list.entries) {
+  const WordList& list = state.dictionary->word_list;
+  // The built-in tables keep no entries: their words are read by number.
+  uint32_t count = list.builtin != nullptr ? static_cast<uint32_t>(list.builtin->count)
+                                           : static_cast<uint32_t>(list.entries.size());
+  for (uint32_t i = 0; i < count; ++i) {
+    WordEntry word = word_at(list, i);
     char* room = output_room(out, word.length + 1);
     std::memcpy(room, word.text, word.length);
     room[word.length] = '\n';
     out.used += word.length + 1;
     if (out.error != 0) break;
   }
-  if (!close_output(out))
+  if (!flush_output(out))
     return fail(state, "Cannot write output dictionary file %s: %s\n", printable_name(name).c_str(),
                 reason_text(out.error));
   return kStatusOk;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "common/run_state.h"
+#include "common/streams.h"
 
 // Copies a word into the word store, zero-terminated; the copy lives as long as the run.
 WordEntry copy_word(RunState& state, std::string_view word);
@@ -32,9 +33,11 @@ void append_word(RunState& state, WordEntry word);
 
 // Reads the open word-list file into the list, repeated and empty words included.
 int load_word_list(RunState& state, FILE* dictionary);
+// The same for a dictionary text the reader holds already (read_dictionary_text).
+int load_read_word_list(RunState& state);
 
 // The smallest bits_per_word of at least 1 with word_count <= 2 ^ (bits_per_word + 1).
 void compute_bits_per_word(RunState& state);
 
-// Writes the list into the open file, one word per line, and closes it; name is for messages.
-int write_word_list(RunState& state, FILE* file, const char* name);
+// Writes the list through write, one word per line; name is for messages.
+int write_word_list(RunState& state, StreamWriteFn write, void* context, const char* name);

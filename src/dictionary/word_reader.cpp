@@ -91,7 +91,7 @@ size_t next_word_start(const DictionaryReader& reader, const unsigned char* text
 }
 
 bool next_text_word(RunState& state, DictionaryWord& word) {
-  DictionaryReader& reader = state.reader;
+  DictionaryReader& reader = state.dictionary->reader;
   const unsigned char* text = reinterpret_cast<const unsigned char*>(reader.text.get());
   for (;;) {
     if (reader.need_line) {

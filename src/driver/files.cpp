@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/file_streams.h"
 #include "common/messages.h"
 #include "common/platform.h"
 
@@ -30,8 +31,9 @@ int open_input(RunState& state, const char* name) {
   state.input.name = name;
   if (is_standard(name)) return kStatusOk;
   if (reaches_closed_stream(state, name)) return refuse_closed_stream(state, "input file", name);
-  state.input.file = std::fopen(name, "rb");
-  if (state.input.file == nullptr) return fail(state, "Cannot open input file %s\n", printable_name(name).c_str());
+  FILE* file = std::fopen(name, "rb");
+  if (file != nullptr) read_from_file(state.input, file);
+  if (file == nullptr) return fail(state, "Cannot open input file %s\n", printable_name(name).c_str());
   return kStatusOk;
 }
 
@@ -50,7 +52,7 @@ int check_output_name(RunState& state, const char* name, const char* what) {
   std::string shown = printable_name(name);
   FileIdentity target = identify_path(name);
   bool data_output = std::strcmp(what, "output file") == 0;
-  if (data_output && same_regular_file(target, identify_stream(state.input.file)))
+  if (data_output && same_regular_file(target, identify_stream(input_file(state.input))))
     return fail(state, "Output file %s is the same file as %s.\n", shown.c_str(), input_label(state.input).c_str());
   if (!state.builtin_dictionary && same_regular_file(target, identify_path(state.dictionary_name))) {
     const char* kind = data_output ? "Output file" : "Output dictionary file";
@@ -61,18 +63,18 @@ int check_output_name(RunState& state, const char* name, const char* what) {
 }
 
 int check_standard_streams(RunState& state) {
-  if (state.output.file == stdout) {
+  if (output_file(state.output) == stdout) {
     // Appending to the input would feed the cover text back in for ever; to the dictionary, change
     // it after it was read.
     FileIdentity target = identify_stream(stdout);
-    if (same_regular_file(target, identify_stream(state.input.file)))
+    if (same_regular_file(target, identify_stream(input_file(state.input))))
       return fail(state, "Standard output is the same file as %s.\n", input_label(state.input).c_str());
     if (!state.builtin_dictionary && same_regular_file(target, identify_path(state.dictionary_name)))
       return fail(state, "Standard output is the same file as word list file %s.\n",
                   printable_name(state.dictionary_name).c_str());
   }
   // Reading the dictionary from standard input's own pipe would use up the data as words.
-  if (!state.builtin_dictionary && state.input.file == stdin &&
+  if (!state.builtin_dictionary && input_file(state.input) == stdin &&
       same_stream(identify_path(state.dictionary_name), identify_stream(stdin)))
     return fail(state, "Word list file %s is the same stream as standard input.\n",
                 printable_name(state.dictionary_name).c_str());

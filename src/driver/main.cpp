@@ -7,7 +7,9 @@
 #include "driver/run_modes.h"
 
 int main(int argc, char** argv) {
+  Dictionary dictionary;
   RunState state;
+  state.dictionary = &dictionary;
   state.closed_standard_streams = open_closed_standard_streams();
   use_binary_standard_streams();
   return run_verbit(state, argc, argv, static_cast<uint32_t>(std::time(nullptr)));

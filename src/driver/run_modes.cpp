@@ -8,6 +8,7 @@
 #include <string_view>
 #include <stdexcept>
 
+#include "common/file_streams.h"
 #include "common/messages.h"
 #include "cover/decoder.h"
 #include "cover/encoder.h"
@@ -42,9 +43,9 @@ bool writes_data(RunMode mode) { return mode == RunMode::Encode || mode == RunMo
 
 // With fewer than two words every frame would map to one word, or to no word at all.
 int check_dictionary_carries_data(RunState& state) {
-  if (state.word_count >= 2) return kStatusOk;
+  if (state.dictionary->word_count >= 2) return kStatusOk;
   return fail(state, "Word list file %s has too few words (%ld): at least 2 are needed.\n",
-              printable_name(state.dictionary_name).c_str(), static_cast<long>(state.word_count));
+              printable_name(state.dictionary_name).c_str(), static_cast<long>(state.dictionary->word_count));
 }
 
 // The dictionary is closed as soon as it is loaded, whatever the load gave.
@@ -62,8 +63,25 @@ int report_memory_failure(RunState& state) {
   return fail(state, "Cannot allocate memory while reading %s.\n", input_label(state.input).c_str());
 }
 
+// The list written as the word list file, which is then closed: a failure to hand on its last
+// bytes fails the run as a failed write does.
+int write_word_list_file(RunState& state, FILE* file, const char* name) {
+  OutputStream out;
+  write_to_file(out, file);
+  int status = write_word_list(state, out.sink, file, name);
+  if (!close_output_file(out) && status == kStatusOk)
+    status = fail(state, "Cannot write output dictionary file %s: %s\n", printable_name(name).c_str(),
+                  reason_text(out.error));
+  return status;
+}
+
+void print_message(void*, const char* text) { std::fputs(text, stderr); }
+
 // Step 1 ends here: the settings of the plan go into the RunState.
 void take_settings(RunState& state, const CommandLine& line) {
+  read_from_file(state.input, stdin);
+  write_to_file(state.output, stdout);
+  state.message = print_message;
   state.verbose = line.verbose;
   state.line_length = line.line_length;
   state.builtin_dictionary = line.dictionary_name == nullptr;
@@ -162,13 +180,13 @@ int open_output(RunState& state, const CommandLine& line, OutputFile& output, FI
   FILE* file = nullptr;
   int status = open_output_file(state, output, name, kOutputFile, file);
   if (status != kStatusOk) return status;
-  state.output.file = file;
+  write_to_file(state.output, file);
   state.output.name = name;
   return kStatusOk;
 }
 
 int finish_output(RunState& state) {
-  if (close_output(state.output)) return kStatusOk;
+  if (close_output_file(state.output)) return kStatusOk;
   return fail(state, "Cannot write %s: %s\n", output_label(state.output).c_str(), reason_text(state.output.error));
 }
 
@@ -180,8 +198,8 @@ int run_mode(RunState& state, const CommandLine& line, uint32_t clock_seconds, F
     case RunMode::Decode: status = run_decoder(state); break;
     case RunMode::WriteDictionary: {
       FILE* file = word_list_file;
-      word_list_file = nullptr;  // write_word_list closes it, whatever happens
-      return write_word_list(state, file, line.word_list_name);
+      word_list_file = nullptr;  // closed here, whatever happens
+      return write_word_list_file(state, file, line.word_list_name);
     }
     case RunMode::Usage: return kStatusOk;
   }
@@ -200,18 +218,18 @@ int carry_out(RunState& state, const CommandLine& line, const char* program_name
   FILE* dictionary = nullptr;
   int status = check_plan(state, line);
   if (status == kStatusOk && line.end == ScanEnd::Usage) {
-    print_usage(state.messages, program_name);
+    print_usage(stderr, program_name);
     return kStatusOk;
   }
   if (status == kStatusOk && line.end == ScanEnd::Version) {
-    print_version(state.messages);
+    print_version(stderr);
     return kStatusOk;
   }
   if (status == kStatusOk) status = open_what_is_read(state, line, dictionary);
   if (status == kStatusOk && line.run_mode == RunMode::Usage) {
     // Without a mode the usage text shows, once a dictionary named is known to open.
     if (dictionary != nullptr) std::fclose(dictionary);
-    print_usage(state.messages, program_name);
+    print_usage(stderr, program_name);
     return kStatusOk;
   }
   if (status == kStatusOk) status = load_dictionary(state, line, dictionary);
@@ -225,15 +243,16 @@ int carry_out(RunState& state, const CommandLine& line, const char* program_name
 // written in place, stays, and its buffered bytes are handed on before leaving. A stream closed
 // already (its close failed) is gone, and fflush(nullptr) would flush them all.
 void leave_after_failure(RunState& state, OutputFile& output, FILE* word_list_file) {
-  FILE* data_file = state.output.file != stdout ? state.output.file : nullptr;
+  FILE* open_file = output_file(state.output);
+  FILE* data_file = open_file != stdout ? open_file : nullptr;
   if (discard_output_file(output, data_file != nullptr ? data_file : word_list_file)) {
-    if (data_file != nullptr) state.output.file = nullptr;
+    if (data_file != nullptr) state.output.sink_context = nullptr;
     return;
   }
   if (word_list_file != nullptr) std::fclose(word_list_file);
-  if (state.output.file != nullptr) {
+  if (open_file != nullptr) {
     flush_output(state.output);
-    std::fflush(state.output.file);
+    std::fflush(open_file);
   }
 }
 
@@ -271,7 +290,7 @@ int run_verbit(RunState& state, int argc, const char* const* argv, uint32_t cloc
   }
   if (status != kStatusOk) {
     leave_after_failure(state, output, word_list_file);
-    std::fputs(state.failure.c_str(), state.messages);
+    std::fputs(state.failure.c_str(), stderr);
   }
   return status;
 }

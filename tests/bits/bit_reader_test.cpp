@@ -19,7 +19,7 @@ std::vector<Frame> frames_of(const std::string& bytes, int32_t width, RunState& 
   for (int32_t v; (v = read_frame(state)) != -1;) frames.push_back({v, state.bits.last_frame_bits});
   EXPECT_EQ(state.bits.last_frame_bits, 0);
   EXPECT_EQ(read_frame(state), -1);  // and it stays at the end
-  std::fclose(state.input.file);
+  std::fclose(input_file(state.input));
   return frames;
 }
 
@@ -42,7 +42,8 @@ TEST(ReadFrame, WorkedFrames) {
       {"\xFF\xFF\xFF\xFF", 30, {{0x3FFFFFFF, 30}, {0x3FFFFFFF, 2}}},
   };
   for (const Case& c : cases) {
-    RunState state;
+    TestRun state_run;
+    RunState& state = state_run.state;
     EXPECT_EQ(frames_of(c.bytes, c.width, state), c.frames) << c.width << " bits, " << c.bytes.size() << " bytes";
     EXPECT_EQ(state.bits.byte_count, static_cast<int64_t>(c.bytes.size()));
     EXPECT_EQ(state.bits.bit_count, 8 * state.bits.byte_count);
@@ -50,13 +51,15 @@ TEST(ReadFrame, WorkedFrames) {
 }
 
 TEST(ReadFrame, ByteValue255IsData) {
-  RunState state;
+  TestRun state_run;
+  RunState& state = state_run.state;
   std::vector<Frame> frames = frames_of(std::string(5, '\xFF'), 8, state);
   EXPECT_EQ(frames.size(), 5u);
 }
 
 TEST(ReadBit, MostSignificantFirstThenEnd) {
-  RunState state;
+  TestRun state_run;
+  RunState& state = state_run.state;
   set_input_text(state, "\xA0");
   std::vector<int> bits;
   for (int b; (b = read_bit(state)) != -1;) bits.push_back(b);
@@ -64,13 +67,16 @@ TEST(ReadBit, MostSignificantFirstThenEnd) {
   EXPECT_EQ(read_bit(state), -1);
   EXPECT_EQ(state.bits.bit_count, 8);
   EXPECT_EQ(state.bits.byte_count, 1);
-  std::fclose(state.input.file);
+  std::fclose(input_file(state.input));
 }
 
 TEST(ReadFrame, FramesAcrossManyBlocksMatchBitByBitReading) {
   std::string bytes = random_bytes(700000, 3);
   for (int32_t width : {5, 13, 16, 23}) {
-    RunState framed, bitwise;
+    TestRun framed_run;
+    RunState& framed = framed_run.state;
+    TestRun bitwise_run;
+    RunState& bitwise = bitwise_run.state;
     framed.bits_per_word = bitwise.bits_per_word = width;
     set_input_text(framed, bytes);
     set_input_text(bitwise, bytes);
@@ -89,17 +95,18 @@ TEST(ReadFrame, FramesAcrossManyBlocksMatchBitByBitReading) {
       ASSERT_EQ(v, expected);
       ASSERT_EQ(framed.bits.last_frame_bits, data);
     }
-    std::fclose(framed.input.file);
-    std::fclose(bitwise.input.file);
+    std::fclose(input_file(framed.input));
+    std::fclose(input_file(bitwise.input));
   }
 }
 
 TEST(ReadFrame, ReadErrorEndsTheInputAndIsKept) {
-  RunState state;
+  TestRun state_run;
+  RunState& state = state_run.state;
   state.bits_per_word = 8;
-  state.input.file = std::fopen("/tmp", "r");
-  ASSERT_NE(state.input.file, nullptr);
+  read_from_file(state.input, std::fopen("/tmp", "r"));
+  ASSERT_NE(input_file(state.input), nullptr);
   EXPECT_EQ(read_frame(state), -1);
   EXPECT_EQ(state.input.error, EISDIR);
-  std::fclose(state.input.file);
+  std::fclose(input_file(state.input));
 }

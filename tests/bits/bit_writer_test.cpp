@@ -6,7 +6,8 @@
 #include "support/test_support.h"
 
 TEST(WriteBit, EightBitsMakeOneByte) {
-  RunState state;
+  TestRun state_run;
+  RunState& state = state_run.state;
   CapturedOutput out(state);
   for (int b : {1, 0, 0, 0, 0, 0, 0, 7}) write_bit(state, b);
   EXPECT_EQ(out.text(state), "\x81");
@@ -21,7 +22,8 @@ TEST(WriteBits, TopBitsOfTheFrameOnly) {
     std::vector<int> bits;
   } cases[] = {{5, 2, {1, 0}}, {5, 3, {1, 0, 1}}, {13, 3, {1, 0, 1}}, {5, 0, {}}, {5, -1, {}}, {5, 9, {1, 0, 1}}};
   for (const Case& c : cases) {
-    RunState state;
+    TestRun state_run;
+    RunState& state = state_run.state;
     state.bits_per_word = 3;
     CapturedOutput out(state);
     write_bits(state, c.value, c.k);
@@ -33,7 +35,8 @@ TEST(WriteBits, TopBitsOfTheFrameOnly) {
 }
 
 TEST(WriteFrame, PartialByteStaysAndFramesJoin) {
-  RunState state;
+  TestRun state_run;
+  RunState& state = state_run.state;
   state.bits_per_word = 12;
   CapturedOutput out(state);
   write_frame(state, 0xABC);
@@ -41,7 +44,8 @@ TEST(WriteFrame, PartialByteStaysAndFramesJoin) {
   EXPECT_EQ(state.bits.bit_count, 12);
   EXPECT_EQ(state.bits.byte_count, 1);
 
-  RunState joined;
+  TestRun joined_run;
+  RunState& joined = joined_run.state;
   joined.bits_per_word = 15;
   CapturedOutput joined_out(joined);
   write_frame(joined, 0x7FFF);
@@ -52,11 +56,12 @@ TEST(WriteFrame, PartialByteStaysAndFramesJoin) {
 }
 
 TEST(WriteFrame, WriteFailureIsKeptForTheCaller) {
-  RunState state;
+  TestRun state_run;
+  RunState& state = state_run.state;
   state.bits_per_word = 16;
-  state.output.file = std::fopen("/dev/full", "w");
-  ASSERT_NE(state.output.file, nullptr);
+  write_to_file(state.output, std::fopen("/dev/full", "w"));
+  ASSERT_NE(output_file(state.output), nullptr);
   for (int i = 0; i < 300000; ++i) write_frame(state, i);
   EXPECT_EQ(state.output.error, ENOSPC);
-  std::fclose(state.output.file);
+  std::fclose(output_file(state.output));
 }

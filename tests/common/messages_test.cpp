@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/test_support.h"
+
 TEST(PrintableWord, EscapesControlBytesOnly) {
   EXPECT_EQ(printable_word("plain"), "plain");
   EXPECT_EQ(printable_word(std::string("a\x1B[31mb", 7)), "a\\x1B[31mb");
@@ -64,13 +66,15 @@ TEST(PrintableWord, LongWordsShowTheirFirstBytes) {
 TEST(Fail, AMessageThatCannotBeFormattedKeepsItsFormat) {
   // In the C locale a character past U+00FF has no multibyte form, so formatting it fails, as a
   // text longer than INT_MAX bytes would.
-  RunState state;
+  TestRun state_run;
+  RunState& state = state_run.state;
   EXPECT_EQ(fail(state, "Cannot show %ls.\n", L"\u0100"), kStatusFailure);
   EXPECT_EQ(state.failure, "Cannot show %ls.\n");
 }
 
 TEST(Fail, KeepsTheFirstMessage) {
-  RunState state;
+  TestRun state_run;
+  RunState& state = state_run.state;
   EXPECT_EQ(fail(state, "first %d\n", 1), kStatusFailure);
   fail(state, "second\n");
   EXPECT_EQ(state.failure, "first 1\n");

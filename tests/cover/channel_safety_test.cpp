@@ -19,8 +19,10 @@ using Rng = std::mt19937;
 
 // One loaded dictionary, kept across runs: each encode or decode resets only what a run changes.
 struct Loaded {
-  RunState encoder;
-  RunState decoder;
+  TestRun encoder_run;
+  RunState& encoder = encoder_run.state;
+  TestRun decoder_run;
+  RunState& decoder = decoder_run.state;
 };
 
 void load(Loaded& loaded, const std::string& path, bool text_mode) {
@@ -44,10 +46,10 @@ std::string run_encode(RunState& state, const std::string& data, uint32_t clock)
   state.bits = BitFields{};
   state.input = InputStream{};
   state.output = OutputStream{};
-  state.input.file = bytes_file(data);
+  read_from_file(state.input, bytes_file(data));
   CapturedOutput out(state);
   EXPECT_EQ(run_encoder(state, clock), kStatusOk);
-  std::fclose(state.input.file);
+  std::fclose(input_file(state.input));
   return out.text(state);
 }
 
@@ -63,14 +65,14 @@ Result run_decode(RunState& state, const std::string& text, bool repairs) {
   state.unknown_words = state.words_looked_up = 0;
   state.first_doubt = -1;
   state.failure.clear();
-  state.repairs.enabled = repairs;
+  state.repairs = repairs;
   state.input = InputStream{};
   state.output = OutputStream{};
-  state.input.file = bytes_file(text);
+  read_from_file(state.input, bytes_file(text));
   state.input.name = "cover.txt";
   CapturedOutput out(state);
   Result result{run_decoder(state), out.text(state)};
-  std::fclose(state.input.file);
+  std::fclose(input_file(state.input));
   return result;
 }
 

@@ -21,7 +21,8 @@ struct Decoded {
 };
 
 inline std::string encode(const std::vector<std::string>& words, const std::string& data, uint32_t clock = 7) {
-  RunState state;
+  TestRun state_run;
+  RunState& state = state_run.state;
   FILE* file = memory_file(lines_of(words));
   EXPECT_EQ(load_word_list(state, file), kStatusOk);
   std::fclose(file);
@@ -29,7 +30,7 @@ inline std::string encode(const std::vector<std::string>& words, const std::stri
   set_input_text(state, data);
   CapturedOutput out(state);
   EXPECT_EQ(run_encoder(state, clock), kStatusOk);
-  std::fclose(state.input.file);
+  std::fclose(input_file(state.input));
   return out.text(state);
 }
 
@@ -38,7 +39,7 @@ inline Decoded decode(const std::vector<std::string>& words, const std::string& 
   CapturedState captured;
   RunState& state = captured.state;
   state.verbose = verbose;
-  state.repairs.enabled = repairs;
+  state.repairs = repairs;
   FILE* file = memory_file(lines_of(words));
   EXPECT_EQ(build_dictionary(state, file, verbose, false, false), kStatusOk);
   std::fclose(file);
@@ -49,7 +50,7 @@ inline Decoded decode(const std::vector<std::string>& words, const std::string& 
   result.data = out.text(state);
   result.messages = captured.messages();
   result.failure = state.failure;
-  std::fclose(state.input.file);
+  std::fclose(input_file(state.input));
   return result;
 }
 

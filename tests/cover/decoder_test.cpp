@@ -21,7 +21,8 @@ std::vector<std::string> word_set(size_t count) {
 }
 
 std::string encode(const std::vector<std::string>& words, const std::string& data, int32_t line_length = 65) {
-  RunState state;
+  TestRun state_run;
+  RunState& state = state_run.state;
   FILE* file = memory_file(lines_of(words));
   EXPECT_EQ(load_word_list(state, file), kStatusOk);
   std::fclose(file);
@@ -30,7 +31,7 @@ std::string encode(const std::vector<std::string>& words, const std::string& dat
   set_input_text(state, data);
   CapturedOutput out(state);
   EXPECT_EQ(run_encoder(state, 7), kStatusOk);
-  std::fclose(state.input.file);
+  std::fclose(input_file(state.input));
   return out.text(state);
 }
 
@@ -285,24 +286,25 @@ TEST(RunDecoder, ReadAndWriteFailures) {
     FILE* file = memory_file(lines_of(words));
     ASSERT_EQ(build_dictionary(state, file, false, false, false), kStatusOk);
     std::fclose(file);
-    state.input.file = std::fopen("/tmp", "r");
+    read_from_file(state.input, std::fopen("/tmp", "r"));
     state.input.name = "/tmp";
     CapturedOutput out(state);
     EXPECT_EQ(run_decoder(state), kStatusFailure);
     EXPECT_EQ(state.failure, "Cannot read input file /tmp: Is a directory\n");
-    std::fclose(state.input.file);
+    std::fclose(input_file(state.input));
   }
   {
-    RunState state;
+    TestRun state_run;
+    RunState& state = state_run.state;
     FILE* file = memory_file(lines_of(words));
     ASSERT_EQ(build_dictionary(state, file, false, false, false), kStatusOk);
     std::fclose(file);
     set_input_text(state, encode(words, random_bytes(600000, 2)));
-    state.output.file = std::fopen("/dev/full", "w");
+    write_to_file(state.output, std::fopen("/dev/full", "w"));
     state.output.name = "/dev/full";
     EXPECT_EQ(run_decoder(state), kStatusFailure);
     EXPECT_EQ(state.failure, "Cannot write output file /dev/full: No space left on device\n");
-    std::fclose(state.input.file);
-    std::fclose(state.output.file);
+    std::fclose(input_file(state.input));
+    std::fclose(output_file(state.output));
   }
 }

@@ -20,21 +20,23 @@ void load(RunState& state, const std::string& list) {
 }
 
 std::string encode(const std::string& list, const std::string& data, int32_t line_length, uint32_t clock) {
-  RunState state;
+  TestRun state_run;
+  RunState& state = state_run.state;
   load(state, list);
   state.line_length = line_length;
   set_input_text(state, data);
   CapturedOutput out(state);
   EXPECT_EQ(run_encoder(state, clock), kStatusOk);
-  std::fclose(state.input.file);
+  std::fclose(input_file(state.input));
   return out.text(state);
 }
 
 // The layout written the plain way: a line buffer, strlen, and one bit at a time.
 std::string model_encode(const std::vector<std::string>& words, const std::string& data, int32_t line_length,
                          uint32_t clock) {
-  RunState state;
-  state.word_count = static_cast<int32_t>(words.size());
+  TestRun state_run;
+  RunState& state = state_run.state;
+  state.dictionary->word_count = static_cast<int32_t>(words.size());
   compute_bits_per_word(state);
   int n = state.bits_per_word;
   std::vector<int> bits;
@@ -155,7 +157,7 @@ TEST(RunEncoder, VerboseStatistics) {
   CapturedOutput out(state);
   ASSERT_EQ(run_encoder(state, 0), kStatusOk);
   EXPECT_EQ(captured.messages(), "8 bits of data in last 14 bit frame.\nOutput: 8 bits, 1 bytes.\n");
-  std::fclose(state.input.file);
+  std::fclose(input_file(state.input));
 }
 
 TEST(RunEncoder, CountersGoPastThirtyTwoBitsOnEveryMachine) {
@@ -170,28 +172,30 @@ TEST(RunEncoder, CountersGoPastThirtyTwoBitsOnEveryMachine) {
   CapturedOutput out(state);
   ASSERT_EQ(run_encoder(state, 0), kStatusOk);
   EXPECT_EQ(captured.messages(), "8 bits of data in last 14 bit frame.\nOutput: 25769803784 bits, 3221225473 bytes.\n");
-  std::fclose(state.input.file);
+  std::fclose(input_file(state.input));
 }
 
 TEST(RunEncoder, ReadAndWriteFailuresAreReported) {
-  RunState reading;
+  TestRun reading_run;
+  RunState& reading = reading_run.state;
   load(reading, "a\nb\nc\n");
-  reading.input.file = std::fopen("/tmp", "r");
+  read_from_file(reading.input, std::fopen("/tmp", "r"));
   reading.input.name = "/tmp";
   CapturedOutput out(reading);
   EXPECT_EQ(run_encoder(reading, 0), kStatusFailure);
   EXPECT_EQ(reading.failure, "Cannot read input file /tmp: Is a directory\n");
-  std::fclose(reading.input.file);
+  std::fclose(input_file(reading.input));
 
-  RunState writing;
+  TestRun writing_run;
+  RunState& writing = writing_run.state;
   load(writing, "a\nb\nc\n");
   set_input_text(writing, random_bytes(200000, 1));
-  writing.output.file = std::fopen("/dev/full", "w");
+  write_to_file(writing.output, std::fopen("/dev/full", "w"));
   writing.output.name = "/dev/full";
   EXPECT_EQ(run_encoder(writing, 0), kStatusFailure);
   EXPECT_EQ(writing.failure, "Cannot write output file /dev/full: No space left on device\n");
-  std::fclose(writing.input.file);
-  std::fclose(writing.output.file);
+  std::fclose(input_file(writing.input));
+  std::fclose(output_file(writing.output));
 }
 
 namespace {
@@ -209,7 +213,8 @@ TEST(PlaceWord, LineFilling) {
   Filling cases[] = {{60, "four", 65, false}, {60, "fiver", 65, true}, {0, "long", 1, false},
                      {4, "next", 1, true},    {0, std::string(80, 'w'), 65, false}, {3, std::string(80, 'w'), 65, true}};
   for (const Filling& c : cases) {
-    RunState state;
+    TestRun state_run;
+    RunState& state = state_run.state;
     state.line_length = c.line_length;
     CapturedOutput out(state);
     CoverLine line{state.output, c.before};
@@ -222,7 +227,8 @@ TEST(PlaceWord, LineFilling) {
 
 TEST(PunctuateBefore, DrawsInOrder) {
   // Before a capital: one draw when odd, then mark and paragraph test when even.
-  RunState state;
+  TestRun state_run;
+  RunState& state = state_run.state;
   CapturedOutput out(state);
   CoverLine line{state.output, 10};
   std::string capital = "Zed", lower = "zed";

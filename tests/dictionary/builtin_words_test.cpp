@@ -26,25 +26,27 @@ TEST(BuiltinWords, AreTheShippedFile) {
 }
 
 TEST(BuiltinWords, GiveTheLoadedListsWordsIndicesAndBits) {
-  RunState loaded;
+  TestRun loaded_run;
+  RunState& loaded = loaded_run.state;
   FILE* list = std::fopen(kWordListFile.c_str(), "rb");
   ASSERT_NE(list, nullptr);
   ASSERT_EQ(build_dictionary(loaded, list, false, true, false), kStatusOk);
   std::fclose(list);
   EXPECT_EQ(check_decodable_words(loaded), kStatusOk);
 
-  RunState builtin;
+  TestRun builtin_run;
+  RunState& builtin = builtin_run.state;
   use_builtin_words(builtin);
-  ASSERT_EQ(builtin.word_count, loaded.word_count);
+  ASSERT_EQ(builtin.dictionary->word_count, loaded.dictionary->word_count);
   EXPECT_EQ(builtin.bits_per_word, loaded.bits_per_word);
-  EXPECT_EQ(builtin.longest_word, loaded.longest_word);
-  for (int32_t i = 0; i < loaded.word_count; ++i) {
-    WordEntry expected = loaded.word_list.entries[static_cast<size_t>(i)];
-    WordEntry got = word_at(builtin.word_list, static_cast<uint32_t>(i));
+  EXPECT_EQ(builtin.dictionary->longest_word, loaded.dictionary->longest_word);
+  for (int32_t i = 0; i < loaded.dictionary->word_count; ++i) {
+    WordEntry expected = loaded.dictionary->word_list.entries[static_cast<size_t>(i)];
+    WordEntry got = word_at(builtin.dictionary->word_list, static_cast<uint32_t>(i));
     std::string_view text(got.text, got.length);
     ASSERT_EQ(text, std::string_view(expected.text, expected.length)) << i;
-    ASSERT_EQ(find_word(builtin.index, text), i) << text;
+    ASSERT_EQ(find_word(builtin.dictionary->index, text), i) << text;
   }
   for (const char* stranger : {"", "zz9zz", "Aarhu", "aardvarks ", "Zürich", "a\nb"})
-    EXPECT_EQ(find_word(builtin.index, stranger), find_word(loaded.index, stranger)) << stranger;
+    EXPECT_EQ(find_word(builtin.dictionary->index, stranger), find_word(loaded.dictionary->index, stranger)) << stranger;
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/test_support.h"
+
 #include <string>
 #include <vector>
 
@@ -18,9 +20,10 @@ struct Checked {
 };
 
 Checked check(const std::vector<std::string>& words) {
-  RunState state;
+  TestRun state_run;
+  RunState& state = state_run.state;
   state.dictionary_name = "list";
-  for (const std::string& word : words) state.word_list.entries.push_back(copy_word(state, word));
+  for (const std::string& word : words) state.dictionary->word_list.entries.push_back(copy_word(state, word));
   int status = check_decodable_words(state);
   return Checked{status, state.failure};
 }

@@ -20,46 +20,52 @@ int build(RunState& state, const std::string& text, bool verbose, bool list, boo
 
 std::vector<std::string> list_of(const RunState& state) {
   std::vector<std::string> words;
-  for (const WordEntry& w : state.word_list.entries) words.emplace_back(w.text, w.length);
+  for (const WordEntry& w : state.dictionary->word_list.entries) words.emplace_back(w.text, w.length);
   return words;
 }
 
 }  // namespace
 
 TEST(BuildDictionary, TextModeDropsRepeatsAndKeepsIndicesWithoutGaps) {
-  RunState state;
+  TestRun state_run;
+  RunState& state = state_run.state;
   ASSERT_EQ(build(state, "the cat saw the dog; The cat ran.\n", false, true, true), kStatusOk);
   EXPECT_EQ(list_of(state), (std::vector<std::string>{"the", "cat", "saw", "dog", "The", "ran"}));
-  EXPECT_EQ(state.word_count, 6);
-  EXPECT_EQ(find_word(state.index, "dog"), 3);
-  EXPECT_EQ(find_word(state.index, "The"), 4);
+  EXPECT_EQ(state.dictionary->word_count, 6);
+  EXPECT_EQ(find_word(state.dictionary->index, "dog"), 3);
+  EXPECT_EQ(find_word(state.dictionary->index, "The"), 4);
 }
 
 TEST(BuildDictionary, LineModeKeepsRepeatsUnderTheirOwnIndex) {
-  RunState state;
+  TestRun state_run;
+  RunState& state = state_run.state;
   ASSERT_EQ(build(state, "a\nb\na\n", false, true, false), kStatusOk);
-  EXPECT_EQ(state.word_count, 3);
-  EXPECT_EQ(find_word(state.index, "a"), 0);
+  EXPECT_EQ(state.dictionary->word_count, 3);
+  EXPECT_EQ(find_word(state.dictionary->index, "a"), 0);
 }
 
 TEST(BuildDictionary, AgreesWithTheFastLoader) {
   std::string text = "zebra\n\n  lead\nMr. Smith\ntrail \t\r\nzebra\nlast";
   for (int i = 0; i < 30000; ++i) text += (i % 3 ? "x" : "y") + std::to_string(i) + "\n";
-  RunState fast, full;
+  TestRun fast_run;
+  RunState& fast = fast_run.state;
+  TestRun full_run;
+  RunState& full = full_run.state;
   FILE* file = memory_file(text);
   ASSERT_EQ(load_word_list(fast, file), kStatusOk);
   std::fclose(file);
   compute_bits_per_word(fast);
   ASSERT_EQ(build(full, text, false, true, false), kStatusOk);
   EXPECT_EQ(list_of(fast), list_of(full));
-  EXPECT_EQ(fast.word_count, full.word_count);
+  EXPECT_EQ(fast.dictionary->word_count, full.dictionary->word_count);
   EXPECT_EQ(fast.bits_per_word, full.bits_per_word);
   // Without the list the count and the width come out the same.
-  RunState decode;
+  TestRun decode_run;
+  RunState& decode = decode_run.state;
   ASSERT_EQ(build(decode, text, false, false, false), kStatusOk);
-  EXPECT_EQ(decode.word_count, full.word_count);
+  EXPECT_EQ(decode.dictionary->word_count, full.dictionary->word_count);
   EXPECT_EQ(decode.bits_per_word, full.bits_per_word);
-  EXPECT_TRUE(decode.word_list.entries.empty());
+  EXPECT_TRUE(decode.dictionary->word_list.entries.empty());
 }
 
 TEST(VerboseChecks, MessagesInTheirOrder) {

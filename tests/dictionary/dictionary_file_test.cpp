@@ -35,7 +35,8 @@ TEST(ReadDictionaryFile, AFileTooLargeForThisMachineIsAMemoryFailure) {
   ASSERT_EQ(fseeko(made, static_cast<off_t>(0xFFFFFFF0u), SEEK_SET), 0);
   std::fputc('\n', made);
   std::fclose(made);
-  RunState state;
+  TestRun state_run;
+  RunState& state = state_run.state;
   state.dictionary_name = "sparse";
   FILE* dictionary = std::fopen(path.c_str(), "rb");
   ASSERT_NE(dictionary, nullptr);

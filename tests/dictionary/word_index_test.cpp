@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/test_support.h"
+
 #include "dictionary/word_list.h"
 
 TEST(WordHash, WorkedValues) {
@@ -20,26 +22,27 @@ TEST(WordHash, WorkedValues) {
 namespace {
 
 void enter(RunState& state, const std::string& word) {
-  enter_word(state.index, copy_word(state, word), state.word_count++);
+  enter_word(state.dictionary->index, copy_word(state, word), state.dictionary->word_count++);
 }
 
 }  // namespace
 
 TEST(FindWord, FirstIndexOfAWordOrMinusOne) {
-  RunState state;
-  create_word_index(state.index);
+  TestRun state_run;
+  RunState& state = state_run.state;
+  create_word_index(state.dictionary->index);
   for (const char* w : {"the", "cat", "", "the", "dog"}) enter(state, w);
-  EXPECT_EQ(find_word(state.index, "the"), 0);
-  EXPECT_EQ(find_word(state.index, "The"), -1);
-  EXPECT_EQ(find_word(state.index, "cat"), 1);
-  EXPECT_EQ(find_word(state.index, ""), 2);
-  EXPECT_EQ(find_word(state.index, "dog"), 4);
-  EXPECT_EQ(find_word(state.index, "cow"), -1);
-  EXPECT_EQ(find_word(state.index, "th"), -1);
-  EXPECT_EQ(find_word(state.index, std::string_view("cat\0", 4)), -1);  // stored words hold no zero byte
-  EXPECT_EQ(find_word(state.index, std::string(5000, 'c')), -1);
-  EXPECT_EQ(count_equal_entries(state.index, "the"), 2);
-  EXPECT_EQ(count_equal_entries(state.index, "dog"), 1);
+  EXPECT_EQ(find_word(state.dictionary->index, "the"), 0);
+  EXPECT_EQ(find_word(state.dictionary->index, "The"), -1);
+  EXPECT_EQ(find_word(state.dictionary->index, "cat"), 1);
+  EXPECT_EQ(find_word(state.dictionary->index, ""), 2);
+  EXPECT_EQ(find_word(state.dictionary->index, "dog"), 4);
+  EXPECT_EQ(find_word(state.dictionary->index, "cow"), -1);
+  EXPECT_EQ(find_word(state.dictionary->index, "th"), -1);
+  EXPECT_EQ(find_word(state.dictionary->index, std::string_view("cat\0", 4)), -1);  // stored words hold no zero byte
+  EXPECT_EQ(find_word(state.dictionary->index, std::string(5000, 'c')), -1);
+  EXPECT_EQ(count_equal_entries(state.dictionary->index, "the"), 2);
+  EXPECT_EQ(count_equal_entries(state.dictionary->index, "dog"), 1);
 }
 
 TEST(FindWord, OnAnIndexNeverBuilt) {
@@ -48,8 +51,9 @@ TEST(FindWord, OnAnIndexNeverBuilt) {
 }
 
 TEST(WordIndex, BucketsGrowBy25AndKeepEntriesInOrder) {
-  RunState state;
-  create_word_index(state.index);
+  TestRun state_run;
+  RunState& state = state_run.state;
+  create_word_index(state.dictionary->index);
   // Words of one bucket: collect 60 texts that hash to the bucket of "a".
   int bucket = word_hash("a");
   std::vector<std::string> same;
@@ -59,26 +63,27 @@ TEST(WordIndex, BucketsGrowBy25AndKeepEntriesInOrder) {
   }
   for (size_t i = 0; i < same.size(); ++i) {
     enter(state, same[i]);
-    const IndexBucket& b = state.index.slots[static_cast<size_t>(bucket)];
+    const IndexBucket& b = state.dictionary->index.slots[static_cast<size_t>(bucket)];
     int32_t expected_capacity = i < 25 ? 25 : i < 50 ? 50 : 75;
     EXPECT_EQ(b.capacity, expected_capacity) << i;
   }
-  const IndexBucket& b = state.index.slots[static_cast<size_t>(bucket)];
+  const IndexBucket& b = state.dictionary->index.slots[static_cast<size_t>(bucket)];
   EXPECT_EQ(b.count, 60);
   for (size_t i = 0; i < same.size(); ++i) {
     EXPECT_EQ(b.entries[i].index, static_cast<int32_t>(i));
-    EXPECT_EQ(find_word(state.index, same[i]), static_cast<int32_t>(i));
+    EXPECT_EQ(find_word(state.dictionary->index, same[i]), static_cast<int32_t>(i));
   }
   // Other slots stay empty.
-  EXPECT_EQ(state.index.slots[static_cast<size_t>((bucket + 1) % kIndexSlots)].capacity, 0);
+  EXPECT_EQ(state.dictionary->index.slots[static_cast<size_t>((bucket + 1) % kIndexSlots)].capacity, 0);
 }
 
 TEST(WordIndex, ManyWordsAllFound) {
-  RunState state;
-  create_word_index(state.index);
+  TestRun state_run;
+  RunState& state = state_run.state;
+  create_word_index(state.dictionary->index);
   for (int i = 0; i < 50000; ++i) enter(state, "word" + std::to_string(i));
-  for (int i = 0; i < 50000; i += 7) ASSERT_EQ(find_word(state.index, "word" + std::to_string(i)), i);
-  EXPECT_EQ(find_word(state.index, "word50000"), -1);
+  for (int i = 0; i < 50000; i += 7) ASSERT_EQ(find_word(state.dictionary->index, "word" + std::to_string(i)), i);
+  EXPECT_EQ(find_word(state.dictionary->index, "word50000"), -1);
 }
 
 // A table for more words than half a size_t can hold cannot be had: the doubling used to wrap to
@@ -112,8 +117,9 @@ TEST(SamePaddedText, EqualOnlyForTheSameBytes) {
 // the lengths: words that are prefixes of stored ones and the other way round, and words that
 // differ in their last byte, with the bytes behind the word anything at all.
 TEST(FindWord, PaddedWordsAsThePlainLookup) {
-  RunState state;
-  create_word_index(state.index);
+  TestRun state_run;
+  RunState& state = state_run.state;
+  create_word_index(state.dictionary->index);
   const std::string letters = "abcdefghijklmnopqrstuvwxyz";
   for (size_t length = 1; length <= 20; ++length) enter(state, letters.substr(0, length));
   for (size_t length = 1; length <= 24; ++length) {
@@ -123,8 +129,8 @@ TEST(FindWord, PaddedWordsAsThePlainLookup) {
       for (char behind : {'\0', 'x', letters[length % 26]}) {
         std::string block = word + std::string(kStreamSlack, behind);
         std::string_view in_block(block.data(), word.size());
-        WordProbe probe = probe_word(state.index, in_block);
-        EXPECT_EQ(find_probed_padded_word(state.index, in_block, probe), find_word(state.index, word))
+        WordProbe probe = probe_word(state.dictionary->index, in_block);
+        EXPECT_EQ(find_probed_padded_word(state.dictionary->index, in_block, probe), find_word(state.dictionary->index, word))
             << word << " behind it " << static_cast<int>(behind);
       }
     }

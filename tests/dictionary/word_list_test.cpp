@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "dictionary/dictionary_builder.h"
 #include "dictionary/dictionary_file.h"
 #include "support/test_support.h"
@@ -14,12 +16,13 @@ std::vector<std::string> load_words(const std::string& text, RunState& state) {
   EXPECT_EQ(load_word_list(state, file), kStatusOk);
   std::fclose(file);
   std::vector<std::string> words;
-  for (const WordEntry& w : state.word_list.entries) words.emplace_back(w.text, w.length);
+  for (const WordEntry& w : state.dictionary->word_list.entries) words.emplace_back(w.text, w.length);
   return words;
 }
 
 std::vector<std::string> load_words(const std::string& text) {
-  RunState state;
+  TestRun state_run;
+  RunState& state = state_run.state;
   return load_words(text, state);
 }
 
@@ -65,7 +68,7 @@ TEST(WordList, GrowsBy1000PastTheFirst26000AndSaysSoInVerbose) {
   FILE* file = memory_file(text);
   ASSERT_EQ(build_dictionary(captured.state, file, true, true, false), kStatusOk);
   std::fclose(file);
-  EXPECT_EQ(captured.state.word_list.capacity, 28000);
+  EXPECT_EQ(captured.state.dictionary->word_list.capacity, 28000);
   EXPECT_EQ(captured.messages(),
             "Word list growing to 27000 entries.\n"
             "Word list growing to 28000 entries.\n"
@@ -75,11 +78,12 @@ TEST(WordList, GrowsBy1000PastTheFirst26000AndSaysSoInVerbose) {
 TEST(WordList, FastLoaderIsSilentAndKeepsEveryWord) {
   std::string text;
   for (int i = 0; i < 26001; ++i) text += "w" + std::to_string(i % 100) + "\n";
-  RunState state;
+  TestRun state_run;
+  RunState& state = state_run.state;
   std::vector<std::string> words = load_words(text, state);
-  EXPECT_EQ(state.word_count, 26001);
+  EXPECT_EQ(state.dictionary->word_count, 26001);
   EXPECT_EQ(words[26000], "w0");
-  EXPECT_EQ(state.word_list.capacity, 27000);
+  EXPECT_EQ(state.dictionary->word_list.capacity, 27000);
 }
 
 TEST(ComputeBitsPerWord, Table) {
@@ -90,8 +94,9 @@ TEST(ComputeBitsPerWord, Table) {
                {16385, 14}, {26000, 14}, {32768, 14}, {32769, 15}, {65536, 15}, {65537, 16}, {104334, 16},
                {INT32_MAX, 30}};
   for (const Case& c : cases) {
-    RunState state;
-    state.word_count = c.words;
+    TestRun state_run;
+    RunState& state = state_run.state;
+    state.dictionary->word_count = c.words;
     compute_bits_per_word(state);
     EXPECT_EQ(state.bits_per_word, c.bits) << c.words;
   }
@@ -100,17 +105,36 @@ TEST(ComputeBitsPerWord, Table) {
 TEST(ComputeBitsPerWord, VerboseSummary) {
   CapturedState captured;
   captured.state.verbose = 1;
-  captured.state.word_count = 25000;
+  captured.state.dictionary->word_count = 25000;
   compute_bits_per_word(captured.state);
   EXPECT_EQ(captured.messages(), "25000 words in dictionary: 14 bits per word\n");
 }
 
+namespace {
+
+// Writes straight through to the file, so that a full device fails the write itself.
+int write_through(void* context, const char* bytes, size_t size) {
+  FILE* file = static_cast<FILE*>(context);
+  if (std::fwrite(bytes, 1, size, file) != size || std::fflush(file) != 0) return errno;
+  return 0;
+}
+
+int write_list_to(RunState& state, const std::string& path) {
+  FILE* file = std::fopen(path.c_str(), "wb");
+  int status = write_word_list(state, write_through, file, path.c_str());
+  std::fclose(file);
+  return status;
+}
+
+}  // namespace
+
 TEST(WriteWordList, WritesOneWordPerLineAndReadsBackTheSame) {
   std::string dir = make_temp_dir();
-  RunState state;
+  TestRun state_run;
+  RunState& state = state_run.state;
   std::vector<std::string> words = load_words("alpha\n\n  spaced\nbeta\nalpha\n", state);
   std::string path = dir + "/list.txt";
-  ASSERT_EQ(write_word_list(state, std::fopen(path.c_str(), "wb"), path.c_str()), kStatusOk);
+  ASSERT_EQ(write_list_to(state, path), kStatusOk);
   EXPECT_EQ(read_file(path), "alpha\n\n  spaced\nbeta\nalpha\n");
   EXPECT_EQ(load_words(read_file(path)), words);
   remove_tree(dir);
@@ -118,14 +142,16 @@ TEST(WriteWordList, WritesOneWordPerLineAndReadsBackTheSame) {
 
 // The driver opens the file (and reports a failure to open it); writing it is reported here.
 TEST(WriteWordList, FailuresAreReported) {
-  RunState full;
+  TestRun full_run;
+  RunState& full = full_run.state;
   load_words("a\nb\n", full);
-  EXPECT_EQ(write_word_list(full, std::fopen("/dev/full", "wb"), "/dev/full"), kStatusFailure);
+  EXPECT_EQ(write_list_to(full, "/dev/full"), kStatusFailure);
   EXPECT_EQ(full.failure, "Cannot write output dictionary file /dev/full: No space left on device\n");
 }
 
 TEST(LoadWordList, ReadErrorIsAFailureNotTheEnd) {
-  RunState state;
+  TestRun state_run;
+  RunState& state = state_run.state;
   state.dictionary_name = "/tmp";
   FILE* folder = std::fopen("/tmp", "r");
   ASSERT_NE(folder, nullptr);
@@ -137,30 +163,33 @@ TEST(LoadWordList, ReadErrorIsAFailureNotTheEnd) {
 // Messages name a word's file line, which the line rule's word number no longer gives after a
 // dropped line or a line long enough for several reads.
 TEST(WordListLineRule, FileLineOfEachWord) {
-  RunState state;
+  TestRun state_run;
+  RunState& state = state_run.state;
   std::string text = "a\nMr. X\nb\n" + std::string(5000, 'c') + "\nd\n" + std::string(4096, 'e') + "\n3.14\n..\nf\ng";
   std::vector<std::string> words = load_words(text, state);
   ASSERT_EQ(words.size(), 9u);
   std::vector<int64_t> lines;
-  for (int64_t i = 0; i < 9; ++i) lines.push_back(word_line(state.reader, i));
+  for (int64_t i = 0; i < 9; ++i) lines.push_back(word_line(state.dictionary->reader, i));
   // a, b, two reads of the c line, d, the e line and the empty read of its line feed, f, g.
   EXPECT_EQ(lines, (std::vector<int64_t>{1, 3, 4, 4, 5, 6, 6, 9, 10}));
-  RunState plain;
+  TestRun plain_run;
+  RunState& plain = plain_run.state;
   load_words("x\ny\nz\n", plain);
-  EXPECT_EQ(word_line(plain.reader, 2), 3);
+  EXPECT_EQ(word_line(plain.dictionary->reader, 2), 3);
 }
 
 // Word indices are 32-bit: the word after the last index is refused, never counted past it.
 TEST(WordList, RefusesMoreWordsThanIndicesHold) {
   for (bool builder : {false, true}) {
-    RunState state;
+    TestRun state_run;
+    RunState& state = state_run.state;
     state.dictionary_name = "huge";
-    state.word_count = kMostWords - 2;
+    state.dictionary->word_count = kMostWords - 2;
     FILE* file = memory_file("a\nb\nc\nd\n");
     int status = builder ? build_dictionary(state, file, false, true, false) : load_word_list(state, file);
     std::fclose(file);
     EXPECT_EQ(status, kStatusFailure) << builder;
-    EXPECT_EQ(state.word_count, kMostWords) << builder;
+    EXPECT_EQ(state.dictionary->word_count, kMostWords) << builder;
     EXPECT_EQ(state.failure, "Word list file huge has too many words: at most 2147483647 can be used.\n");
   }
 }
@@ -185,18 +214,20 @@ TEST(WordList, SizingCountsLinesWithoutFullStops) {
       if (!dotted) ++expected;
       dotted = false;
     }
-    RunState state;
+    TestRun state_run;
+    RunState& state = state_run.state;
     FILE* file = memory_file(text);
     ASSERT_EQ(read_dictionary_file(state, file), kStatusOk);
     std::fclose(file);
-    EXPECT_EQ(count_lines(state.reader), expected) << text;
+    EXPECT_EQ(count_lines(state.dictionary->reader), expected) << text;
   }
 }
 
 // More lines than a vector of entries can hold (537 million on a 32-bit machine) are refused with
 // the word list's memory failure rather than a length_error that nothing catches.
 TEST(CreateWordList, MoreEntriesThanTheMachineCanHoldAreAMemoryFailure) {
-  RunState state;
+  TestRun state_run;
+  RunState& state = state_run.state;
   state.dictionary_name = "huge";
   EXPECT_EQ(create_word_list(state, SIZE_MAX), kStatusFailure);
   EXPECT_EQ(state.failure, "Cannot allocate memory for word list file huge.\n");

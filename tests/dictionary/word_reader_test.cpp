@@ -9,7 +9,8 @@
 namespace {
 
 std::vector<std::string> words_of(const std::string& text, bool text_mode = true) {
-  RunState state;
+  TestRun state_run;
+  RunState& state = state_run.state;
   FILE* file = memory_file(text);
   EXPECT_EQ(read_dictionary_file(state, file), kStatusOk);
   std::fclose(file);

@@ -3,15 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include "support/test_support.h"
+
 TEST(StyleStream, FirstValuesFromItsInitialState) {
-  RunState state;
+  TestRun state_run;
+  RunState& state = state_run.state;
   EXPECT_EQ(style_next(state), 12787);
   EXPECT_EQ(style_next(state), 16944);
   EXPECT_EQ(style_next(state), 21766);
 }
 
 TEST(Generators, DrawsFromOneLeaveTheOtherWhereItWas) {
-  RunState state;
+  TestRun state_run;
+  RunState& state = state_run.state;
   uint32_t keystream = state.keystream_state;
   for (int i = 0; i < 5; ++i) style_next(state);
   EXPECT_EQ(state.keystream_state, keystream);
@@ -34,7 +38,8 @@ TEST(Generators, ResultIsBitsSixteenToThirtyOfTheNewState) {
 
 // Sets the style state so that the next draw gives the wanted value's bits 6 to 9.
 TEST(ChoosePunctuation, MarkFollowsBitsSixToNine) {
-  RunState state;
+  TestRun state_run;
+  RunState& state = state_run.state;
   int counts[3] = {0, 0, 0};  // ".", "?", "!"
   for (int i = 0; i < 32768; ++i) {
     uint32_t before = state.style_state;
@@ -53,7 +58,8 @@ TEST(ChoosePunctuation, MarkFollowsBitsSixToNine) {
 }
 
 TEST(ChoosePunctuation, ReturnsTheSameStorageOverwrittenByTheNextCall) {
-  RunState state;
+  TestRun state_run;
+  RunState& state = state_run.state;
   const char* first = choose_punctuation(state);
   char kept = first[0];
   const char* second = choose_punctuation(state);

@@ -163,38 +163,39 @@ std::string random_bytes(size_t size, uint32_t seed) {
   return bytes;
 }
 
-CapturedState::CapturedState() { state.messages = open_memstream(&buffer, &size); }
+namespace {
 
-CapturedState::~CapturedState() {
-  std::fclose(state.messages);
-  std::free(buffer);
+void keep_message(void* context, const char* text) { static_cast<CapturedState*>(context)->printed += text; }
+
+int keep_output(void* context, const char* bytes, size_t size) {
+  static_cast<CapturedOutput*>(context)->bytes.append(bytes, size);
+  return 0;
 }
 
-std::string CapturedState::messages() {
-  std::fflush(state.messages);
-  return std::string(buffer, size);
+}  // namespace
+
+CapturedState::CapturedState() {
+  state.dictionary = &dictionary;
+  state.message = keep_message;
+  state.message_context = this;
 }
+
+std::string CapturedState::messages() { return printed; }
 
 void set_input_text(RunState& state, const std::string& bytes) {
-  state.input.file = memory_file(bytes);
+  read_from_file(state.input, memory_file(bytes));
   state.input.name = "cover.txt";
 }
 
 CapturedOutput::CapturedOutput(RunState& state) {
-  file = open_memstream(&buffer, &size);
-  state.output.file = file;
+  state.output.sink = keep_output;
+  state.output.sink_context = this;
   state.output.name = "out.bin";
-}
-
-CapturedOutput::~CapturedOutput() {
-  std::fclose(file);
-  std::free(buffer);
 }
 
 std::string CapturedOutput::text(RunState& state) {
   flush_output(state.output);
-  std::fflush(file);
-  return std::string(buffer, size);
+  return bytes;
 }
 
 FILE* memory_file(const std::string& bytes) {

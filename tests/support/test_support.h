@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/file_streams.h"
 #include "common/run_state.h"
 
 struct ProcessResult {
@@ -34,13 +35,21 @@ bool file_exists(const std::string& path);
 // Deterministic pseudo-random bytes.
 std::string random_bytes(size_t size, uint32_t seed);
 
+// A RunState with a dictionary of its own to load, as the command line has.
+struct TestRun {
+  Dictionary dictionary;
+  RunState state;
+  TestRun() { state.dictionary = &dictionary; }
+  TestRun(const TestRun&) = delete;
+  TestRun& operator=(const TestRun&) = delete;
+};
+
 // A RunState whose messages go to memory; messages() returns what was printed so far.
 struct CapturedState {
+  Dictionary dictionary;
   RunState state;
-  char* buffer = nullptr;
-  size_t size = 0;
+  std::string printed;
   CapturedState();
-  ~CapturedState();
   CapturedState(const CapturedState&) = delete;
   CapturedState& operator=(const CapturedState&) = delete;
   std::string messages();
@@ -49,14 +58,11 @@ struct CapturedState {
 // The run's input from a string, and its output into a string, through memory streams.
 void set_input_text(RunState& state, const std::string& bytes);
 struct CapturedOutput {
-  char* buffer = nullptr;
-  size_t size = 0;
-  FILE* file = nullptr;
+  std::string bytes;
   explicit CapturedOutput(RunState& state);
-  ~CapturedOutput();
   CapturedOutput(const CapturedOutput&) = delete;
   CapturedOutput& operator=(const CapturedOutput&) = delete;
-  // Flushes the run's output block and the memory stream, and returns all bytes written.
+  // Flushes the run's output block and returns all bytes written.
   std::string text(RunState& state);
 };
 

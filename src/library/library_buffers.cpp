@@ -1,0 +1,151 @@
+// The one-call helpers: a whole buffer through an encoder or a decoder into memory the library
+// allocates with malloc, so that any caller (C, or a binding) frees it with verbit_free; and the
+// small functions for programs that show names.
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "common/messages.h"
+#include "library/library_errors.h"
+#include "library/library_options.h"
+
+#ifndef VERBIT_VERSION
+#define VERBIT_VERSION "unknown"
+#endif
+
+namespace {
+
+// The result grows by doubling; a failure to grow is the write callback's ENOMEM.
+struct Growing {
+  char* bytes = nullptr;
+  size_t size = 0;
+  size_t capacity = 0;
+};
+
+int append_bytes(void* context, const char* bytes, size_t size) {
+  auto* growing = static_cast<Growing*>(context);
+  if (growing->size + size + 1 > growing->capacity) {
+    size_t capacity = growing->capacity == 0 ? 4096 : growing->capacity;
+    while (capacity < growing->size + size + 1) capacity *= 2;
+    void* bigger = std::realloc(growing->bytes, capacity);
+    if (bigger == nullptr) return ENOMEM;
+    growing->bytes = static_cast<char*>(bigger);
+    growing->capacity = capacity;
+  }
+  std::memcpy(growing->bytes + growing->size, bytes, size);
+  growing->size += size;
+  return 0;
+}
+
+// The result, zero-terminated, or nothing (an empty result is still a buffer of one zero).
+bool hand_over(Growing& growing, void** result, size_t* result_size) {
+  if (growing.bytes == nullptr) {
+    growing.bytes = static_cast<char*>(std::malloc(1));
+    if (growing.bytes == nullptr) return false;
+  }
+  growing.bytes[growing.size] = 0;
+  *result = growing.bytes;
+  if (result_size != nullptr) *result_size = growing.size;
+  return true;
+}
+
+verbit_status memory_failure(verbit_error** error, const verbit_options* options) {
+  const char* name = read_options(options).input_name;
+  return hand_out_error(error, VERBIT_ERROR_MEMORY, "Cannot allocate memory while reading " + input_label(name) + ".\n");
+}
+
+// A failure's record for the caller, taken from the run before it is freed.
+verbit_status hand_out_run_error(verbit_error** error, const verbit_error* failure, verbit_status code) {
+  if (failure == nullptr) return hand_out_error(error, code, "");
+  return hand_out_error(error, *failure);
+}
+
+}  // namespace
+
+extern "C" {
+
+const char* verbit_version(void) { return VERBIT_VERSION; }
+
+void verbit_free(void* memory) { std::free(memory); }
+
+verbit_status verbit_encode(const verbit_dictionary* dictionary, const verbit_options* options, const void* data,
+                            size_t size, char** text, size_t* text_size, verbit_error** error) {
+  if (text == nullptr || (data == nullptr && size > 0))
+    return hand_out_error(error, VERBIT_ERROR_USAGE, "No data or no place for the text was given.\n");
+  *text = nullptr;
+  if (text_size != nullptr) *text_size = 0;
+  Growing growing;
+  verbit_encoder* encoder = nullptr;
+  verbit_status status = verbit_encoder_new(dictionary, options, append_bytes, &growing, &encoder, error);
+  if (status != VERBIT_OK) return status;
+  status = verbit_encoder_feed(encoder, data, size);
+  if (status == VERBIT_OK) status = verbit_encoder_finish(encoder);
+  if (status != VERBIT_OK) {
+    // The only write that can fail is the growing of the result.
+    const verbit_error* failure = verbit_encoder_error(encoder);
+    if (failure != nullptr && failure->code == VERBIT_ERROR_WRITE) {
+      status = memory_failure(error, options);
+    } else {
+      status = hand_out_run_error(error, failure, status);
+    }
+    verbit_encoder_free(encoder);
+    std::free(growing.bytes);
+    return status;
+  }
+  verbit_encoder_free(encoder);
+  void* result = nullptr;
+  if (!hand_over(growing, &result, text_size)) return memory_failure(error, options);
+  *text = static_cast<char*>(result);
+  if (error != nullptr) *error = nullptr;
+  return VERBIT_OK;
+}
+
+verbit_status verbit_decode(const verbit_dictionary* dictionary, const verbit_options* options, const char* text,
+                            size_t size, void** data, size_t* data_size, verbit_error** error) {
+  if (data == nullptr || (text == nullptr && size > 0))
+    return hand_out_error(error, VERBIT_ERROR_USAGE, "No text or no place for the data was given.\n");
+  *data = nullptr;
+  if (data_size != nullptr) *data_size = 0;
+  Growing growing;
+  verbit_decoder* decoder = nullptr;
+  verbit_status status = verbit_decoder_new(dictionary, options, append_bytes, &growing, &decoder, error);
+  if (status != VERBIT_OK) return status;
+  status = verbit_decoder_feed(decoder, text, size);
+  if (status == VERBIT_OK) status = verbit_decoder_finish(decoder);
+  if (status != VERBIT_OK) {
+    const verbit_error* failure = verbit_decoder_error(decoder);
+    if (failure != nullptr && failure->code == VERBIT_ERROR_WRITE) {
+      status = memory_failure(error, options);
+      verbit_decoder_free(decoder);
+      std::free(growing.bytes);
+      return status;
+    }
+    status = hand_out_run_error(error, failure, status);
+    verbit_decoder_free(decoder);
+    if (read_options(options).keep_partial != 0 && hand_over(growing, data, data_size)) return status;
+    std::free(growing.bytes);
+    return status;
+  }
+  verbit_decoder_free(decoder);
+  if (!hand_over(growing, data, data_size)) return memory_failure(error, options);
+  if (error != nullptr) *error = nullptr;
+  return VERBIT_OK;
+}
+
+size_t verbit_escape_name(const char* name, size_t length, char* into, size_t room) {
+  try {
+    std::string shown = printable_name(std::string_view(name != nullptr ? name : "", name != nullptr ? length : 0));
+    if (room > 0 && into != nullptr) {
+      size_t put = shown.size() < room - 1 ? shown.size() : room - 1;
+      std::memcpy(into, shown.data(), put);
+      into[put] = 0;
+    }
+    return shown.size();
+  } catch (...) {
+    if (room > 0 && into != nullptr) into[0] = 0;
+    return 0;
+  }
+}
+
+}  // extern "C"

@@ -1,0 +1,124 @@
+// The streaming decoder: each piece fed is scanned at once (a word it cuts is carried to the next
+// piece), so decoded bytes leave as they are done; a failure keeps back what is still held unless
+// the caller asked for partial output.
+#include <new>
+
+#include "common/streams.h"
+#include "cover/decoder.h"
+#include "library/library_dictionary.h"
+#include "library/library_options.h"
+#include "library/library_runs.h"
+
+struct verbit_decoder {
+  LibraryRun run;
+  TextScan scan;
+};
+
+namespace {
+
+verbit_status decode_failure(verbit_decoder& decoder) {
+  RunState& state = decoder.run.state;
+  verbit_status code;
+  if (state.output.error != 0) {
+    code = fail_for_write(decoder.run);
+  } else if (state.unknown_word_number > 0) {
+    verbit_error error = make_error(VERBIT_ERROR_WORD_NOT_FOUND, state.failure);
+    error.has_word = true;
+    error.word = state.unknown_word;
+    error.line = state.unknown_word_line;
+    error.word_number = state.unknown_word_number;
+    code = keep_failure(decoder.run, std::move(error));
+  } else {
+    code = keep_failure(decoder.run, VERBIT_ERROR_DAMAGED);
+  }
+  // What the run still holds goes on only when the caller asked for it.
+  if (decoder.run.options.keep_partial != 0) {
+    flush_output(state.output);
+  } else {
+    drop_output(state.output);
+  }
+  return code;
+}
+
+verbit_status feed(verbit_decoder& decoder, const unsigned char* bytes, size_t size) {
+  RunState& state = decoder.run.state;
+  while (size > 0) {
+    size_t taken = take_input(state.input, bytes, size);
+    bytes += taken;
+    size -= taken;
+    if (decode_fed(state, decoder.scan) != kStatusOk) return decode_failure(decoder);
+  }
+  if (!flush_output(state.output)) return fail_for_write(decoder.run);
+  return VERBIT_OK;
+}
+
+verbit_status finish(verbit_decoder& decoder) {
+  RunState& state = decoder.run.state;
+  decoder.run.finished = true;
+  if (finish_decoder(state, decoder.scan) != kStatusOk) return decode_failure(decoder);
+  if (!flush_output(state.output)) return fail_for_write(decoder.run);
+  return VERBIT_OK;
+}
+
+}  // namespace
+
+extern "C" {
+
+verbit_status verbit_decoder_new(const verbit_dictionary* dictionary, const verbit_options* options, verbit_write_fn write,
+                                 void* write_context, verbit_decoder** decoder, verbit_error** error) {
+  if (decoder == nullptr) return hand_out_error(error, VERBIT_ERROR_USAGE, "No place for the decoder was given.\n");
+  *decoder = nullptr;
+  verbit_options read = read_options(options);
+  std::string refusal = check_options(read);
+  if (!refusal.empty()) return hand_out_error(error, VERBIT_ERROR_USAGE, refusal);
+  return guarded(
+      [&]() -> verbit_status {
+        Dictionary& source = dictionary_for_run(dictionary);
+        verbit_error refused;
+        if (accept_for_decoding(source, refused) != VERBIT_OK) return hand_out_error(error, refused);
+        auto* made = new verbit_decoder;
+        set_up_run(made->run, source, read, write, write_context);
+        attach_for_run(made->run.state, source);
+        start_decoder(made->run.state, made->scan);
+        *decoder = made;
+        if (error != nullptr) *error = nullptr;
+        return VERBIT_OK;
+      },
+      [&] {
+        return hand_out_error(error, VERBIT_ERROR_MEMORY,
+                              "Cannot allocate memory while reading " + input_label(read.input_name) + ".\n");
+      });
+}
+
+verbit_status verbit_decoder_feed(verbit_decoder* decoder, const void* bytes, size_t size) {
+  if (decoder == nullptr || (bytes == nullptr && size > 0)) return VERBIT_ERROR_USAGE;
+  verbit_status callable = check_callable(decoder->run);
+  if (callable != VERBIT_OK) return callable;
+  return guarded([&] { return feed(*decoder, static_cast<const unsigned char*>(bytes), size); },
+                 [&] { return fail_for_memory(decoder->run); });
+}
+
+verbit_status verbit_decoder_finish(verbit_decoder* decoder) {
+  if (decoder == nullptr) return VERBIT_ERROR_USAGE;
+  verbit_status callable = check_callable(decoder->run);
+  if (callable != VERBIT_OK) return callable;
+  return guarded([&] { return finish(*decoder); }, [&] { return fail_for_memory(decoder->run); });
+}
+
+size_t verbit_decoder_pending(const verbit_decoder* decoder) {
+  return decoder != nullptr ? pending_output(decoder->run.state.output) : 0;
+}
+
+size_t verbit_decoder_take(verbit_decoder* decoder, void* into, size_t room) {
+  if (decoder == nullptr || (into == nullptr && room > 0)) return 0;
+  return take_output(decoder->run.state.output, into, room);
+}
+
+const verbit_error* verbit_decoder_error(const verbit_decoder* decoder) {
+  if (decoder == nullptr || decoder->run.error.code == VERBIT_OK) return nullptr;
+  return &decoder->run.error;
+}
+
+void verbit_decoder_free(verbit_decoder* decoder) { delete decoder; }
+
+}  // extern "C"

@@ -1,0 +1,111 @@
+// The streaming encoder: fed bytes go into the run's input block, whose frames are laid out as far
+// as the next piece could still change them; finish lays out the rest, as a whole input would.
+#include <ctime>
+#include <new>
+
+#include "common/streams.h"
+#include "cover/encoder.h"
+#include "library/library_dictionary.h"
+#include "library/library_options.h"
+#include "library/library_runs.h"
+
+struct verbit_encoder {
+  LibraryRun run;
+  EncoderProgress progress;
+};
+
+namespace {
+
+uint32_t clock_second(const verbit_options& options) {
+  int64_t seconds = options.clock_seconds >= 0 ? options.clock_seconds : static_cast<int64_t>(std::time(nullptr));
+  return static_cast<uint32_t>(seconds);
+}
+
+verbit_status feed(verbit_encoder& encoder, const unsigned char* bytes, size_t size) {
+  RunState& state = encoder.run.state;
+  do {
+    size_t taken = take_input(state.input, bytes, size);
+    bytes += taken;
+    size -= taken;
+    if (encode_fed(state, encoder.progress) != kStatusOk) {
+      if (state.output.error != 0) return fail_for_write(encoder.run);
+      return keep_failure(encoder.run, VERBIT_ERROR_READ);
+    }
+  } while (size > 0);
+  if (!flush_output(state.output)) return fail_for_write(encoder.run);
+  return VERBIT_OK;
+}
+
+verbit_status finish(verbit_encoder& encoder) {
+  RunState& state = encoder.run.state;
+  encoder.run.finished = true;
+  if (finish_encoder(state, encoder.progress) != kStatusOk) {
+    if (state.output.error != 0) return fail_for_write(encoder.run);
+    return keep_failure(encoder.run, VERBIT_ERROR_READ);
+  }
+  if (!flush_output(state.output)) return fail_for_write(encoder.run);
+  return VERBIT_OK;
+}
+
+}  // namespace
+
+extern "C" {
+
+verbit_status verbit_encoder_new(const verbit_dictionary* dictionary, const verbit_options* options, verbit_write_fn write,
+                                 void* write_context, verbit_encoder** encoder, verbit_error** error) {
+  if (encoder == nullptr) return hand_out_error(error, VERBIT_ERROR_USAGE, "No place for the encoder was given.\n");
+  *encoder = nullptr;
+  verbit_options read = read_options(options);
+  std::string refusal = check_options(read);
+  if (!refusal.empty()) return hand_out_error(error, VERBIT_ERROR_USAGE, refusal);
+  return guarded(
+      [&]() -> verbit_status {
+        Dictionary& source = dictionary_for_run(dictionary);
+        verbit_error refused;
+        if (accept_for_encoding(source, refused) != VERBIT_OK) return hand_out_error(error, refused);
+        auto* made = new verbit_encoder;
+        set_up_run(made->run, source, read, write, write_context);
+        attach_for_run(made->run.state, source);
+        start_encoder(made->progress, clock_second(read));
+        *encoder = made;
+        if (error != nullptr) *error = nullptr;
+        return VERBIT_OK;
+      },
+      [&] {
+        return hand_out_error(error, VERBIT_ERROR_MEMORY,
+                              "Cannot allocate memory while reading " + input_label(read.input_name) + ".\n");
+      });
+}
+
+verbit_status verbit_encoder_feed(verbit_encoder* encoder, const void* bytes, size_t size) {
+  if (encoder == nullptr || (bytes == nullptr && size > 0)) return VERBIT_ERROR_USAGE;
+  verbit_status callable = check_callable(encoder->run);
+  if (callable != VERBIT_OK) return callable;
+  return guarded([&] { return feed(*encoder, static_cast<const unsigned char*>(bytes), size); },
+                 [&] { return fail_for_memory(encoder->run); });
+}
+
+verbit_status verbit_encoder_finish(verbit_encoder* encoder) {
+  if (encoder == nullptr) return VERBIT_ERROR_USAGE;
+  verbit_status callable = check_callable(encoder->run);
+  if (callable != VERBIT_OK) return callable;
+  return guarded([&] { return finish(*encoder); }, [&] { return fail_for_memory(encoder->run); });
+}
+
+size_t verbit_encoder_pending(const verbit_encoder* encoder) {
+  return encoder != nullptr ? pending_output(encoder->run.state.output) : 0;
+}
+
+size_t verbit_encoder_take(verbit_encoder* encoder, void* into, size_t room) {
+  if (encoder == nullptr || (into == nullptr && room > 0)) return 0;
+  return take_output(encoder->run.state.output, into, room);
+}
+
+const verbit_error* verbit_encoder_error(const verbit_encoder* encoder) {
+  if (encoder == nullptr || encoder->run.error.code == VERBIT_OK) return nullptr;
+  return &encoder->run.error;
+}
+
+void verbit_encoder_free(verbit_encoder* encoder) { delete encoder; }
+
+}  // extern "C"

@@ -1,0 +1,17 @@
+// The settings a caller hands in: copied whole (as far as the caller's struct_size reaches) and
+// checked once, then put into the RunState of a load or a run.
+#pragma once
+
+#include <string>
+
+#include "common/run_state.h"
+#include "verbit.h"
+
+inline constexpr int32_t kLongestLine = 4096;
+
+// The caller's options over the defaults; NULL gives the defaults.
+verbit_options read_options(const verbit_options* options);
+// An empty text when the options are usable, else the usage failure's message.
+std::string check_options(const verbit_options& options);
+// Verbosity and the message callback, for a load or a run.
+void take_message_settings(RunState& state, const verbit_options& options);

@@ -1,0 +1,219 @@
+// The C API: round trips with each kind of dictionary, the same bytes however the input is cut and
+// as the command line writes them, failures with their codes and exact messages.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "library/library_helpers.h"
+#include "support/test_support.h"
+#include "verbit.h"
+
+using library_test::Cutting;
+using library_test::Result;
+using library_test::decode_in_pieces;
+using library_test::decode_whole;
+using library_test::encode_in_pieces;
+using library_test::encode_whole;
+using library_test::options_with;
+
+namespace {
+
+constexpr int64_t kClock = 1700000000;
+
+const std::string kSmallList = lines_of({"apple", "Banana", "cherry", "damson", "Elder", "fig", "grape", "hazel"});
+const std::string kProse = "The quick brown fox jumps over the lazy dog. A dog's day, and 42 more days.\n";
+
+struct Loaded {
+  verbit_dictionary* dictionary = nullptr;
+  Loaded(const std::string& bytes, unsigned flags) {
+    verbit_error* error = nullptr;
+    EXPECT_EQ(verbit_dictionary_load_memory(bytes.data(), bytes.size(), "list.txt", flags, nullptr, &dictionary, &error),
+              VERBIT_OK);
+    verbit_error_free(error);
+  }
+  ~Loaded() { verbit_dictionary_free(dictionary); }
+};
+
+struct DictionaryCase {
+  const char* name;
+  const std::string* bytes;  // nullptr: the built-in list
+  unsigned flags;
+};
+
+const DictionaryCase kDictionaries[] = {
+    {"BuiltIn", nullptr, 0},
+    {"SmallList", &kSmallList, 0},
+    {"Prose", &kProse, VERBIT_PROSE},
+};
+
+}  // namespace
+
+TEST(LibraryRoundTrip, EveryDictionaryGivesTheBytesBack) {
+  for (const DictionaryCase& c : kDictionaries) {
+    Loaded loaded(c.bytes != nullptr ? *c.bytes : "", c.flags);
+    const verbit_dictionary* dictionary = c.bytes != nullptr ? loaded.dictionary : nullptr;
+    for (size_t size : {size_t{0}, size_t{1}, size_t{77}, size_t{300000}}) {
+      std::string data = random_bytes(size, static_cast<uint32_t>(size) + 3);
+      Result text = encode_whole(dictionary, options_with(kClock), data);
+      ASSERT_EQ(text.status, VERBIT_OK) << c.name << " " << text.message;
+      Result back = decode_whole(dictionary, options_with(kClock), text.bytes);
+      ASSERT_EQ(back.status, VERBIT_OK) << c.name << " " << back.message;
+      EXPECT_EQ(back.bytes, data) << c.name << " " << size;
+    }
+  }
+}
+
+TEST(LibraryPieces, HowTheInputIsCutChangesNoByte) {
+  const Cutting cuttings[] = {{1, 1, false}, {-1, 7, false}, {-1, 8, true}, {263, 1, false}, {0, 1, true}};
+  for (const DictionaryCase& c : kDictionaries) {
+    Loaded loaded(c.bytes != nullptr ? *c.bytes : "", c.flags);
+    const verbit_dictionary* dictionary = c.bytes != nullptr ? loaded.dictionary : nullptr;
+    std::string data = random_bytes(c.bytes != nullptr ? 20000 : 600000, 11);
+    Result whole = encode_whole(dictionary, options_with(kClock), data);
+    ASSERT_EQ(whole.status, VERBIT_OK);
+    for (const Cutting& cutting : cuttings) {
+      // A byte at a time is slow only in the test's own loop; keep it to a smaller input.
+      std::string part = cutting.piece == 1 ? data.substr(0, 5000) : data;
+      Result expected = cutting.piece == 1 ? encode_whole(dictionary, options_with(kClock), part) : whole;
+      Result text = encode_in_pieces(dictionary, options_with(kClock), part, cutting);
+      ASSERT_EQ(text.status, VERBIT_OK) << text.message;
+      EXPECT_EQ(text.bytes, expected.bytes) << c.name << " piece " << cutting.piece;
+      Result back = decode_in_pieces(dictionary, options_with(kClock), expected.bytes, cutting);
+      ASSERT_EQ(back.status, VERBIT_OK) << back.message;
+      EXPECT_EQ(back.bytes, part) << c.name << " piece " << cutting.piece;
+    }
+  }
+}
+
+// The command line's text at the same clock second: the run happens within a second or two, and
+// one of those seconds gives its text exactly.
+TEST(LibraryMatchesCommandLine, SameTextAtTheSameSecond) {
+  std::string dir = make_temp_dir();
+  write_file(dir + "/data.bin", random_bytes(100000, 5));
+  write_file(dir + "/list.txt", kSmallList);
+  write_file(dir + "/prose.txt", kProse);
+  struct Case {
+    std::vector<std::string> arguments;
+    const std::string* list;
+    unsigned flags;
+    int32_t line_length;
+  } cases[] = {
+      {{"-E", dir + "/data.bin"}, nullptr, 0, 65},
+      {{"-E", "-F", dir + "/list.txt", dir + "/data.bin"}, &kSmallList, 0, 65},
+      {{"-E", "-T", dir + "/prose.txt", "-L", "30", dir + "/data.bin"}, &kProse, VERBIT_PROSE, 30},
+  };
+  for (const Case& c : cases) {
+    Loaded loaded(c.list != nullptr ? *c.list : "", c.flags);
+    int64_t before = static_cast<int64_t>(std::time(nullptr));
+    ProcessResult cli = run_verbit(c.arguments);
+    int64_t after = static_cast<int64_t>(std::time(nullptr));
+    ASSERT_EQ(cli.status, 0) << cli.err;
+    bool matched = false;
+    for (int64_t second = before; second <= after && !matched; ++second) {
+      verbit_options options = options_with(second);
+      options.line_length = c.line_length;
+      Result text = encode_whole(c.list != nullptr ? loaded.dictionary : nullptr, options, read_file(dir + "/data.bin"));
+      matched = text.bytes == cli.out;
+    }
+    EXPECT_TRUE(matched) << c.arguments[1];
+  }
+  remove_tree(dir);
+}
+
+TEST(LibraryErrors, AnUnknownWordIsNamedWithItsPlace) {
+  Result text = encode_whole(nullptr, options_with(kClock), "some data to carry");
+  ASSERT_EQ(text.status, VERBIT_OK);
+  // The third word after the decoy, on the second line, becomes a word no list holds.
+  std::string damaged = text.bytes;
+  size_t line_end = damaged.find('\n');
+  ASSERT_NE(line_end, std::string::npos);
+  std::string changed = damaged.substr(0, line_end) + "\nthe zzzqqq\n" + damaged.substr(line_end + 1);
+  Result back = decode_whole(nullptr, options_with(kClock), changed);
+  EXPECT_EQ(back.status, VERBIT_ERROR_WORD_NOT_FOUND);
+  EXPECT_EQ(back.word, "zzzqqq");
+  EXPECT_EQ(back.line, 2);
+  EXPECT_EQ(back.message, "Disaster!!  Word \"zzzqqq\" not found in dictionary.\n");
+  EXPECT_GE(back.word_number, 2);
+}
+
+TEST(LibraryErrors, ATruncatedTextIsDamaged) {
+  Result back = decode_whole(nullptr, options_with(kClock), "Apple\n");
+  EXPECT_EQ(back.status, VERBIT_ERROR_DAMAGED);
+  EXPECT_EQ(back.message, "Damaged or incomplete cover text in standard input.\n");
+  verbit_options named = options_with(kClock);
+  named.input_name = "cover.txt";
+  EXPECT_EQ(decode_whole(nullptr, named, "Apple\n").message, "Damaged or incomplete cover text in input file cover.txt.\n");
+}
+
+TEST(LibraryErrors, DictionaryRefusals) {
+  Loaded one("lonely\n", 0);
+  Result text = encode_whole(one.dictionary, options_with(kClock), "x");
+  EXPECT_EQ(text.status, VERBIT_ERROR_DICTIONARY);
+  EXPECT_EQ(text.message, "Word list file list.txt has too few words (1): at least 2 are needed.\n");
+  Loaded twice("same\nother\nsame\n", 0);
+  text = encode_whole(twice.dictionary, options_with(kClock), "x");
+  EXPECT_EQ(text.status, VERBIT_ERROR_DICTIONARY);
+  EXPECT_NE(text.message.find("list.txt"), std::string::npos) << text.message;
+  verbit_dictionary* missing = nullptr;
+  verbit_error* error = nullptr;
+  EXPECT_EQ(verbit_dictionary_load_file("/no/such/list", 0, nullptr, &missing, &error), VERBIT_ERROR_READ);
+  EXPECT_STREQ(verbit_error_message(error), "Cannot open word list file /no/such/list\n");
+  EXPECT_EQ(verbit_error_system(error), ENOENT);
+  EXPECT_EQ(missing, nullptr);
+  verbit_error_free(error);
+}
+
+namespace {
+
+int refuse_writes(void*, const char*, size_t) { return ENOSPC; }
+
+}  // namespace
+
+TEST(LibraryErrors, AFailedWriteCallback) {
+  verbit_encoder* encoder = nullptr;
+  verbit_options options = options_with(kClock);
+  options.output_name = "cover.txt";
+  ASSERT_EQ(verbit_encoder_new(nullptr, &options, refuse_writes, nullptr, &encoder, nullptr), VERBIT_OK);
+  EXPECT_EQ(verbit_encoder_feed(encoder, "abc", 3), VERBIT_OK);
+  EXPECT_EQ(verbit_encoder_finish(encoder), VERBIT_ERROR_WRITE);
+  const verbit_error* error = verbit_encoder_error(encoder);
+  EXPECT_STREQ(verbit_error_message(error), "Cannot write output file cover.txt: No space left on device\n");
+  EXPECT_EQ(verbit_error_system(error), ENOSPC);
+  EXPECT_EQ(verbit_encoder_feed(encoder, "abc", 3), VERBIT_ERROR_USAGE);
+  verbit_encoder_free(encoder);
+}
+
+TEST(LibraryErrors, UsageErrors) {
+  verbit_encoder* encoder = nullptr;
+  verbit_options options = options_with(kClock);
+  options.line_length = 0;
+  verbit_error* error = nullptr;
+  EXPECT_EQ(verbit_encoder_new(nullptr, &options, nullptr, nullptr, &encoder, &error), VERBIT_ERROR_USAGE);
+  verbit_error_free(error);
+  options.line_length = 65;
+  ASSERT_EQ(verbit_encoder_new(nullptr, &options, nullptr, nullptr, &encoder, nullptr), VERBIT_OK);
+  EXPECT_EQ(verbit_encoder_finish(encoder), VERBIT_OK);
+  EXPECT_EQ(verbit_encoder_finish(encoder), VERBIT_ERROR_USAGE);
+  EXPECT_EQ(verbit_encoder_feed(encoder, "x", 1), VERBIT_ERROR_USAGE);
+  EXPECT_EQ(verbit_encoder_feed(nullptr, "x", 1), VERBIT_ERROR_USAGE);
+  verbit_encoder_free(encoder);
+}
+
+TEST(LibraryPartial, KeepPartialHandsOnWhatWasDecoded) {
+  std::string data = random_bytes(2000, 9);
+  Result text = encode_whole(nullptr, options_with(kClock), data);
+  std::string cut = text.bytes.substr(0, text.bytes.size() / 2);
+  cut = cut.substr(0, cut.rfind(' '));
+  Result none = decode_whole(nullptr, options_with(kClock), cut);
+  EXPECT_EQ(none.status, VERBIT_ERROR_DAMAGED);
+  EXPECT_EQ(none.bytes, "");
+  verbit_options keep = options_with(kClock);
+  keep.keep_partial = 1;
+  Result some = decode_whole(nullptr, keep, cut);
+  EXPECT_EQ(some.status, VERBIT_ERROR_DAMAGED);
+  EXPECT_GT(some.bytes.size(), 500u);
+  EXPECT_EQ(some.bytes, data.substr(0, some.bytes.size()));
+}
