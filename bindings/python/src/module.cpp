@@ -214,6 +214,9 @@ struct Dictionary {
 
 const verbit_dictionary *handle_of(const py::object &dictionary) {
   if (dictionary.is_none()) return nullptr;
+  if (!py::isinstance<Dictionary>(dictionary))
+    throw py::type_error(std::string("dictionary must be a verbit.Dictionary or None, not ") +
+                         Py_TYPE(dictionary.ptr())->tp_name);
   return py::cast<Dictionary &>(dictionary).handle;
 }
 

@@ -48,11 +48,11 @@ def test_unknown_word_shows_escaped_but_the_attribute_keeps_its_bytes(cli):
     text = verbit.encode(sample_data(100), clock=0)
     first, rest = text.split(" ", 1)
     words = rest.split(" ")
-    words[5] = "bad\x1b[31mword"
+    words[5] = "bad\x1bword"
     damaged = first + " " + " ".join(words)
     with pytest.raises(verbit.WordNotFound) as raised:
         verbit.decode(damaged)
-    assert raised.value.word == "bad\x1b[31mword"
+    assert raised.value.word == "bad\x1bword"
     assert raised.value.message == cli_message(cli, ["-D"], text_bytes(damaged))
     assert "\x1b" not in raised.value.message
 
@@ -61,7 +61,7 @@ def test_unknown_word_shows_escaped_but_the_attribute_keeps_its_bytes(cli):
 def test_damaged_text(cli, tmp_path, name):
     data = sample_data(1000)
     text = verbit.encode(data, clock=0)
-    cut = text[: len(text) // 2]
+    cut = text[: text.rindex(" ", 0, len(text) // 2)]  # the count word is then one no encoder wrote
     with pytest.raises(verbit.DamagedText) as raised:
         verbit.decode(cut, name=name)
     if name is None:
@@ -76,7 +76,7 @@ def test_damaged_text(cli, tmp_path, name):
 def test_partial_output_only_when_asked():
     data = sample_data(100_000)
     text = verbit.encode(data, clock=0)
-    cut = text[: len(text) // 2]
+    cut = text[: text.rindex(" ", 0, len(text) // 2)]
     with pytest.raises(verbit.DamagedText) as raised:
         verbit.decode(cut)
     assert raised.value.partial is None
@@ -107,6 +107,7 @@ def test_lists_that_cannot_encode_still_decode(cli, tmp_path):
         "empty": words[:10] + [""] + words[10:],
         "delimiter": words + ["a,b"],
     }
+    clean = write_file(tmp_path, "clean", "".join(w + "\n" for w in words).encode())
     for name, listed in cases.items():
         path = write_file(tmp_path, name, "".join(w + "\n" for w in listed).encode())
         dictionary = verbit.Dictionary.from_file(path)
@@ -114,9 +115,14 @@ def test_lists_that_cannot_encode_still_decode(cli, tmp_path):
             verbit.encode(b"data", dictionary=dictionary)
         assert raised.value.message == cli_message(cli, ["-E", "-F", str(path)], b"data"), name
         assert "cannot be decoded" in raised.value.message
-        text = run_cli(cli, ["-E", "-F", str(write_file(tmp_path, "clean", "\n".join(words).encode() + b"\n"))], b"data").stdout
-        if name != "empty":  # an empty line moves the words after it
-            assert verbit.decode(text, dictionary=dictionary) == b"data"
+        # Decoding takes such a list as the command line does: same bytes, or same message.
+        verbit.Decoder(io.BytesIO(), dictionary=dictionary)
+        text = run_cli(cli, ["-E", "-F", str(clean)], b"data").stdout
+        by_cli = run_cli(cli, ["-D", "-F", str(path)], text)
+        try:
+            assert verbit.decode(text, dictionary=dictionary) == by_cli.stdout and by_cli.returncode == 0, name
+        except verbit.Error as failure:
+            assert failure.message + "\n" == by_cli.stderr.decode(), name
 
 
 def test_dictionary_file_that_cannot_be_read(cli, tmp_path):

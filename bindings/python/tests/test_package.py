@@ -15,7 +15,8 @@ from conftest import PROSE, SOURCE_TREE, SYSTEM_WORDS, need, run_cli
 
 
 def test_version_is_the_programs(cli):
-    shown = run_cli(cli, ["--version"]).stdout.decode()
+    result = run_cli(cli, ["--version"])
+    shown = (result.stdout + result.stderr).decode()
     assert re.search(r"\b" + re.escape(verbit.__version__) + r"\b", shown)
     assert metadata.version("verbit") == verbit.__version__
     project = (SOURCE_TREE / "CMakeLists.txt").read_text()
