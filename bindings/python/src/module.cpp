@@ -147,6 +147,13 @@ py::str message_of(const verbit_error *error) {
   raise_failure(error);
 }
 
+// A misuse the binding itself finds: a verbit.UsageError (also a ValueError).
+[[noreturn]] void raise_usage(const std::string &message) {
+  py::object exception = error_classes().usage(py::str(message));
+  PyErr_SetObject(reinterpret_cast<PyObject *>(Py_TYPE(exception.ptr())), exception.ptr());
+  throw py::error_already_set();
+}
+
 // ---- Options ---------------------------------------------------------------------------------
 
 int32_t line_length_from(const py::object &line_length) {
@@ -156,9 +163,10 @@ int32_t line_length_from(const py::object &line_length) {
   long long value = PyLong_AsLongLongAndOverflow(index, &overflow);
   Py_DECREF(index);
   if (value == -1 && PyErr_Occurred()) throw py::error_already_set();
-  // Out-of-range values go on to the library, which refuses them with its own message; values no
-  // int32_t holds become 0, refused the same way.
-  if (overflow != 0 || value < INT32_MIN || value > INT32_MAX) return 0;
+  // Out-of-range values go on to the library, which refuses them with its own message; those no
+  // int32_t holds are refused here in the same words.
+  if (overflow != 0 || value < INT32_MIN || value > INT32_MAX)
+    raise_usage("The line length needs a number from 1 to 4096, not \"" + std::string(py::str(line_length)) + "\".");
   return static_cast<int32_t>(value);
 }
 
@@ -393,7 +401,7 @@ py::bytes decode(const py::object &text, const py::object &dictionary, bool repa
 struct InUse {
   std::atomic<bool> &flag;
   explicit InUse(std::atomic<bool> &busy) : flag(busy) {
-    if (flag.exchange(true)) throw py::value_error("the stream is in use by another thread");
+    if (flag.exchange(true)) raise_usage("The stream is in use by another thread.");
   }
   InUse(const InUse &) = delete;
   InUse &operator=(const InUse &) = delete;
@@ -475,11 +483,11 @@ void check_open(const Stream &stream, const char *what) {
     case StreamState::open:
       return;
     case StreamState::finished:
-      throw py::value_error(std::string(what) + " on a finished stream");
+      raise_usage(std::string(what) + " on a finished stream.");
     case StreamState::failed:
-      throw py::value_error(std::string(what) + " on a stream that failed");
+      raise_usage(std::string(what) + " on a stream that failed.");
     case StreamState::abandoned:
-      throw py::value_error(std::string(what) + " on a closed stream");
+      raise_usage(std::string(what) + " on a closed stream.");
   }
 }
 
@@ -495,7 +503,7 @@ void check_open(const Stream &stream, const char *what) {
 
 size_t stream_write(Stream &stream, const py::object &piece) {
   InUse in_use(stream.busy);
-  check_open(stream, "write");
+  check_open(stream, "A write");
   InputBytes bytes(piece, stream.text_input, "data");
   const char *at = bytes.data();
   size_t left = bytes.size();
@@ -516,7 +524,7 @@ size_t stream_write(Stream &stream, const py::object &piece) {
 
 void stream_finish(Stream &stream) {
   InUse in_use(stream.busy);
-  check_open(stream, "finish");
+  check_open(stream, "A finish");
   verbit_status status;
   {
     py::gil_scoped_release released;

@@ -84,6 +84,16 @@ def test_partial_output_only_when_asked():
         verbit.decode(cut, keep_partial=True)
     partial = raised.value.partial
     assert isinstance(partial, bytes) and 0 < len(partial) < len(data) and data.startswith(partial)
+    # A stream writes bytes as they are done; after a failure the ones it still held go out only
+    # with keep_partial.
+    for keep_partial in (False, True):
+        output = io.BytesIO()
+        decoder = verbit.Decoder(output, keep_partial=keep_partial)
+        with pytest.raises(verbit.DamagedText):
+            decoder.write(cut)
+            decoder.finish()
+        assert data.startswith(output.getvalue())
+        assert (output.getvalue() == partial) == keep_partial
 
 
 def test_too_few_words(cli, tmp_path):
@@ -143,7 +153,8 @@ def test_dictionary_file_that_cannot_be_read(cli, tmp_path):
 def test_line_length_out_of_range(line_length):
     with pytest.raises(verbit.UsageError) as raised:
         verbit.encode(b"x", line_length=line_length)
-    assert isinstance(raised.value, ValueError) and raised.value.message
+    assert isinstance(raised.value, ValueError)
+    assert raised.value.message == f'The line length needs a number from 1 to 4096, not "{line_length}".'
     with pytest.raises(verbit.UsageError):
         verbit.Encoder(io.BytesIO(), line_length=line_length)
     assert verbit.decode(verbit.encode(b"x", line_length=4096)) == b"x"

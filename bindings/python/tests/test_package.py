@@ -2,6 +2,7 @@
 # command line's, its type stubs, and the README's example, run as printed.
 from __future__ import annotations
 
+import ast
 import io
 import re
 import subprocess
@@ -58,6 +59,7 @@ def test_type_stubs_are_shipped():
     assert (package / "py.typed").is_file()
     assert (package / "_verbit.pyi").is_file()
     stub = (package / "_verbit.pyi").read_text()
+    ast.parse(stub)
     for name in ("def encode", "def decode", "class Dictionary", "class Encoder", "class Decoder"):
         assert name in stub
     for name in verbit.__all__:
