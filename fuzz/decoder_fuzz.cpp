@@ -29,6 +29,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/file_streams.h"
 #include "common/streams.h"
 #include "common/utf8_sequence.h"
 #include "driver/run_modes.h"
@@ -46,29 +47,31 @@ struct Decoded {
 };
 
 Decoded decode(const uint8_t* data, size_t size, bool verbose) {
+  Dictionary state_dictionary;
   RunState state;
+  state.dictionary = &state_dictionary;
   fuzz::LentBlocks lent(state);
   fuzz::make_quiet(state);
   state.verbose = verbose ? 1 : 0;
   state.dictionary_name = "fuzz/dictionary.txt";
   FILE* input = fuzz::open_bytes(data, size);
-  state.input.file = input;
+  read_from_file(state.input, input);
   state.input.name = "fuzz-input";
   fuzz::Capture output;
-  state.output.file = output.file;
+  write_to_file(state.output, output.file);
   state.output.name = "fuzz-output";
 
   FILE* dictionary = fuzz::open_bytes(kFixedWordsText, std::strlen(kFixedWordsText));
   Decoded result;
   result.status = decode_mode(state, dictionary, false);  // closes the dictionary
-  bool closed = close_output(state.output);
+  bool closed = close_output_file(state.output);
   std::fclose(input);
   result.output = output.text();
   result.failure = state.failure;
   result.unknown_words = state.unknown_words;
 
-  FUZZ_CHECK(state.word_count == 37 && state.bits_per_word == 5, "fixed dictionary loaded as %d words, %d bits",
-             state.word_count, state.bits_per_word);
+  FUZZ_CHECK(state.dictionary->word_count == 37 && state.bits_per_word == 5, "fixed dictionary loaded as %d words, %d bits",
+             state.dictionary->word_count, state.bits_per_word);
   FUZZ_CHECK(closed, "closing the captured output failed");
   FUZZ_CHECK(result.status == kStatusOk || result.status == kStatusFailure, "status %d", result.status);
   FUZZ_CHECK((result.status == kStatusFailure) == !result.failure.empty(), "status %d with failure \"%s\"",

@@ -183,7 +183,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The reader on its own hands out the words as the model reads them.
   {
+    Dictionary state_dictionary;
     RunState state;
+    state.dictionary = &state_dictionary;
     fuzz::LentBlocks lent(state);
     fuzz::make_quiet(state);
     state.dictionary_name = "fuzz-dictionary";
@@ -204,7 +206,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   // The builder, as a run mode calls it.
+  Dictionary state_dictionary;
   RunState state;
+  state.dictionary = &state_dictionary;
   fuzz::LentBlocks lent(state);
   fuzz::make_quiet(state);
   state.verbose = verbose ? 1 : 0;
@@ -213,30 +217,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int status = build_dictionary(state, dictionary, verbose, fill_word_list, text_mode);
   std::fclose(dictionary);
   FUZZ_CHECK(status == kStatusOk, "build_dictionary failed: %s", state.failure.c_str());
-  FUZZ_CHECK(state.word_count == static_cast<int64_t>(indexed.size()), "word_count %d, the model has %zu",
-             state.word_count, indexed.size());
-  FUZZ_CHECK(state.bits_per_word == model_bits(state.word_count), "bits_per_word %d for %d words",
-             state.bits_per_word, state.word_count);
+  FUZZ_CHECK(state.dictionary->word_count == static_cast<int64_t>(indexed.size()), "word_count %d, the model has %zu",
+             state.dictionary->word_count, indexed.size());
+  FUZZ_CHECK(state.bits_per_word == model_bits(state.dictionary->word_count), "bits_per_word %d for %d words",
+             state.bits_per_word, state.dictionary->word_count);
   if (fill_word_list) {
-    FUZZ_CHECK(state.word_list.entries.size() == indexed.size(), "word list of %zu entries, %zu words",
-               state.word_list.entries.size(), indexed.size());
+    FUZZ_CHECK(state.dictionary->word_list.entries.size() == indexed.size(), "word list of %zu entries, %zu words",
+               state.dictionary->word_list.entries.size(), indexed.size());
     for (size_t i = 0; i < indexed.size(); ++i) {
-      const WordEntry& entry = state.word_list.entries[i];
+      const WordEntry& entry = state.dictionary->word_list.entries[i];
       FUZZ_CHECK(std::string_view(entry.text, entry.length) == indexed[i] && entry.text[entry.length] == '\0',
                  "word list entry %zu is \"%s\", the model has \"%s\"", i,
                  fuzz::shown(std::string_view(entry.text, entry.length)).c_str(), fuzz::shown(indexed[i]).c_str());
     }
   } else {
-    FUZZ_CHECK(state.word_list.entries.empty(), "word list filled when not asked");
+    FUZZ_CHECK(state.dictionary->word_list.entries.empty(), "word list filled when not asked");
   }
 
   for (const auto& [word, entry] : model) {
-    int32_t found = find_word(state.index, word);
+    int32_t found = find_word(state.dictionary->index, word);
     FUZZ_CHECK(found == entry.first, "find_word(\"%s\") gives %d, first index %d", fuzz::shown(word).c_str(), found,
                entry.first);
     // The slots, which count a word's entries, are kept only for the checks of -V.
-    if (state.index.keep_slots) {
-      int32_t equal = count_equal_entries(state.index, word);
+    if (state.dictionary->index.keep_slots) {
+      int32_t equal = count_equal_entries(state.dictionary->index, word);
       FUZZ_CHECK(equal == entry.occurrences, "\"%s\" has %d entries, %d occurrences", fuzz::shown(word).c_str(),
                  equal, entry.occurrences);
     }
@@ -246,7 +250,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto probe = [&](std::string_view text) {
     auto it = model.find(text);
     int32_t expected = it == model.end() ? -1 : it->second.first;
-    int32_t found = find_word(state.index, text);
+    int32_t found = find_word(state.dictionary->index, text);
     FUZZ_CHECK(found == expected, "find_word(\"%s\") gives %d, expected %d", fuzz::shown(text).c_str(), found,
                expected);
   };
@@ -261,7 +265,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // Encoding without -V or -T loads word lists with the fast loader; it must agree.
   if (!text_mode) {
+    Dictionary fast_dictionary;
     RunState fast;
+    fast.dictionary = &fast_dictionary;
     fuzz::LentBlocks lent_fast(fast);
     fuzz::make_quiet(fast);
     fast.dictionary_name = "fuzz-dictionary";
@@ -270,13 +276,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fclose(list);
     FUZZ_CHECK(status == kStatusOk, "load_word_list failed: %s", fast.failure.c_str());
     compute_bits_per_word(fast);
-    FUZZ_CHECK(fast.word_count == state.word_count && fast.bits_per_word == state.bits_per_word,
-               "fast loader: %d words, %d bits; builder: %d words, %d bits", fast.word_count, fast.bits_per_word,
-               state.word_count, state.bits_per_word);
-    FUZZ_CHECK(fast.word_list.entries.size() == indexed.size(), "fast loader: %zu entries",
-               fast.word_list.entries.size());
+    FUZZ_CHECK(fast.dictionary->word_count == state.dictionary->word_count && fast.bits_per_word == state.bits_per_word,
+               "fast loader: %d words, %d bits; builder: %d words, %d bits", fast.dictionary->word_count, fast.bits_per_word,
+               state.dictionary->word_count, state.bits_per_word);
+    FUZZ_CHECK(fast.dictionary->word_list.entries.size() == indexed.size(), "fast loader: %zu entries",
+               fast.dictionary->word_list.entries.size());
     for (size_t i = 0; i < indexed.size(); ++i) {
-      const WordEntry& entry = fast.word_list.entries[i];
+      const WordEntry& entry = fast.dictionary->word_list.entries[i];
       FUZZ_CHECK(std::string_view(entry.text, entry.length) == indexed[i], "fast loader word %zu is \"%s\"", i,
                  fuzz::shown(std::string_view(entry.text, entry.length)).c_str());
     }

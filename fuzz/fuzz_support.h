@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "common/run_state.h"
+#include "common/file_streams.h"
 #include "common/streams.h"
 
 namespace fuzz {
@@ -38,15 +39,9 @@ inline void broken(const char* format, ...) {
     if (!(condition)) ::fuzz::broken(__VA_ARGS__); \
   } while (0)
 
-// Warnings and statistics go here; the targets check results, not messages.
-inline FILE* quiet_messages() {
-  static FILE* sink = std::fopen("/dev/null", "w");
-  FUZZ_CHECK(sink != nullptr, "cannot open /dev/null");
-  return sink;
-}
-
-// A RunState as a run starts with it, but silent.
-inline void make_quiet(RunState& state) { state.messages = quiet_messages(); }
+// A RunState as a run starts with it, but silent: warnings and statistics go nowhere; the targets
+// check results, not messages.
+inline void make_quiet(RunState& state) { state.message = nullptr; }
 
 // A read-only FILE over the bytes (which must outlive it); an empty range reads as /dev/null,
 // since fmemopen will not take an empty buffer.
@@ -76,12 +71,12 @@ class LentBlocks {
       std::memset(block.get(), 0, kStoreBlock);
     }
     store_block_ = block.get();
-    state.store.blocks.push_back(std::move(block));
-    state.store.next = store_block_;
-    state.store.room = kStoreBlock;
+    state.dictionary->store.blocks.push_back(std::move(block));
+    state.dictionary->store.next = store_block_;
+    state.dictionary->store.room = kStoreBlock;
   }
   ~LentBlocks() {
-    std::vector<std::unique_ptr<char[]>>& blocks = state_.store.blocks;
+    std::vector<std::unique_ptr<char[]>>& blocks = state_.dictionary->store.blocks;
     if (!blocks.empty() && blocks.front().get() == store_block_) spare_blocks().push_back(std::move(blocks.front()));
   }
   LentBlocks(const LentBlocks&) = delete;
@@ -98,7 +93,7 @@ class LentBlocks {
   char* store_block_;
 };
 
-// An output FILE whose bytes land in memory. Whoever takes file closes it (close_output does);
+// An output FILE whose bytes land in memory. Whoever takes file closes it (close_output_file does);
 // text() is valid after that.
 class Capture {
  public:

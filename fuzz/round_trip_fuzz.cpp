@@ -125,27 +125,29 @@ struct Outcome {
 
 Outcome run(bool encode, std::string_view input, std::string_view dictionary_text, bool text_mode, bool verbose,
             int32_t line_length, uint32_t clock_seconds) {
+  Dictionary state_dictionary;
   RunState state;
+  state.dictionary = &state_dictionary;
   fuzz::LentBlocks lent(state);
   fuzz::make_quiet(state);
   state.verbose = verbose ? 1 : 0;
   state.line_length = line_length;
   state.dictionary_name = "fuzz-dictionary";
   FILE* in = fuzz::open_bytes(input);
-  state.input.file = in;
+  read_from_file(state.input, in);
   state.input.name = "fuzz-input";
   fuzz::Capture out;
-  state.output.file = out.file;
+  write_to_file(state.output, out.file);
   state.output.name = "fuzz-output";
   FILE* dictionary = fuzz::open_bytes(dictionary_text);
   // Both modes close the dictionary.
   int status = encode ? encode_mode(state, dictionary, text_mode, clock_seconds)
                       : decode_mode(state, dictionary, text_mode);
-  bool closed = close_output(state.output);
+  bool closed = close_output_file(state.output);
   std::fclose(in);
   FUZZ_CHECK(closed, "closing the captured output failed");
-  Outcome outcome{status, out.text(), state.failure, {}, state.word_count, state.bits_per_word, state.reader.utf8_text};
-  for (const WordEntry& entry : state.word_list.entries) outcome.words.emplace_back(entry.text, entry.length);
+  Outcome outcome{status, out.text(), state.failure, {}, state.dictionary->word_count, state.bits_per_word, state.dictionary->reader.utf8_text};
+  for (const WordEntry& entry : state.dictionary->word_list.entries) outcome.words.emplace_back(entry.text, entry.length);
   return outcome;
 }
 

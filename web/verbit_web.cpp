@@ -6,9 +6,11 @@
 #include "driver/run_modes.h"
 
 extern "C" int verbit_web_run(int argc, char** argv, uint32_t clock_seconds, const char* messages_name) {
+  Dictionary dictionary;
   RunState state;
+  state.dictionary = &dictionary;
   FILE* messages = std::fopen(messages_name, "w");
-  if (messages != nullptr) state.messages = messages;
+  if (messages != nullptr) print_messages_to(state, messages);
   int status = run_verbit(state, argc, argv, clock_seconds);
   std::fflush(nullptr);
   if (messages != nullptr) std::fclose(messages);

@@ -75,13 +75,18 @@ int write_word_list_file(RunState& state, FILE* file, const char* name) {
   return status;
 }
 
-void print_message(void*, const char* text) { std::fputs(text, stderr); }
+void print_message(void* context, const char* text) { std::fputs(text, static_cast<FILE*>(context)); }
+
+// Where the usage text and the failure message go: where the warnings go.
+FILE* messages_file(const RunState& state) {
+  return state.message == print_message ? static_cast<FILE*>(state.message_context) : stderr;
+}
 
 // Step 1 ends here: the settings of the plan go into the RunState.
 void take_settings(RunState& state, const CommandLine& line) {
   read_from_file(state.input, stdin);
   write_to_file(state.output, stdout);
-  state.message = print_message;
+  if (state.message == nullptr) print_messages_to(state, stderr);
   state.verbose = line.verbose;
   state.line_length = line.line_length;
   state.builtin_dictionary = line.dictionary_name == nullptr;
@@ -218,18 +223,18 @@ int carry_out(RunState& state, const CommandLine& line, const char* program_name
   FILE* dictionary = nullptr;
   int status = check_plan(state, line);
   if (status == kStatusOk && line.end == ScanEnd::Usage) {
-    print_usage(stderr, program_name);
+    print_usage(messages_file(state), program_name);
     return kStatusOk;
   }
   if (status == kStatusOk && line.end == ScanEnd::Version) {
-    print_version(stderr);
+    print_version(messages_file(state));
     return kStatusOk;
   }
   if (status == kStatusOk) status = open_what_is_read(state, line, dictionary);
   if (status == kStatusOk && line.run_mode == RunMode::Usage) {
     // Without a mode the usage text shows, once a dictionary named is known to open.
     if (dictionary != nullptr) std::fclose(dictionary);
-    print_usage(stderr, program_name);
+    print_usage(messages_file(state), program_name);
     return kStatusOk;
   }
   if (status == kStatusOk) status = load_dictionary(state, line, dictionary);
@@ -257,6 +262,11 @@ void leave_after_failure(RunState& state, OutputFile& output, FILE* word_list_fi
 }
 
 }  // namespace
+
+void print_messages_to(RunState& state, FILE* messages) {
+  state.message = print_message;
+  state.message_context = messages;
+}
 
 int encode_mode(RunState& state, FILE* dictionary, bool text_mode, uint32_t clock_seconds) {
   int status = load_for_encoding(state, dictionary, text_mode);
@@ -290,7 +300,7 @@ int run_verbit(RunState& state, int argc, const char* const* argv, uint32_t cloc
   }
   if (status != kStatusOk) {
     leave_after_failure(state, output, word_list_file);
-    std::fputs(state.failure.c_str(), stderr);
+    std::fputs(state.failure.c_str(), messages_file(state));
   }
   return status;
 }

@@ -7,6 +7,10 @@
 
 #include "common/run_state.h"
 
+// Warnings, statistics, the usage text and the failure message go to this file (standard error
+// unless set otherwise before run_verbit).
+void print_messages_to(RunState& state, FILE* messages);
+
 // The whole run; returns the exit status, 0 or 2. The clock's seconds pick the decoy word.
 int run_verbit(RunState& state, int argc, const char* const* argv, uint32_t clock_seconds);
 

@@ -136,7 +136,85 @@ TEST(LibraryErrors, AnUnknownWordIsNamedWithItsPlace) {
   EXPECT_EQ(back.word, "zzzqqq");
   EXPECT_EQ(back.line, 2);
   EXPECT_EQ(back.message, "Disaster!!  Word \"zzzqqq\" not found in dictionary.\n");
-  EXPECT_GE(back.word_number, 2);
+  // The words of the first line after the decoy, then "the", then the unknown word.
+  std::string first_line = damaged.substr(0, line_end);
+  int64_t words = 0;
+  bool in_word = false;
+  for (char c : first_line) {
+    bool word_byte = std::string(" .?!\"`;:,()[]{}\r").find(c) == std::string::npos;
+    if (word_byte && !in_word) words++;
+    in_word = word_byte;
+  }
+  EXPECT_EQ(back.word_number, words - 1 + 2);
+}
+
+// A word cut between pieces keeps the line it starts on, and every piece size names it alike.
+TEST(LibraryErrors, AnUnknownWordCutBetweenPiecesKeepsItsPlace) {
+  std::string data = random_bytes(3000, 2);
+  Result text = encode_whole(nullptr, options_with(kClock), data);
+  std::string changed = text.bytes;
+  size_t third_line = changed.find('\n', changed.find('\n') + 1) + 1;
+  changed.insert(third_line, "Qqqqzzzzwwwwxxxx ");
+  Result whole = decode_whole(nullptr, options_with(kClock), changed);
+  ASSERT_EQ(whole.status, VERBIT_ERROR_WORD_NOT_FOUND);
+  EXPECT_EQ(whole.word, "Qqqqzzzzwwwwxxxx");
+  EXPECT_EQ(whole.line, 3);
+  EXPECT_EQ(whole.bytes, "");
+  for (const Cutting& cutting : {Cutting{1, 1, false}, Cutting{-1, 3, true}, Cutting{5, 1, false}}) {
+    Result cut = decode_in_pieces(nullptr, options_with(kClock), changed, cutting);
+    EXPECT_EQ(cut.status, VERBIT_ERROR_WORD_NOT_FOUND);
+    EXPECT_EQ(cut.message, whole.message);
+    EXPECT_EQ(cut.word, whole.word);
+    EXPECT_EQ(cut.line, whole.line);
+    EXPECT_EQ(cut.word_number, whole.word_number);
+    // What earlier calls handed on is the data's start; what the failing call held is dropped.
+    EXPECT_EQ(cut.bytes, data.substr(0, cut.bytes.size()));
+  }
+}
+
+// -V: the load's statistics and checks, the run's counts and the failure, in the command line's
+// order on its standard error.
+TEST(LibraryMatchesCommandLine, VerboseMessages) {
+  std::string dir = make_temp_dir();
+  std::string list = lines_of({"alpha", "beta", "gamma", "delta", "alpha", "eps ilon", "zeta"});
+  write_file(dir + "/list.txt", list);
+  write_file(dir + "/data.bin", "some data");
+  ProcessResult cli = run_verbit({"-E", "-V", "-F", dir + "/list.txt", dir + "/data.bin"});
+  std::string messages;
+  verbit_options options = options_with(kClock, 1);
+  options.message = library_test::append_message;
+  options.message_context = &messages;
+  verbit_dictionary* dictionary = nullptr;
+  std::string path = dir + "/list.txt";
+  ASSERT_EQ(verbit_dictionary_load_file(path.c_str(), 0, &options, &dictionary, nullptr), VERBIT_OK);
+  verbit_encoder* encoder = nullptr;
+  verbit_error* error = nullptr;
+  EXPECT_EQ(verbit_encoder_new(dictionary, &options, nullptr, nullptr, &encoder, &error), VERBIT_ERROR_DICTIONARY);
+  EXPECT_EQ(cli.status, 2);
+  EXPECT_EQ(messages + verbit_error_message(error), cli.err);
+  verbit_error_free(error);
+  verbit_dictionary_free(dictionary);
+
+  // Decoding with -V goes on past unknown words and fails at the end.
+  std::string good = lines_of({"alpha", "beta", "gamma", "delta", "zeta", "eta", "theta", "iota"});
+  write_file(dir + "/good.txt", good);
+  write_file(dir + "/cover.txt", "Alpha beta gamma nothing delta kappa zeta.\n");
+  cli = run_verbit({"-D", "-V", "-F", dir + "/good.txt", dir + "/cover.txt"});
+  messages.clear();
+  path = dir + "/good.txt";
+  options.input_name = "cover.txt";
+  ASSERT_EQ(verbit_dictionary_load_file(path.c_str(), VERBIT_DECODE_ONLY, &options, &dictionary, nullptr), VERBIT_OK);
+  Result back = library_test::decode_in_pieces(dictionary, options, read_file(dir + "/cover.txt"));
+  EXPECT_EQ(back.status, VERBIT_ERROR_WORD_NOT_FOUND);
+  EXPECT_EQ(back.word, "nothing");
+  EXPECT_EQ(back.word_number, 3);
+  EXPECT_EQ(back.line, 1);
+  std::string expected = cli.err;
+  // The command line names the file by the path it was given.
+  for (size_t at; (at = expected.find(dir + "/")) != std::string::npos;) expected.erase(at, dir.size() + 1);
+  EXPECT_EQ(messages + back.messages + back.message, expected);
+  verbit_dictionary_free(dictionary);
+  remove_tree(dir);
 }
 
 TEST(LibraryErrors, ATruncatedTextIsDamaged) {

@@ -1,0 +1,115 @@
+// One dictionary shared by runs in several threads: each thread's texts and bytes are those of a
+// run alone, and the repairs' tables, made on first need, are made once even when two threads
+// need them at the same moment.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <latch>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "library/library_dictionary.h"
+#include "library/library_helpers.h"
+#include "support/test_support.h"
+#include "verbit.h"
+
+using library_test::Result;
+using library_test::decode_whole;
+using library_test::encode_whole;
+using library_test::options_with;
+
+namespace {
+
+constexpr int64_t kClock = 1234567;
+
+std::string upper_ascii(std::string text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return text;
+}
+
+std::string with_no_break_spaces(const std::string& text) {
+  std::string changed;
+  for (char c : text) changed += c == ' ' ? std::string("\xC2\xA0") : std::string(1, c);
+  return changed;
+}
+
+verbit_dictionary* load_list(const std::string& words) {
+  verbit_dictionary* dictionary = nullptr;
+  EXPECT_EQ(verbit_dictionary_load_memory(words.data(), words.size(), "list.txt", 0, nullptr, &dictionary, nullptr),
+            VERBIT_OK);
+  return dictionary;
+}
+
+std::string lower_words(int count) {
+  std::vector<std::string> words;
+  for (int i = 0; i < count; ++i) words.push_back("word" + std::to_string(i * 7919 % 100003));
+  return lines_of(words);
+}
+
+}  // namespace
+
+TEST(LibraryThreads, SharedDictionaryGivesEachThreadItsOwnRun) {
+  verbit_dictionary* dictionary = load_list(lower_words(5000));
+  const int kThreads = 4;
+  std::vector<std::string> data, expected(kThreads);
+  for (int t = 0; t < kThreads; ++t) data.push_back(random_bytes(200000 + 1000 * static_cast<size_t>(t), 40 + t));
+  for (int t = 0; t < kThreads; ++t) expected[static_cast<size_t>(t)] = encode_whole(dictionary, options_with(kClock + t), data[static_cast<size_t>(t)]).bytes;
+  std::vector<Result> texts(kThreads), backs(kThreads);
+  std::latch start(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      size_t i = static_cast<size_t>(t);
+      start.arrive_and_wait();
+      for (int round = 0; round < 3; ++round) {
+        texts[i] = encode_whole(dictionary, options_with(kClock + t), data[i]);
+        backs[i] = decode_whole(dictionary, options_with(kClock + t), texts[i].bytes);
+      }
+    });
+  for (std::thread& thread : threads) thread.join();
+  for (size_t i = 0; i < kThreads; ++i) {
+    EXPECT_EQ(texts[i].bytes, expected[i]) << i;
+    EXPECT_EQ(backs[i].status, VERBIT_OK) << backs[i].message;
+    EXPECT_EQ(backs[i].bytes, data[i]) << i;
+  }
+  verbit_dictionary_free(dictionary);
+}
+
+// Both threads need the survey and the folded words at once, from a dictionary that has neither.
+TEST(LibraryThreads, RepairsNeededInTwoThreadsAtOnce) {
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    verbit_dictionary* dictionary = load_list(lower_words(3000));
+    std::string data = random_bytes(3000, 77 + attempt);
+    std::string text = encode_whole(dictionary, options_with(kClock), data).bytes;
+    std::string damaged[2] = {upper_ascii(text), with_no_break_spaces(upper_ascii(text))};
+    Result backs[2];
+    std::latch start(2);
+    std::thread threads[2];
+    for (int t = 0; t < 2; ++t)
+      threads[t] = std::thread([&, t] {
+        start.arrive_and_wait();
+        backs[t] = decode_whole(dictionary, options_with(kClock), damaged[t]);
+      });
+    for (std::thread& thread : threads) thread.join();
+    for (const Result& back : backs) {
+      ASSERT_EQ(back.status, VERBIT_OK) << back.message;
+      EXPECT_EQ(back.bytes, data);
+    }
+    verbit_dictionary_free(dictionary);
+  }
+}
+
+TEST(LibraryRepairs, ATextThatNeedsNoRepairMakesNoTable) {
+  verbit_dictionary* dictionary = load_list(lower_words(3000));
+  std::string data = random_bytes(5000, 3);
+  Result back = decode_whole(dictionary, options_with(kClock), encode_whole(dictionary, options_with(kClock), data).bytes);
+  EXPECT_EQ(back.bytes, data);
+  EXPECT_FALSE(dictionary->dictionary.repairs.surveyed);
+  EXPECT_FALSE(dictionary->dictionary.repairs.folded);
+  back = decode_whole(dictionary, options_with(kClock), upper_ascii(encode_whole(dictionary, options_with(kClock), data).bytes));
+  EXPECT_EQ(back.bytes, data);
+  EXPECT_TRUE(dictionary->dictionary.repairs.folded);
+  verbit_dictionary_free(dictionary);
+}
