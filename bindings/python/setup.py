@@ -58,6 +58,8 @@ class CMakeBuild(build_ext):
 
 setup(
     version=program_version(),
+    packages=["verbit"],
+    package_data={"verbit": ["py.typed", "*.pyi"]},
     ext_modules=[Extension("verbit._verbit", sources=[])],
     cmdclass={"build_ext": CMakeBuild},
 )
