@@ -230,54 +230,96 @@ const verbit_dictionary *handle_of(const py::object &dictionary) {
 
 unsigned load_flags(bool prose) { return prose ? VERBIT_PROSE : 0u; }
 
-Dictionary *dictionary_builtin() {
-  auto made = std::make_unique<Dictionary>();
+// -V for a load: the checks and statistics run, and their lines are kept while the library works
+// (the GIL released) and handed to the Python callable once it returns, each without its newline.
+struct LoadMessages {
+  py::object callable;
+  std::string text;
+};
+
+void keep_message(void *context, const char *text) { static_cast<LoadMessages *>(context)->text += text; }
+
+verbit_options load_options(LoadMessages &messages) {
   verbit_options options;
   verbit_options_init(&options);
+  if (!messages.callable.is_none()) {
+    options.verbose = 1;
+    options.message = keep_message;
+    options.message_context = &messages;
+  }
+  return options;
+}
+
+void hand_messages_on(const LoadMessages &messages) {
+  size_t at = 0;
+  while (at < messages.text.size()) {
+    size_t end = messages.text.find('\n', at);
+    if (end == std::string::npos) end = messages.text.size();
+    messages.callable(text_from_bytes(messages.text.data() + at, end - at));
+    at = end + 1;
+  }
+}
+
+// Ends a load: the messages go out first, as the command line prints them before a failure.
+Dictionary *loaded(std::unique_ptr<Dictionary> made, verbit_status status, verbit_error *error,
+                   const LoadMessages &messages) {
+  if (status != VERBIT_OK) {
+    struct Freed {
+      verbit_error *error;
+      ~Freed() { verbit_error_free(error); }
+    } freed{error};
+    hand_messages_on(messages);
+    raise_failure(error);
+  }
+  hand_messages_on(messages);
+  return made.release();
+}
+
+Dictionary *dictionary_builtin(const py::object &messages_to) {
+  auto made = std::make_unique<Dictionary>();
+  made->name = "<built-in>";
+  LoadMessages messages{messages_to, {}};
+  verbit_options options = load_options(messages);
   verbit_error *error = nullptr;
   verbit_status status;
   {
     py::gil_scoped_release released;
     status = verbit_dictionary_builtin(0, &options, &made->handle, &error);
   }
-  if (status != VERBIT_OK) raise_owned_failure(error);
-  made->name = "<built-in>";
-  return made.release();
+  return loaded(std::move(made), status, error, messages);
 }
 
-Dictionary *dictionary_from_file(const py::object &path, bool prose) {
+Dictionary *dictionary_from_file(const py::object &path, bool prose, const py::object &messages_to) {
   py::object os = py::module_::import("os");
   std::string file_name = py::cast<std::string>(py::bytes(os.attr("fsencode")(path)));
   auto made = std::make_unique<Dictionary>();
-  verbit_options options;
-  verbit_options_init(&options);
+  made->name = file_name;
+  LoadMessages messages{messages_to, {}};
+  verbit_options options = load_options(messages);
   verbit_error *error = nullptr;
   verbit_status status;
   {
     py::gil_scoped_release released;
     status = verbit_dictionary_load_file(file_name.c_str(), load_flags(prose), &options, &made->handle, &error);
   }
-  if (status != VERBIT_OK) raise_owned_failure(error);
-  made->name = py::cast<std::string>(bytes_from_text(py::str(os.attr("fsdecode")(path))));
-  return made.release();
+  return loaded(std::move(made), status, error, messages);
 }
 
-Dictionary *dictionary_from_bytes(const py::object &data, bool prose, const py::str &name) {
+Dictionary *dictionary_from_bytes(const py::object &data, bool prose, const py::str &name,
+                                  const py::object &messages_to) {
   InputBytes bytes(data, false, "data");
-  std::string name_bytes = py::cast<std::string>(bytes_from_text(name));
   auto made = std::make_unique<Dictionary>();
-  verbit_options options;
-  verbit_options_init(&options);
+  made->name = py::cast<std::string>(bytes_from_text(name));
+  LoadMessages messages{messages_to, {}};
+  verbit_options options = load_options(messages);
   verbit_error *error = nullptr;
   verbit_status status;
   {
     py::gil_scoped_release released;
-    status = verbit_dictionary_load_memory(bytes.data(), bytes.size(), name_bytes.c_str(), load_flags(prose),
+    status = verbit_dictionary_load_memory(bytes.data(), bytes.size(), made->name.c_str(), load_flags(prose),
                                            &options, &made->handle, &error);
   }
-  if (status != VERBIT_OK) raise_owned_failure(error);
-  made->name = name_bytes;
-  return made.release();
+  return loaded(std::move(made), status, error, messages);
 }
 
 // write_list hands its words to a Python file object: the GIL stays held (writing a list takes
@@ -638,14 +680,20 @@ PYBIND11_MODULE(_verbit, module) {
       .def(py::init([]() -> Dictionary * {
              throw py::type_error("make a Dictionary with Dictionary.builtin(), from_file() or from_bytes()");
            }))
-      .def_static("builtin", &dictionary_builtin, "verbit's own word list, built into the library.")
-      .def_static("from_file", &dictionary_from_file, py::arg("path"), py::arg("prose") = false,
+      .def_static("builtin", &dictionary_builtin, py::kw_only(), py::arg("messages") = py::none(),
+                  "verbit's own word list, built into the library.\n\n"
+                  "messages, a callable, turns on the checks and statistics of -V: each of their lines "
+                  "(a warning such as 'Disaster!!  Word a duplicated in dictionary.', or '72514 words in "
+                  "dictionary: 16 bits per word') is passed to it as a str without its newline.")
+      .def_static("from_file", &dictionary_from_file, py::arg("path"), py::arg("prose") = false, py::kw_only(),
+                  py::arg("messages") = py::none(),
                   "Load a word list (one word per line) or, with prose=True, the words of any text "
                   "(as -F and -T of the command line). Raises verbit.FileError when the file cannot be "
-                  "read and verbit.DictionaryError when it cannot serve.")
+                  "read. messages: as for builtin().")
       .def_static("from_bytes", &dictionary_from_bytes, py::arg("data"), py::arg("prose") = false,
-                  py::arg("name") = "<bytes>",
-                  "Load a word list or, with prose=True, prose, from bytes; name names it in messages.")
+                  py::arg("name") = "<bytes>", py::kw_only(), py::arg("messages") = py::none(),
+                  "Load a word list or, with prose=True, prose, from bytes; name names it in messages "
+                  "as a file name would. messages: as for builtin().")
       .def_property_readonly("word_count",
                              [](const Dictionary &d) { return verbit_dictionary_word_count(d.handle); },
                              "The number of words a frame chooses from.")

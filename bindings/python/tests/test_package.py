@@ -82,3 +82,27 @@ def test_readme_example_runs_as_printed(tmp_path):
     result = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, cwd=tmp_path, check=False)
     assert result.returncode == 0, result.stderr
     assert result.stdout == shown
+
+
+def test_load_messages_are_the_command_lines_minus_v(cli, tmp_path):
+    troubled = tmp_path / "troubled"
+    troubled.write_bytes(b"a\nb\na\nc d\n" + b"".join(b"w%d\n" % n for n in range(30000)))
+    for load, options in (
+        (lambda messages: verbit.Dictionary.builtin(messages=messages), []),
+        (lambda messages: verbit.Dictionary.from_file(troubled, messages=messages), ["-F", str(troubled)]),
+        (lambda messages: verbit.Dictionary.from_bytes(troubled.read_bytes(), name=str(troubled), messages=messages),
+         ["-F", str(troubled)]),
+        (lambda messages: verbit.Dictionary.from_file(PROSE, prose=True, messages=messages), ["-T", str(PROSE)]),
+    ):
+        lines = []
+        load(lines.append)
+        printed = run_cli(cli, ["-V", "-W", "/dev/null", *options]).stderr.decode()
+        assert lines == printed.splitlines(), options
+        if options[1:] == [str(troubled)]:
+            for warning in (
+                "Disaster!!  Word a duplicated in dictionary.",
+                'Disaster!!  Word "c d" contains delimiter character " ".',
+                'Disaster!!  Word "c d" contains white space character 0x20.',
+            ):
+                assert warning in lines
+            assert lines[-1] == "30004 words in dictionary: 14 bits per word"

@@ -3,7 +3,7 @@ from __future__ import annotations
 
 import os
 from types import TracebackType
-from typing import Optional, Protocol, Union
+from typing import Callable, Optional, Protocol, Union
 
 _Buffer = Union[bytes, bytearray, memoryview]
 _Path = Union[str, bytes, os.PathLike[str], os.PathLike[bytes]]
@@ -19,11 +19,13 @@ class Dictionary:
     """A loaded dictionary: verbit's own word list, a word list, or the words of prose."""
 
     @staticmethod
-    def builtin() -> Dictionary: ...
+    def builtin(*, messages: Optional[Callable[[str], object]] = None) -> Dictionary: ...
     @staticmethod
-    def from_file(path: _Path, prose: bool = False) -> Dictionary: ...
+    def from_file(path: _Path, prose: bool = False, *, messages: Optional[Callable[[str], object]] = None) -> Dictionary: ...
     @staticmethod
-    def from_bytes(data: _Buffer, prose: bool = False, name: str = "<bytes>") -> Dictionary: ...
+    def from_bytes(
+        data: _Buffer, prose: bool = False, name: str = "<bytes>", *, messages: Optional[Callable[[str], object]] = None
+    ) -> Dictionary: ...
     @property
     def word_count(self) -> int: ...
     @property
