@@ -560,6 +560,12 @@ size_t stream_write(Stream &stream, const py::object &piece) {
     hand_on(stream);
     at += size;
     left -= size;
+    // A long write can be interrupted (Ctrl-C); how much of it went in is then unknown, so the
+    // stream takes no more.
+    if (left > 0 && PyErr_CheckSignals() != 0) {
+      stream.state = StreamState::failed;
+      throw py::error_already_set();
+    }
   }
   return bytes.size();
 }

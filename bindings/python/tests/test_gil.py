@@ -2,6 +2,7 @@
 # encode or decode runs, in the one-call functions and in the streams.
 from __future__ import annotations
 
+import _thread
 import io
 import threading
 import time
@@ -104,3 +105,15 @@ def test_one_stream_refuses_a_second_thread():
     output.release.set()
     writer.join()
     encoder.finish()
+
+
+def test_a_long_stream_write_can_be_interrupted():
+    encoder = verbit.Encoder(io.BytesIO(), clock=0)
+    timer = threading.Timer(0.02, _thread.interrupt_main)
+    timer.start()
+    with pytest.raises(KeyboardInterrupt):
+        encoder.write(DATA * 4)
+        time.sleep(10)  # an interrupt that came too late lands here, and the check below fails
+    timer.join()
+    with pytest.raises(verbit.UsageError, match="failed"):
+        encoder.write(b"x")
