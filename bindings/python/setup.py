@@ -54,6 +54,9 @@ class CMakeBuild(build_ext):
         target = Path(self.get_ext_fullpath(ext.name))
         target.parent.mkdir(parents=True, exist_ok=True)
         shutil.copyfile(built[0], target)
+        # The module carries verbit's own word list: its notices and verbit's licence go with it.
+        for notice in (SOURCE_TREE / "LICENSE", SOURCE_TREE / "data" / "words.copyright"):
+            shutil.copyfile(notice, target.parent / notice.name)
 
 
 setup(

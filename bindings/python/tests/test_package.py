@@ -54,9 +54,12 @@ def test_write_list_is_the_command_lines_minus_w(cli, tmp_path):
     assert again.word_count == prose.word_count and again.name == "listed"
 
 
-def test_type_stubs_are_shipped():
+def test_type_stubs_and_notices_are_shipped():
     package = Path(verbit.__file__).parent
     assert (package / "py.typed").is_file()
+    # The built-in word list's notices and verbit's licence come with the module that holds it.
+    for notice in (SOURCE_TREE / "LICENSE", SOURCE_TREE / "data" / "words.copyright"):
+        assert (package / notice.name).read_bytes() == notice.read_bytes()
     assert (package / "_verbit.pyi").is_file()
     stub = (package / "_verbit.pyi").read_text()
     ast.parse(stub)
