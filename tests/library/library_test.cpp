@@ -2,7 +2,9 @@
 // as the command line writes them, failures with their codes and exact messages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -294,4 +296,92 @@ TEST(LibraryPartial, KeepPartialHandsOnWhatWasDecoded) {
   EXPECT_EQ(some.status, VERBIT_ERROR_DAMAGED);
   EXPECT_GT(some.bytes.size(), 500u);
   EXPECT_EQ(some.bytes, data.substr(0, some.bytes.size()));
+}
+
+namespace {
+
+struct Chunks {
+  std::string bytes;
+  size_t at = 0;
+  int fail_with = 0;  // an errno value to fail with once half is read
+};
+
+int read_chunks(void* context, void* into, size_t room, size_t* got) {
+  auto* chunks = static_cast<Chunks*>(context);
+  if (chunks->fail_with != 0 && chunks->at >= chunks->bytes.size() / 2) return chunks->fail_with;
+  size_t take = std::min<size_t>({room, chunks->bytes.size() - chunks->at, 3});
+  std::memcpy(into, chunks->bytes.data() + chunks->at, take);
+  chunks->at += take;
+  *got = take;
+  return 0;
+}
+
+}  // namespace
+
+// -W's list, written through the callback, is the command line's, for a list and for the built-in one.
+TEST(LibraryDictionary, WrittenListIsTheCommandLines) {
+  std::string dir = make_temp_dir();
+  std::string list = "zeta\n  spaced\nalpha.\n\nbeta  \nzeta\n";
+  write_file(dir + "/list.txt", list);
+  for (bool builtin : {false, true}) {
+    std::vector<std::string> arguments = {"-W", dir + "/out.txt"};
+    if (!builtin) arguments = {"-F", dir + "/list.txt", "-W", dir + "/out.txt"};
+    ASSERT_EQ(run_verbit(arguments).status, 0);
+    verbit_dictionary* dictionary = nullptr;
+    if (!builtin) {
+      Chunks chunks{list};
+      ASSERT_EQ(verbit_dictionary_load_stream(read_chunks, &chunks, "list.txt", 0, nullptr, &dictionary, nullptr), VERBIT_OK);
+    }
+    std::string written;
+    ASSERT_EQ(verbit_dictionary_write_list(dictionary, library_test::append_to_string, &written, "out.txt", nullptr),
+              VERBIT_OK);
+    EXPECT_EQ(written, read_file(dir + "/out.txt")) << builtin;
+    verbit_dictionary_free(dictionary);
+  }
+  remove_tree(dir);
+}
+
+TEST(LibraryDictionary, ReadCallbackFailure) {
+  Chunks chunks{kSmallList, 0, EIO};
+  verbit_dictionary* dictionary = nullptr;
+  verbit_error* error = nullptr;
+  EXPECT_EQ(verbit_dictionary_load_stream(read_chunks, &chunks, "list.txt", 0, nullptr, &dictionary, &error),
+            VERBIT_ERROR_READ);
+  EXPECT_STREQ(verbit_error_message(error), "Cannot read word list file list.txt: Input/output error\n");
+  EXPECT_EQ(verbit_error_system(error), EIO);
+  verbit_error_free(error);
+}
+
+// A dictionary loaded for one direction refuses the other; loaded for both it serves both, and
+// its counts are those of the list.
+TEST(LibraryDictionary, LoadFlags) {
+  Loaded encode_only(kSmallList, VERBIT_ENCODE_ONLY);
+  Loaded decode_only(kSmallList, VERBIT_DECODE_ONLY);
+  Loaded both(kSmallList, 0);
+  EXPECT_EQ(verbit_dictionary_word_count(both.dictionary), 8);
+  EXPECT_EQ(verbit_dictionary_bits_per_word(both.dictionary), 2);
+  EXPECT_EQ(verbit_dictionary_word_count(nullptr), verbit_dictionary_word_count(nullptr));
+  Result text = encode_whole(encode_only.dictionary, options_with(kClock), "abc");
+  ASSERT_EQ(text.status, VERBIT_OK);
+  EXPECT_EQ(encode_whole(both.dictionary, options_with(kClock), "abc").bytes, text.bytes);
+  EXPECT_EQ(decode_whole(decode_only.dictionary, options_with(kClock), text.bytes).bytes, "abc");
+  EXPECT_EQ(decode_whole(both.dictionary, options_with(kClock), text.bytes).bytes, "abc");
+  EXPECT_EQ(decode_whole(encode_only.dictionary, options_with(kClock), text.bytes).status, VERBIT_ERROR_USAGE);
+  EXPECT_EQ(encode_whole(decode_only.dictionary, options_with(kClock), "abc").status, VERBIT_ERROR_USAGE);
+  verbit_dictionary* refused = nullptr;
+  EXPECT_EQ(verbit_dictionary_load_memory("a\n", 2, "x", VERBIT_ENCODE_ONLY | VERBIT_DECODE_ONLY, nullptr, &refused, nullptr),
+            VERBIT_ERROR_USAGE);
+  EXPECT_EQ(refused, nullptr);
+}
+
+TEST(LibraryNames, EscapedAsTheMessagesShowThem) {
+  const char name[] = "bad\x1b[2Jname\xC2\xA0.txt";
+  size_t length = verbit_escape_name(name, sizeof name - 1, nullptr, 0);
+  std::string shown(length, '\0');
+  char buffer[64];
+  EXPECT_EQ(verbit_escape_name(name, sizeof name - 1, buffer, sizeof buffer), length);
+  EXPECT_STREQ(buffer, "bad\\x1B[2Jname\\u00A0.txt");
+  EXPECT_EQ(verbit_escape_name(name, sizeof name - 1, buffer, 4), length);
+  EXPECT_STREQ(buffer, "bad");
+  EXPECT_STREQ(verbit_version(), VERBIT_VERSION);
 }
