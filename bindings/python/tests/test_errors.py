@@ -3,6 +3,8 @@
 from __future__ import annotations
 
 import errno
+import subprocess
+import sys
 import io
 
 import pytest
@@ -13,8 +15,6 @@ from conftest import run_cli, sample_data, text_bytes, write_file
 
 def cli_message(cli, arguments, data=b"", cwd=None):
     """verbit's standard error for a failing run, without the final newline."""
-    import subprocess
-
     result = subprocess.run([str(cli), *arguments], input=data, capture_output=True, cwd=cwd, check=False)
     assert result.returncode == 2, result
     assert result.stderr.endswith(b"\n")
@@ -222,3 +222,22 @@ def test_output_that_fails_raises_its_own_error():
     with pytest.raises(OSError) as raised:
         verbit.Dictionary.builtin().write_list(Full())
     assert raised.value.errno == errno.ENOSPC
+
+
+def test_memory_that_runs_out(tmp_path):
+    # In a child whose address space ends a little past what it holds, the library's copy of a
+    # large list cannot be made.
+    script = tmp_path / "out_of_memory.py"
+    script.write_text(
+        "import resource, verbit\n"
+        "data = b''.join(b'w%d\\n' % n for n in range(3_000_000))\n"
+        "with open('/proc/self/statm') as f:\n"
+        "    held = int(f.read().split()[0]) * resource.getpagesize()\n"
+        "resource.setrlimit(resource.RLIMIT_AS, (held + 16 * 1024 * 1024, resource.RLIM_INFINITY))\n"
+        "try:\n"
+        "    verbit.Dictionary.from_bytes(data, name='big')\n"
+        "except verbit.OutOfMemoryError as failure:\n"
+        "    print(isinstance(failure, MemoryError), failure.message)\n"
+    )
+    result = subprocess.run([sys.executable, str(script)], capture_output=True, text=True, check=False)
+    assert (result.returncode, result.stdout) == (0, "True Cannot allocate memory for word list file big.\n"), result.stderr
