@@ -735,15 +735,22 @@ PYBIND11_MODULE(_verbit, module) {
              "standard input).");
 
   py::class_<Encoder> encoder(module, "Encoder",
-                              "Streaming encoder: data written to it goes out as cover text to a binary file "
-                              "object, as whole blocks are done. Use it in a with block, or call finish().");
+                              "Encoder(output, dictionary=None, line_length=65, clock=None)\n\n"
+                              "Streaming encoder: data written to it goes out as cover text to output (anything "
+                              "with a write method that takes bytes), as whole blocks are done. The options are "
+                              "those of verbit.encode(). Use it in a with block, or call finish(); a with block "
+                              "left by an exception leaves the text unfinished.");
   encoder.def(py::init(&encoder_new), py::arg("output"), py::arg("dictionary") = py::none(),
               py::arg("line_length") = 65, py::arg("clock") = py::none());
   bind_stream(encoder, "Encode more data (any bytes-like object); returns the number of bytes taken.");
 
   py::class_<Decoder> decoder(module, "Decoder",
-                              "Streaming decoder: cover text written to it goes out as the decoded bytes to a "
-                              "binary file object. Use it in a with block, or call finish().");
+                              "Decoder(output, dictionary=None, repairs=True, keep_partial=False, name=None)\n\n"
+                              "Streaming decoder: cover text written to it (str or bytes) goes out as the bytes it "
+                              "carries to output (anything with a write method that takes bytes), as they are "
+                              "decoded: after a failure output holds the start of the data, and with keep_partial "
+                              "also the bytes decoded up to the failure. The options are those of verbit.decode(). "
+                              "Use it in a with block, or call finish(), which checks that the text was whole.");
   decoder.def(py::init(&decoder_new), py::arg("output"), py::arg("dictionary") = py::none(),
               py::arg("repairs") = true, py::arg("keep_partial") = false, py::arg("name") = py::none());
   bind_stream(decoder, "Decode more cover text (str or a bytes-like object); returns the number of bytes taken.");
