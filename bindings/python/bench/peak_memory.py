@@ -56,10 +56,15 @@ def main():
                 ("verbit.decode_file", [python, "-c", PYTHON_DECODE, str(cover), str(back)]),
             ]
             for label, argv in cases:
+                # Each run writes a new file: emptying a large old one would be timed too.
+                output = Path(argv[-1])
+                if output.exists():
+                    output.rename(scratch / "old")
                 peak, seconds = run(argv)
                 print(f"{label:<42} {size:>7} {peak:>13.1f} {seconds:>8.3f}")
                 if "-D" in argv or "decode" in label:
                     assert back.read_bytes() == data.read_bytes(), label
+                (scratch / "old").unlink(missing_ok=True)
 
 
 if __name__ == "__main__":
