@@ -122,20 +122,24 @@ VERBIT_API void verbit_error_free(verbit_error *error);
                                    once each, in order of first appearance */
 #define VERBIT_ENCODE_ONLY 2u   /* load only what encoding needs (the command line's -E) */
 #define VERBIT_DECODE_ONLY 4u   /* load only what decoding needs (-D); faster for big lists */
+/* Without either a dictionary serves both. One loaded for decoding only refuses encoders and
+ * verbit_dictionary_write_list, one loaded for encoding only refuses decoders, with
+ * VERBIT_ERROR_USAGE; both flags at once are refused the same way. */
 
 /* verbit's own word list, built into the library. With options->verbose it is read as the list
- * file it was made from, so that its statistics are reported as for any list. */
+ * file it was made from, so that its statistics are reported as for any list. Without it every
+ * call hands out the same shared, constant record (freeing it does nothing). */
 VERBIT_API verbit_status verbit_dictionary_builtin(unsigned flags, const verbit_options *options,
                                                    verbit_dictionary **dictionary, verbit_error **error);
 /* A word list (one word per line) or, with VERBIT_PROSE, prose, from a file. */
 VERBIT_API verbit_status verbit_dictionary_load_file(const char *path, unsigned flags, const verbit_options *options,
                                                      verbit_dictionary **dictionary, verbit_error **error);
 /* The same from bytes in memory, which are copied; name names them in messages ("word list file
- * NAME"). */
+ * NAME"; NULL names them "<memory>"). */
 VERBIT_API verbit_status verbit_dictionary_load_memory(const void *bytes, size_t size, const char *name, unsigned flags,
                                                        const verbit_options *options, verbit_dictionary **dictionary,
                                                        verbit_error **error);
-/* The same through a read callback, read to its end. */
+/* The same through a read callback, read to its end (NULL name: "<stream>"). */
 VERBIT_API verbit_status verbit_dictionary_load_stream(verbit_read_fn read, void *read_context, const char *name,
                                                        unsigned flags, const verbit_options *options,
                                                        verbit_dictionary **dictionary, verbit_error **error);
@@ -177,8 +181,8 @@ VERBIT_API verbit_status verbit_decoder_new(const verbit_dictionary *dictionary,
                                             verbit_error **error);
 /* Takes size more bytes of text. Decoded bytes are handed on in whole blocks as they are done and
  * whatever is done when the call returns, so a caller that must not use any byte of a text that
- * fails keeps them until finish succeeds. After a failure the bytes still held go on only with
- * keep_partial. */
+ * fails keeps them until finish succeeds. After a failure the bytes still held (those of the
+ * failing call, and without a write callback those not taken yet) go on only with keep_partial. */
 VERBIT_API verbit_status verbit_decoder_feed(verbit_decoder *decoder, const void *bytes, size_t size);
 /* Ends the text: checks that it was whole and hands on the last bytes. */
 VERBIT_API verbit_status verbit_decoder_finish(verbit_decoder *decoder);

@@ -197,6 +197,26 @@ TEST(LibraryMatchesCommandLine, VerboseMessages) {
   verbit_error_free(error);
   verbit_dictionary_free(dictionary);
 
+  // A run that succeeds: the load's statistics, then the encoder's counts.
+  for (bool builtin : {true, false}) {
+    std::string good = lines_of({"alpha", "beta", "gamma", "delta", "zeta"});
+    write_file(dir + "/five.txt", good);
+    std::vector<std::string> arguments = {"-E", "-V", dir + "/data.bin"};
+    if (!builtin) arguments = {"-E", "-V", "-F", dir + "/five.txt", dir + "/data.bin"};
+    cli = run_verbit(arguments);
+    ASSERT_EQ(cli.status, 0) << cli.err;
+    messages.clear();
+    verbit_dictionary* loaded = nullptr;
+    std::string five = dir + "/five.txt";
+    ASSERT_EQ(builtin ? verbit_dictionary_builtin(0, &options, &loaded, nullptr)
+                      : verbit_dictionary_load_file(five.c_str(), VERBIT_ENCODE_ONLY, &options, &loaded, nullptr),
+              VERBIT_OK);
+    Result text = library_test::encode_in_pieces(loaded, options, "some data");
+    EXPECT_EQ(text.status, VERBIT_OK);
+    EXPECT_EQ(messages + text.messages, cli.err) << builtin;
+    verbit_dictionary_free(loaded);
+  }
+
   // Decoding with -V goes on past unknown words and fails at the end.
   std::string good = lines_of({"alpha", "beta", "gamma", "delta", "zeta", "eta", "theta", "iota"});
   write_file(dir + "/good.txt", good);
