@@ -228,7 +228,16 @@ const verbit_dictionary *handle_of(const py::object &dictionary) {
   return py::cast<Dictionary &>(dictionary).handle;
 }
 
-unsigned load_flags(bool prose) { return prose ? VERBIT_PROSE : 0u; }
+// only="encode" or "decode" loads what that direction needs (the command line's -E and -D load
+// so); a big list then loads faster, and the other direction is refused.
+unsigned load_flags(bool prose, const py::object &only) {
+  unsigned flags = prose ? VERBIT_PROSE : 0u;
+  if (only.is_none()) return flags;
+  std::string direction = py::cast<std::string>(py::str(only));
+  if (!py::isinstance<py::str>(only) || (direction != "encode" && direction != "decode"))
+    raise_usage("only must be \"encode\", \"decode\" or None, not " + std::string(py::repr(only)) + ".");
+  return flags | (direction == "encode" ? VERBIT_ENCODE_ONLY : VERBIT_DECODE_ONLY);
+}
 
 // -V for a load: the checks and statistics run, and their lines are kept while the library works
 // (the GIL released) and handed to the Python callable once it returns, each without its newline.
@@ -275,7 +284,8 @@ Dictionary *loaded(std::unique_ptr<Dictionary> made, verbit_status status, verbi
   return made.release();
 }
 
-Dictionary *dictionary_builtin(const py::object &messages_to) {
+Dictionary *dictionary_builtin(const py::object &only, const py::object &messages_to) {
+  unsigned flags = load_flags(false, only);
   auto made = std::make_unique<Dictionary>();
   made->name = "<built-in>";
   LoadMessages messages{messages_to, {}};
@@ -284,12 +294,14 @@ Dictionary *dictionary_builtin(const py::object &messages_to) {
   verbit_status status;
   {
     py::gil_scoped_release released;
-    status = verbit_dictionary_builtin(0, &options, &made->handle, &error);
+    status = verbit_dictionary_builtin(flags, &options, &made->handle, &error);
   }
   return loaded(std::move(made), status, error, messages);
 }
 
-Dictionary *dictionary_from_file(const py::object &path, bool prose, const py::object &messages_to) {
+Dictionary *dictionary_from_file(const py::object &path, bool prose, const py::object &only,
+                                 const py::object &messages_to) {
+  unsigned flags = load_flags(prose, only);
   py::object os = py::module_::import("os");
   std::string file_name = py::cast<std::string>(py::bytes(os.attr("fsencode")(path)));
   auto made = std::make_unique<Dictionary>();
@@ -300,13 +312,14 @@ Dictionary *dictionary_from_file(const py::object &path, bool prose, const py::o
   verbit_status status;
   {
     py::gil_scoped_release released;
-    status = verbit_dictionary_load_file(file_name.c_str(), load_flags(prose), &options, &made->handle, &error);
+    status = verbit_dictionary_load_file(file_name.c_str(), flags, &options, &made->handle, &error);
   }
   return loaded(std::move(made), status, error, messages);
 }
 
-Dictionary *dictionary_from_bytes(const py::object &data, bool prose, const py::str &name,
+Dictionary *dictionary_from_bytes(const py::object &data, bool prose, const py::str &name, const py::object &only,
                                   const py::object &messages_to) {
+  unsigned flags = load_flags(prose, only);
   InputBytes bytes(data, false, "data");
   auto made = std::make_unique<Dictionary>();
   made->name = py::cast<std::string>(bytes_from_text(name));
@@ -316,8 +329,8 @@ Dictionary *dictionary_from_bytes(const py::object &data, bool prose, const py::
   verbit_status status;
   {
     py::gil_scoped_release released;
-    status = verbit_dictionary_load_memory(bytes.data(), bytes.size(), made->name.c_str(), load_flags(prose),
-                                           &options, &made->handle, &error);
+    status = verbit_dictionary_load_memory(bytes.data(), bytes.size(), made->name.c_str(), flags, &options,
+                                           &made->handle, &error);
   }
   return loaded(std::move(made), status, error, messages);
 }
@@ -686,20 +699,25 @@ PYBIND11_MODULE(_verbit, module) {
       .def(py::init([]() -> Dictionary * {
              throw py::type_error("make a Dictionary with Dictionary.builtin(), from_file() or from_bytes()");
            }))
-      .def_static("builtin", &dictionary_builtin, py::kw_only(), py::arg("messages") = py::none(),
+      .def_static("builtin", &dictionary_builtin, py::kw_only(), py::arg("only") = py::none(),
+                  py::arg("messages") = py::none(),
                   "verbit's own word list, built into the library.\n\n"
+                  "only=\"encode\" or \"decode\" loads only what that direction needs (as -E and -D do; "
+                  "faster for big lists); a list loaded so refuses the other with verbit.UsageError (verbit's "
+                  "own list serves both whatever was asked). "
                   "messages, a callable, turns on the checks and statistics of -V: each of their lines "
                   "(a warning such as 'Disaster!!  Word a duplicated in dictionary.', or '72514 words in "
                   "dictionary: 16 bits per word') is passed to it as a str without its newline.")
       .def_static("from_file", &dictionary_from_file, py::arg("path"), py::arg("prose") = false, py::kw_only(),
-                  py::arg("messages") = py::none(),
+                  py::arg("only") = py::none(), py::arg("messages") = py::none(),
                   "Load a word list (one word per line) or, with prose=True, the words of any text "
                   "(as -F and -T of the command line). Raises verbit.FileError when the file cannot be "
-                  "read. messages: as for builtin().")
+                  "read. only and messages: as for builtin().")
       .def_static("from_bytes", &dictionary_from_bytes, py::arg("data"), py::arg("prose") = false,
-                  py::arg("name") = "<bytes>", py::kw_only(), py::arg("messages") = py::none(),
+                  py::arg("name") = "<bytes>", py::kw_only(), py::arg("only") = py::none(),
+                  py::arg("messages") = py::none(),
                   "Load a word list or, with prose=True, prose, from bytes; name names it in messages "
-                  "as a file name would. messages: as for builtin().")
+                  "as a file name would. only and messages: as for builtin().")
       .def_property_readonly("word_count",
                              [](const Dictionary &d) { return verbit_dictionary_word_count(d.handle); },
                              "The number of words a frame chooses from.")

@@ -143,3 +143,21 @@ def test_options_reach_the_library():
     assert verbit.decode(changed) == data
     with pytest.raises(verbit.WordNotFound):
         verbit.decode(changed, repairs=False)
+
+
+def test_dictionaries_loaded_for_one_direction():
+    data = sample_data(10_000, seed=13)
+    for load in (lambda only: verbit.Dictionary.builtin(only=only),
+                 lambda only: verbit.Dictionary.from_file(need(SYSTEM_WORDS), only=only)):
+        both, for_encoding, for_decoding = load(None), load("encode"), load("decode")
+        text = verbit.encode(data, dictionary=for_encoding, clock=4)
+        assert text == verbit.encode(data, dictionary=both, clock=4)
+        assert verbit.decode(text, dictionary=for_decoding) == data
+    # A list read for one direction refuses the other (verbit's own list, held whole in the
+    # library, serves both whatever was asked).
+    with pytest.raises(verbit.UsageError, match="loaded for decoding only"):
+        verbit.encode(data, dictionary=for_decoding)
+    with pytest.raises(verbit.UsageError, match="loaded for encoding only"):
+        verbit.decode(text, dictionary=for_encoding)
+    with pytest.raises(verbit.UsageError, match="only must be"):
+        verbit.Dictionary.builtin(only="both")

@@ -3,10 +3,12 @@ from __future__ import annotations
 
 import os
 from types import TracebackType
-from typing import Callable, Optional, Protocol, Union
+from typing import Callable, Literal, Optional, Protocol, Union
 
 _Buffer = Union[bytes, bytearray, memoryview]
 _Path = Union[str, bytes, os.PathLike[str], os.PathLike[bytes]]
+_Only = Literal["encode", "decode"]
+_Messages = Callable[[str], object]
 
 class _Writable(Protocol):
     def write(self, data: bytes, /) -> object: ...
@@ -19,12 +21,19 @@ class Dictionary:
     """A loaded dictionary: verbit's own word list, a word list, or the words of prose."""
 
     @staticmethod
-    def builtin(*, messages: Optional[Callable[[str], object]] = None) -> Dictionary: ...
+    def builtin(*, only: Optional[_Only] = None, messages: Optional[_Messages] = None) -> Dictionary: ...
     @staticmethod
-    def from_file(path: _Path, prose: bool = False, *, messages: Optional[Callable[[str], object]] = None) -> Dictionary: ...
+    def from_file(
+        path: _Path, prose: bool = False, *, only: Optional[_Only] = None, messages: Optional[_Messages] = None
+    ) -> Dictionary: ...
     @staticmethod
     def from_bytes(
-        data: _Buffer, prose: bool = False, name: str = "<bytes>", *, messages: Optional[Callable[[str], object]] = None
+        data: _Buffer,
+        prose: bool = False,
+        name: str = "<bytes>",
+        *,
+        only: Optional[_Only] = None,
+        messages: Optional[_Messages] = None,
     ) -> Dictionary: ...
     @property
     def word_count(self) -> int: ...
