@@ -8,7 +8,10 @@
 #include <pybind11/pybind11.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "verbit.h"
