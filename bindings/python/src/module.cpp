@@ -199,10 +199,40 @@ void set_name(const py::object &name, std::string &into, bool &has) {
   has = true;
 }
 
+// -V: the checks and statistics of a load, a run's counts, and a decoder's unknown words, which it
+// then reports all before it fails at the end. The lines are kept while the library works (the
+// GIL released) and handed to the Python callable when it returns, each without its newline.
+struct MessageSink {
+  py::object callable;
+  std::string text;
+};
+
+void keep_message(void *context, const char *text) { static_cast<MessageSink *>(context)->text += text; }
+
+void use_messages(verbit_options &options, MessageSink &sink) {
+  if (sink.callable.is_none()) return;
+  options.verbose = 1;
+  options.message = keep_message;
+  options.message_context = &sink;
+}
+
+void hand_messages_on(MessageSink &sink) {
+  std::string text;
+  text.swap(sink.text);
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    sink.callable(text_from_bytes(text.data() + at, end - at));
+    at = end + 1;
+  }
+}
+
 verbit_options make_options(const py::object &line_length, const py::object &clock, bool repairs, bool keep_partial,
-                            Names &names) {
+                            Names &names, MessageSink &messages) {
   verbit_options options;
   verbit_options_init(&options);
+  use_messages(options, messages);
   if (!line_length.is_none()) options.line_length = line_length_from(line_length);
   options.clock_seconds = clock_from(clock);
   options.repairs = repairs ? 1 : 0;
@@ -242,39 +272,9 @@ unsigned load_flags(bool prose, const py::object &only) {
   return flags | (direction == "encode" ? VERBIT_ENCODE_ONLY : VERBIT_DECODE_ONLY);
 }
 
-// -V for a load: the checks and statistics run, and their lines are kept while the library works
-// (the GIL released) and handed to the Python callable once it returns, each without its newline.
-struct LoadMessages {
-  py::object callable;
-  std::string text;
-};
-
-void keep_message(void *context, const char *text) { static_cast<LoadMessages *>(context)->text += text; }
-
-verbit_options load_options(LoadMessages &messages) {
-  verbit_options options;
-  verbit_options_init(&options);
-  if (!messages.callable.is_none()) {
-    options.verbose = 1;
-    options.message = keep_message;
-    options.message_context = &messages;
-  }
-  return options;
-}
-
-void hand_messages_on(const LoadMessages &messages) {
-  size_t at = 0;
-  while (at < messages.text.size()) {
-    size_t end = messages.text.find('\n', at);
-    if (end == std::string::npos) end = messages.text.size();
-    messages.callable(text_from_bytes(messages.text.data() + at, end - at));
-    at = end + 1;
-  }
-}
-
 // Ends a load: the messages go out first, as the command line prints them before a failure.
 Dictionary *loaded(std::unique_ptr<Dictionary> made, verbit_status status, verbit_error *error,
-                   const LoadMessages &messages) {
+                   MessageSink &messages) {
   if (status != VERBIT_OK) {
     struct Freed {
       verbit_error *error;
@@ -291,8 +291,10 @@ Dictionary *dictionary_builtin(const py::object &only, const py::object &message
   unsigned flags = load_flags(false, only);
   auto made = std::make_unique<Dictionary>();
   made->name = "<built-in>";
-  LoadMessages messages{messages_to, {}};
-  verbit_options options = load_options(messages);
+  MessageSink messages{messages_to, {}};
+  verbit_options options;
+  verbit_options_init(&options);
+  use_messages(options, messages);
   verbit_error *error = nullptr;
   verbit_status status;
   {
@@ -309,8 +311,10 @@ Dictionary *dictionary_from_file(const py::object &path, bool prose, const py::o
   std::string file_name = py::cast<std::string>(py::bytes(os.attr("fsencode")(path)));
   auto made = std::make_unique<Dictionary>();
   made->name = file_name;
-  LoadMessages messages{messages_to, {}};
-  verbit_options options = load_options(messages);
+  MessageSink messages{messages_to, {}};
+  verbit_options options;
+  verbit_options_init(&options);
+  use_messages(options, messages);
   verbit_error *error = nullptr;
   verbit_status status;
   {
@@ -326,8 +330,10 @@ Dictionary *dictionary_from_bytes(const py::object &data, bool prose, const py::
   InputBytes bytes(data, false, "data");
   auto made = std::make_unique<Dictionary>();
   made->name = py::cast<std::string>(bytes_from_text(name));
-  LoadMessages messages{messages_to, {}};
-  verbit_options options = load_options(messages);
+  MessageSink messages{messages_to, {}};
+  verbit_options options;
+  verbit_options_init(&options);
+  use_messages(options, messages);
   verbit_error *error = nullptr;
   verbit_status status;
   {
@@ -400,10 +406,11 @@ void dictionary_write_list(const Dictionary &dictionary, const py::object &file)
 // ---- One call each way -----------------------------------------------------------------------
 
 py::str encode(const py::object &data, const py::object &dictionary, const py::object &line_length,
-               const py::object &clock) {
+               const py::object &clock, const py::object &messages_to) {
   InputBytes bytes(data, false, "data");
   Names names;
-  verbit_options options = make_options(line_length, clock, true, false, names);
+  MessageSink messages{messages_to, {}};
+  verbit_options options = make_options(line_length, clock, true, false, names, messages);
   const verbit_dictionary *words = handle_of(dictionary);
   char *text = nullptr;
   size_t text_size = 0;
@@ -413,20 +420,25 @@ py::str encode(const py::object &data, const py::object &dictionary, const py::o
     py::gil_scoped_release released;
     status = verbit_encode(words, &options, bytes.data(), bytes.size(), &text, &text_size, &error);
   }
-  if (status != VERBIT_OK) raise_owned_failure(error);
+  if (status != VERBIT_OK) {
+    hand_messages_on(messages);
+    raise_owned_failure(error);
+  }
   struct Freed {
     char *text;
     ~Freed() { verbit_free(text); }
   } freed{text};
+  hand_messages_on(messages);
   return text_from_bytes(text, text_size);
 }
 
 py::bytes decode(const py::object &text, const py::object &dictionary, bool repairs, bool keep_partial,
-                 const py::object &name) {
+                 const py::object &name, const py::object &messages_to) {
   InputBytes bytes(text, true, "text");
   Names names;
   set_name(name, names.input, names.has_input);
-  verbit_options options = make_options(py::none(), py::none(), repairs, keep_partial, names);
+  MessageSink messages{messages_to, {}};
+  verbit_options options = make_options(py::none(), py::none(), repairs, keep_partial, names, messages);
   const verbit_dictionary *words = handle_of(dictionary);
   void *data = nullptr;
   size_t data_size = 0;
@@ -445,10 +457,12 @@ py::bytes decode(const py::object &text, const py::object &dictionary, bool repa
       verbit_error *error;
       ~FreedError() { verbit_error_free(error); }
     } freed_error{error};
+    hand_messages_on(messages);
     py::object partial = py::none();
     if (keep_partial) partial = py::bytes(data ? static_cast<const char *>(data) : "", data ? data_size : 0);
     raise_failure(error, partial);
   }
+  hand_messages_on(messages);
   return py::bytes(static_cast<const char *>(data), data_size);
 }
 
@@ -507,6 +521,7 @@ struct Stream {
   py::object dictionary;  // kept alive while the library object uses it
   bool keep_partial = false;
   bool text_input = false;  // a decoder also takes str pieces
+  MessageSink messages;     // the library object writes into it: the stream never moves
   StreamState state = StreamState::open;
   std::atomic<bool> busy{false};
 
@@ -551,6 +566,7 @@ void check_open(const Stream &stream, const char *what) {
 
 [[noreturn]] void stream_failed(Stream &stream) {
   stream.state = StreamState::failed;
+  hand_messages_on(stream.messages);
   if (stream.keep_partial) {
     hand_on(stream);
   } else {
@@ -573,6 +589,7 @@ size_t stream_write(Stream &stream, const py::object &piece) {
       status = stream.calls->feed(stream.handle, at, size);
     }
     if (status != VERBIT_OK) stream_failed(stream);
+    hand_messages_on(stream.messages);
     hand_on(stream);
     at += size;
     left -= size;
@@ -595,6 +612,7 @@ void stream_finish(Stream &stream) {
     status = stream.calls->finish(stream.handle);
   }
   if (status != VERBIT_OK) stream_failed(stream);
+  hand_messages_on(stream.messages);
   hand_on(stream);
   stream.state = StreamState::finished;
 }
@@ -613,13 +631,14 @@ struct Encoder : Stream {};
 struct Decoder : Stream {};
 
 Encoder *encoder_new(const py::object &output, const py::object &dictionary, const py::object &line_length,
-                     const py::object &clock) {
+                     const py::object &clock, const py::object &messages_to) {
   auto made = std::make_unique<Encoder>();
   made->calls = &kEncoderCalls;
   made->write = output.attr("write");
   made->dictionary = dictionary;
+  made->messages.callable = messages_to;
   Names names;
-  verbit_options options = make_options(line_length, clock, true, false, names);
+  verbit_options options = make_options(line_length, clock, true, false, names, made->messages);
   verbit_encoder *encoder = nullptr;
   verbit_error *error = nullptr;
   const verbit_dictionary *words = handle_of(dictionary);
@@ -629,26 +648,29 @@ Encoder *encoder_new(const py::object &output, const py::object &dictionary, con
     py::gil_scoped_release released;
     status = verbit_encoder_new(words, &options, nullptr, nullptr, &encoder, &error);
   }
+  hand_messages_on(made->messages);
   if (status != VERBIT_OK) raise_owned_failure(error);
   made->handle = encoder;
   return made.release();
 }
 
 Decoder *decoder_new(const py::object &output, const py::object &dictionary, bool repairs, bool keep_partial,
-                     const py::object &name) {
+                     const py::object &name, const py::object &messages_to) {
   auto made = std::make_unique<Decoder>();
   made->calls = &kDecoderCalls;
   made->write = output.attr("write");
   made->dictionary = dictionary;
   made->keep_partial = keep_partial;
   made->text_input = true;
+  made->messages.callable = messages_to;
   Names names;
   set_name(name, names.input, names.has_input);
-  verbit_options options = make_options(py::none(), py::none(), repairs, keep_partial, names);
+  verbit_options options = make_options(py::none(), py::none(), repairs, keep_partial, names, made->messages);
   verbit_decoder *decoder = nullptr;
   verbit_error *error = nullptr;
-  if (verbit_decoder_new(handle_of(dictionary), &options, nullptr, nullptr, &decoder, &error) != VERBIT_OK)
-    raise_owned_failure(error);
+  verbit_status status = verbit_decoder_new(handle_of(dictionary), &options, nullptr, nullptr, &decoder, &error);
+  hand_messages_on(made->messages);
+  if (status != VERBIT_OK) raise_owned_failure(error);
   made->handle = decoder;
   return made.release();
 }
@@ -739,41 +761,48 @@ PYBIND11_MODULE(_verbit, module) {
       });
 
   module.def("encode", &encode, py::arg("data"), py::arg("dictionary") = py::none(), py::arg("line_length") = 65,
-             py::arg("clock") = py::none(),
+             py::arg("clock") = py::none(), py::kw_only(), py::arg("messages") = py::none(),
              "Encode data (bytes or any bytes-like object) as a cover text, in one call.\n\n"
              "dictionary is a verbit.Dictionary (None: verbit's own word list). Lines are filled below "
              "line_length characters (1 to 4096, as -L). clock is the second that picks the decoy word "
              "(None: now; any integer, taken modulo 2**32). Raises verbit.DictionaryError when the "
-             "dictionary cannot serve for encoding and verbit.UsageError for a line length outside 1 to 4096.");
+             "dictionary cannot serve for encoding and verbit.UsageError for a line length outside 1 to 4096. "
+             "messages, a callable, makes it a run of -V: each line the command line would print on "
+             "standard error (the last frame's bits, the data's size) is passed to it as a str.");
   module.def("decode", &decode, py::arg("text"), py::arg("dictionary") = py::none(), py::arg("repairs") = true,
-             py::arg("keep_partial") = false, py::arg("name") = py::none(),
+             py::arg("keep_partial") = false, py::arg("name") = py::none(), py::kw_only(),
+             py::arg("messages") = py::none(),
              "Decode a cover text (str or a bytes-like object) back into the bytes it carries, in one call.\n\n"
              "repairs=False takes words only as they stand, without reading the words a channel changed "
              "(no-break spaces, curly apostrophes, decomposed accents, case). Raises verbit.WordNotFound "
              "for a word not in the dictionary and verbit.DamagedText for a text cut off or changed; with "
              "keep_partial=True the exception's partial attribute holds the bytes decoded before the "
              "failure. name names the text in messages as the command line names an input file (None: "
-             "standard input).");
+             "standard input). messages, a callable, makes it a run of -V: each line the command line "
+             "would print on standard error is passed to it as a str, and every unknown word is "
+             "reported there before the decode fails at the end.");
 
   py::class_<Encoder> encoder(module, "Encoder",
-                              "Encoder(output, dictionary=None, line_length=65, clock=None)\n\n"
+                              "Encoder(output, dictionary=None, line_length=65, clock=None, *, messages=None)\n\n"
                               "Streaming encoder: data written to it goes out as cover text to output (anything "
                               "with a write method that takes bytes), as whole blocks are done. The options are "
                               "those of verbit.encode(). Use it in a with block, or call finish(); a with block "
                               "left by an exception leaves the text unfinished.");
   encoder.def(py::init(&encoder_new), py::arg("output"), py::arg("dictionary") = py::none(),
-              py::arg("line_length") = 65, py::arg("clock") = py::none());
+              py::arg("line_length") = 65, py::arg("clock") = py::none(), py::kw_only(),
+              py::arg("messages") = py::none());
   bind_stream(encoder, "Encode more data (any bytes-like object); returns the number of bytes taken.");
 
   py::class_<Decoder> decoder(module, "Decoder",
-                              "Decoder(output, dictionary=None, repairs=True, keep_partial=False, name=None)\n\n"
+                              "Decoder(output, dictionary=None, repairs=True, keep_partial=False, name=None, *, messages=None)\n\n"
                               "Streaming decoder: cover text written to it (str or bytes) goes out as the bytes it "
                               "carries to output (anything with a write method that takes bytes), as they are "
                               "decoded: after a failure output holds the start of the data, and with keep_partial "
                               "also the bytes decoded up to the failure. The options are those of verbit.decode(). "
                               "Use it in a with block, or call finish(), which checks that the text was whole.");
   decoder.def(py::init(&decoder_new), py::arg("output"), py::arg("dictionary") = py::none(),
-              py::arg("repairs") = true, py::arg("keep_partial") = false, py::arg("name") = py::none());
+              py::arg("repairs") = true, py::arg("keep_partial") = false, py::arg("name") = py::none(),
+              py::kw_only(), py::arg("messages") = py::none());
   bind_stream(decoder, "Decode more cover text (str or a bytes-like object); returns the number of bytes taken.");
 
   // They are verbit's classes, whatever module made them.

@@ -12,7 +12,7 @@ from pathlib import Path
 
 import verbit
 
-from conftest import PROSE, SOURCE_TREE, SYSTEM_WORDS, need, run_cli
+from conftest import PROSE, SOURCE_TREE, SYSTEM_WORDS, need, run_cli, sample_data, text_bytes
 
 
 def test_version_is_the_programs(cli):
@@ -109,3 +109,36 @@ def test_load_messages_are_the_command_lines_minus_v(cli, tmp_path):
             ):
                 assert warning in lines
             assert lines[-1] == "30004 words in dictionary: 14 bits per word"
+
+
+def test_verbose_runs_report_what_the_command_line_reports(cli):
+    """Load lines, then the run's lines, then (for a failure) its message: verbit -V's standard
+    error, line for line, in one call and in streams."""
+    data = sample_data(3000, seed=17)
+    options = ["-F", str(need(SYSTEM_WORDS))]
+    text = verbit.encode(data, dictionary=verbit.Dictionary.from_file(SYSTEM_WORDS), clock=0)
+    words = text.split(" ")
+    words[4], words[9] = "Qqqq", "Zzzz"
+    unknown = " ".join(words)
+    for direction, given in (("-E", data), ("-D", text_bytes(text)), ("-D", text_bytes(unknown))):
+        printed = run_cli(cli, ["-V", direction, *options], given).stderr.decode().splitlines()
+        # Loaded as the command line loads it for that direction.
+        load_lines = []
+        only = "encode" if direction == "-E" else "decode"
+        dictionary = verbit.Dictionary.from_file(SYSTEM_WORDS, only=only, messages=load_lines.append)
+        for call in ("one call", "stream"):
+            lines = []
+            try:
+                if call == "one call" and direction == "-E":
+                    verbit.encode(given, dictionary=dictionary, clock=0, messages=lines.append)
+                elif call == "one call":
+                    verbit.decode(given, dictionary=dictionary, messages=lines.append)
+                elif direction == "-E":
+                    verbit.encode_file(io.BytesIO(given), io.BytesIO(), dictionary, messages=lines.append)
+                else:
+                    verbit.decode_file(io.BytesIO(given), io.BytesIO(), dictionary, messages=lines.append)
+            except verbit.Error as failure:
+                lines += failure.message.splitlines()
+            assert load_lines + lines == printed, (direction, call)
+    assert 'Disaster!!  Word "Zzzz" not found in dictionary.' in printed
+    assert printed[-1] == "Decoding of standard input failed: 2 words not found in dictionary."

@@ -23,7 +23,7 @@ The library works with the GIL released, so other Python threads run meanwhile.
 from __future__ import annotations
 
 import os
-from typing import BinaryIO, Optional, Union
+from typing import BinaryIO, Callable, Optional, Union
 
 from ._errors import (
     DamagedText,
@@ -85,13 +85,15 @@ def encode_file(
     dictionary: Optional[Dictionary] = None,
     line_length: int = 65,
     clock: Optional[int] = None,
+    *,
+    messages: Optional[Callable[[str], object]] = None,
 ) -> None:
     """Encode everything a binary file object holds into cover text written to another.
 
     The data is read and the text written in pieces, so memory stays flat whatever the size.
     The options are those of encode(). The output file is not closed.
     """
-    with Encoder(output, dictionary, line_length, clock) as encoder:
+    with Encoder(output, dictionary, line_length, clock, messages=messages) as encoder:
         _copy_into(source, encoder)
 
 
@@ -102,6 +104,8 @@ def decode_file(
     repairs: bool = True,
     keep_partial: bool = False,
     name: Optional[Union[str, os.PathLike]] = None,
+    *,
+    messages: Optional[Callable[[str], object]] = None,
 ) -> None:
     """Decode the cover text a file object holds (binary, or text) into bytes written to another.
 
@@ -110,5 +114,5 @@ def decode_file(
     keep_partial=True it also gets the bytes decoded up to the failure. The options are those
     of decode(). The output file is not closed.
     """
-    with Decoder(output, dictionary, repairs, keep_partial, name) as decoder:
+    with Decoder(output, dictionary, repairs, keep_partial, name, messages=messages) as decoder:
         _copy_into(source, decoder)

@@ -48,6 +48,8 @@ def encode(
     dictionary: Optional[Dictionary] = None,
     line_length: int = 65,
     clock: Optional[int] = None,
+    *,
+    messages: Optional[_Messages] = None,
 ) -> str: ...
 def decode(
     text: Union[str, _Buffer],
@@ -55,6 +57,8 @@ def decode(
     repairs: bool = True,
     keep_partial: bool = False,
     name: Optional[_Path] = None,
+    *,
+    messages: Optional[_Messages] = None,
 ) -> bytes: ...
 
 class Encoder:
@@ -66,6 +70,8 @@ class Encoder:
         dictionary: Optional[Dictionary] = None,
         line_length: int = 65,
         clock: Optional[int] = None,
+        *,
+        messages: Optional[_Messages] = None,
     ) -> None: ...
     def write(self, data: _Buffer) -> int: ...
     def finish(self) -> None: ...
@@ -90,6 +96,8 @@ class Decoder:
         repairs: bool = True,
         keep_partial: bool = False,
         name: Optional[_Path] = None,
+        *,
+        messages: Optional[_Messages] = None,
     ) -> None: ...
     def write(self, data: Union[str, _Buffer]) -> int: ...
     def finish(self) -> None: ...
