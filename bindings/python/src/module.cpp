@@ -575,6 +575,18 @@ void check_open(const Stream &stream, const char *what) {
   raise_failure(stream.calls->error(stream.handle));
 }
 
+// The output and the messages of a piece. When the output's write (or the messages' callable)
+// raises, what the library had done is lost to the text, so the stream takes no more.
+void pass_on(Stream &stream) {
+  try {
+    hand_on(stream);
+    hand_messages_on(stream.messages);
+  } catch (...) {
+    stream.state = StreamState::failed;
+    throw;
+  }
+}
+
 size_t stream_write(Stream &stream, const py::object &piece) {
   InUse in_use(stream.busy);
   check_open(stream, "A write");
@@ -589,8 +601,7 @@ size_t stream_write(Stream &stream, const py::object &piece) {
       status = stream.calls->feed(stream.handle, at, size);
     }
     if (status != VERBIT_OK) stream_failed(stream);
-    hand_messages_on(stream.messages);
-    hand_on(stream);
+    pass_on(stream);
     at += size;
     left -= size;
     // A long write can be interrupted (Ctrl-C); how much of it went in is then unknown, so the
@@ -612,8 +623,7 @@ void stream_finish(Stream &stream) {
     status = stream.calls->finish(stream.handle);
   }
   if (status != VERBIT_OK) stream_failed(stream);
-  hand_messages_on(stream.messages);
-  hand_on(stream);
+  pass_on(stream);
   stream.state = StreamState::finished;
 }
 

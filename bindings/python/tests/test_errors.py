@@ -222,6 +222,12 @@ def test_output_that_fails_raises_its_own_error():
     with pytest.raises(OSError) as raised:
         verbit.Dictionary.builtin().write_list(Full())
     assert raised.value.errno == errno.ENOSPC
+    # The text that did not reach the output is lost to it: the stream takes no more.
+    encoder = verbit.Encoder(Full(), clock=0)
+    with pytest.raises(OSError):
+        encoder.write(sample_data(100_000))
+    with pytest.raises(verbit.UsageError, match="failed"):
+        encoder.write(b"more")
 
 
 def test_memory_that_runs_out(tmp_path):
