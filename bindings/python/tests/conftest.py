@@ -45,14 +45,16 @@ def run_cli(cli: Path, arguments: Sequence[str], data: bytes = b"") -> subproces
 
 def cli_encode_at_known_second(cli: Path, arguments: Sequence[str], data: bytes):
     """Runs verbit -E; returns (text, second) for a run that began and ended within one clock
-    second, which is then the second its decoy was taken from."""
-    for _ in range(20):
+    second, which is then the second its decoy was taken from. The program's clock may be a
+    coarse one that lags a few milliseconds behind Python's, so the run must also begin a tenth
+    of a second after the second does."""
+    for _ in range(40):
         before = time.time()
         result = run_cli(cli, ["-E", *arguments], data)
         after = time.time()
         assert result.returncode == 0, result.stderr
-        if int(before) == int(after):
-            return result.stdout, int(before)
+        if int(before - 0.1) == int(after):
+            return result.stdout, int(after)
     pytest.fail("verbit -E never ran within one clock second")
 
 
