@@ -142,3 +142,9 @@ def test_verbose_runs_report_what_the_command_line_reports(cli):
             assert load_lines + lines == printed, (direction, call)
     assert 'Disaster!!  Word "Zzzz" not found in dictionary.' in printed
     assert printed[-1] == "Decoding of standard input failed: 2 words not found in dictionary."
+
+
+def test_the_package_docstring_example_runs():
+    import doctest
+
+    assert doctest.testmod(verbit).failed == 0
