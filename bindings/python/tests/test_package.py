@@ -147,4 +147,5 @@ def test_verbose_runs_report_what_the_command_line_reports(cli):
 def test_the_package_docstring_example_runs():
     import doctest
 
-    assert doctest.testmod(verbit).failed == 0
+    result = doctest.testmod(verbit)
+    assert (result.failed, result.attempted) == (0, 2)
