@@ -148,4 +148,4 @@ def test_the_package_docstring_example_runs():
     import doctest
 
     result = doctest.testmod(verbit)
-    assert (result.failed, result.attempted) == (0, 2)
+    assert (result.failed, result.attempted) == (0, 3)
