@@ -69,7 +69,10 @@ TEST(LibraryRoundTrip, EveryDictionaryGivesTheBytesBack) {
 }
 
 TEST(LibraryPieces, HowTheInputIsCutChangesNoByte) {
-  const Cutting cuttings[] = {{1, 1, false}, {-1, 7, false}, {-1, 8, true}, {263, 1, false}, {0, 1, true}};
+  // Pieces around the size below which the encoder waits for more (a batch's frames reach 264
+  // bytes at most), random sizes, one byte, and all at once.
+  const Cutting cuttings[] = {{1, 1, false},   {-1, 7, false},  {-1, 8, true},   {263, 1, false},
+                              {264, 1, false}, {265, 1, false}, {4096, 1, true}, {0, 1, true}};
   for (const DictionaryCase& c : kDictionaries) {
     Loaded loaded(c.bytes != nullptr ? *c.bytes : "", c.flags);
     const verbit_dictionary* dictionary = c.bytes != nullptr ? loaded.dictionary : nullptr;
@@ -94,7 +97,8 @@ TEST(LibraryPieces, HowTheInputIsCutChangesNoByte) {
 // one of those seconds gives its text exactly.
 TEST(LibraryMatchesCommandLine, SameTextAtTheSameSecond) {
   std::string dir = make_temp_dir();
-  write_file(dir + "/data.bin", random_bytes(100000, 5));
+  // More than one of the command line's input blocks, so that its blocks and the fed pieces differ.
+  write_file(dir + "/data.bin", random_bytes(700000, 5));
   write_file(dir + "/list.txt", kSmallList);
   write_file(dir + "/prose.txt", kProse);
   struct Case {
