@@ -93,6 +93,10 @@ typedef struct verbit_options {
   const char *input_name;      /* names the input in messages: NULL or "-" is "standard input",
                                   anything else "input file NAME" */
   const char *output_name;     /* the same for the output: "standard output" or "output file NAME" */
+  uint64_t size_hint;          /* verbit_dictionary_load_stream: the bytes the stream will give,
+                                  when known (a regular file's size), so that they are read into
+                                  one block; 0 (the default): unknown. One too large for this
+                                  machine fails the load with VERBIT_ERROR_MEMORY. */
 } verbit_options;
 
 VERBIT_API void verbit_options_init(verbit_options *options);

@@ -191,7 +191,7 @@ struct Dictionary {
 using MessageFn = void (*)(void* context, const char* text);
 
 struct RunState {
-  // Settings from the command line.
+  // Settings of the run: the command line's options, or a library caller's.
   int verbose = 0;
   int32_t line_length = 65;
   const char* dictionary_name = nullptr;  // the built-in list's name unless -F or -T names a file
@@ -199,7 +199,8 @@ struct RunState {
   OutputStream output;
   MessageFn message = nullptr;  // where warnings and statistics go; unset: nowhere
   void* message_context = nullptr;
-  std::string failure;      // the one message of a failed run, printed by the driver
+  std::string failure;      // the one message of a failed run: the driver prints it, the library
+                            // hands it out as its error's message
 
   // The dictionary the run reads (and, for the run that loads it, fills). The hot loops read the
   // copies of bits_per_word and word_modulus kept here, which attach_dictionary makes.

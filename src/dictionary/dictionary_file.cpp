@@ -44,19 +44,22 @@ int read_file_part(void* context, void* into, size_t room, size_t* got) {
 
 int read_dictionary_file(RunState& state, FILE* dictionary) {
   struct stat info;
-  size_t capacity = kStreamBlockSize;
-  if (fstat(fileno(dictionary), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-    // A file this machine's sizes cannot count, with the zero and the slack behind it, cannot be
-    // read into memory; on a 32-bit machine that is one just under 4 GiB.
-    if (static_cast<uint64_t>(info.st_size) > SIZE_MAX - 1 - kSlack) return refuse_size(state);
-    capacity = static_cast<size_t>(info.st_size) + 1;
-  }
-  return read_dictionary_source(state, read_file_part, dictionary, capacity);
+  uint64_t expected = 0;
+  if (fstat(fileno(dictionary), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
+    expected = static_cast<uint64_t>(info.st_size);
+  return read_dictionary_source(state, read_file_part, dictionary, expected);
 }
 
-int read_dictionary_source(RunState& state, StreamReadFn read, void* context, size_t capacity) {
+int read_dictionary_source(RunState& state, StreamReadFn read, void* context, uint64_t expected_size) {
   DictionaryReader& reader = state.dictionary->reader;
-  if (capacity == 0) capacity = kStreamBlockSize;
+  size_t capacity = kStreamBlockSize;
+  if (expected_size > 0) {
+    // A text this machine's sizes cannot count, with the zero and the slack behind it, cannot be
+    // read into memory; on a 32-bit machine that is one just under 4 GiB. One byte more than the
+    // size lets the read that finds the end do so without growing the block.
+    if (expected_size > SIZE_MAX - 1 - kSlack) return refuse_size(state);
+    capacity = static_cast<size_t>(expected_size) + 1;
+  }
   reader.size = 0;
   grow_text(reader, capacity);
   for (;;) {

@@ -2,6 +2,7 @@
 // is looked at, and a failed read ends the run instead of passing for the end of the file.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 
 #include "common/run_state.h"
@@ -9,8 +10,9 @@
 
 // Reads the open dictionary file into state.dictionary->reader; kStatusFailure with its message on a read error.
 int read_dictionary_file(RunState& state, FILE* dictionary);
-// The same through a read callback, read to its end; capacity is the size expected, 0 if unknown.
-int read_dictionary_source(RunState& state, StreamReadFn read, void* context, size_t capacity);
+// The same through a read callback, read to its end; expected_size is the size the text will
+// have, 0 if unknown (the text is then read into a block that doubles as it fills).
+int read_dictionary_source(RunState& state, StreamReadFn read, void* context, uint64_t expected_size);
 // Takes a copy of a dictionary text held in memory (the built-in list's) as if it were read.
 int read_dictionary_text(RunState& state, const char* text, size_t size);
 // Puts the reader at the start of the text it holds.

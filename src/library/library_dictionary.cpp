@@ -243,7 +243,7 @@ verbit_status verbit_dictionary_load_stream(verbit_read_fn read, void* read_cont
                                             verbit_error** error) {
   if (read == nullptr) return hand_out_error(error, VERBIT_ERROR_USAGE, "No read callback was given.\n");
   return load_with(name != nullptr ? name : "<stream>", flags, options, dictionary, error, [read, read_context](Load& load) {
-    return read_dictionary_source(load.state, read, read_context, 0);
+    return read_dictionary_source(load.state, read, read_context, load.options.size_hint);
   });
 }
 

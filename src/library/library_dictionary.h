@@ -1,4 +1,5 @@
 // The verbit_dictionary record: a loaded Dictionary, and how runs attach to it and accept it.
+// NULL stands for the built-in list, whose one record is made on first use and never freed.
 #pragma once
 
 #include "common/run_state.h"

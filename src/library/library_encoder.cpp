@@ -64,7 +64,7 @@ verbit_status verbit_encoder_new(const verbit_dictionary* dictionary, const verb
         verbit_error refused;
         if (accept_for_encoding(source, refused) != VERBIT_OK) return hand_out_error(error, refused);
         auto* made = new verbit_encoder;
-        set_up_run(made->run, source, read, write, write_context);
+        set_up_run(made->run, read, write, write_context);
         attach_for_run(made->run.state, source);
         start_encoder(made->progress, clock_second(read));
         *encoder = made;

@@ -1,4 +1,5 @@
-// The error record's accessors, and handing errors out through the optional out parameters.
+// The error record's accessors, and handing errors out through the optional out parameters:
+// a caller that passes NULL gets the code alone.
 #include "library/library_errors.h"
 
 #include <cstring>

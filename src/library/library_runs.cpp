@@ -1,10 +1,11 @@
 // A library run fails once: its error stays, and every later call but the accessors is refused.
+// A write failure and memory that runs out get the command line's messages here.
 #include "library/library_runs.h"
 
 #include "common/messages.h"
 #include "library/library_options.h"
 
-void set_up_run(LibraryRun& run, Dictionary& dictionary, const verbit_options& options, verbit_write_fn write,
+void set_up_run(LibraryRun& run, const verbit_options& options, verbit_write_fn write,
                 void* write_context) {
   run.options = options;
   RunState& state = run.state;
@@ -17,7 +18,6 @@ void set_up_run(LibraryRun& run, Dictionary& dictionary, const verbit_options& o
   state.output.name = run.output_name.c_str();
   state.output.sink = write;
   state.output.sink_context = write_context;
-  (void)dictionary;
 }
 
 verbit_status check_callable(LibraryRun& run) {

@@ -17,8 +17,8 @@ struct LibraryRun {
   bool finished = false;
 };
 
-// Takes the options, the names and the output of a new run on the dictionary.
-void set_up_run(LibraryRun& run, Dictionary& dictionary, const verbit_options& options, verbit_write_fn write,
+// Takes the options, the names and the output of a new run.
+void set_up_run(LibraryRun& run, const verbit_options& options, verbit_write_fn write,
                 void* write_context);
 // VERBIT_OK when the run may take another call; else the usage failure (after finish) or the
 // failure it ended with.

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "bits/bit_reader.h"
 #include "dictionary/char_sets.h"
 #include "dictionary/word_list.h"
@@ -252,4 +254,34 @@ TEST(PunctuateBefore, DrawsInOrder) {
   uint32_t unchanged = state.style_state;
   punctuate_before(state, empty, WordEntry{capital.c_str(), 3});
   EXPECT_EQ(state.style_state, unchanged);
+}
+
+// Fed in pieces, the encoder lays out what no later byte can change and keeps the rest; the text
+// is the one a whole input gives, whatever the pieces.
+TEST(EncoderPieces, FedPiecesGiveTheWholeInputsText) {
+  std::string list;
+  for (int i = 0; i < 300; ++i) list += "w" + std::to_string(i * 37 % 1000) + (i % 5 == 0 ? "X" : "") + "\n";
+  std::string data = random_bytes(50000, 8);
+  std::string whole = encode(list, data, 50, 123);
+  for (size_t piece : {size_t{1}, size_t{263}, size_t{264}, size_t{1000}, size_t{40000}}) {
+    TestRun state_run;
+    RunState& state = state_run.state;
+    load(state, list);
+    state.line_length = 50;
+    CapturedOutput out(state);
+    EncoderProgress progress;
+    start_encoder(progress, 123);
+    for (size_t at = 0; at < data.size(); at += piece) {
+      const char* from = data.data() + at;
+      size_t left = std::min(piece, data.size() - at);
+      while (left > 0) {
+        size_t taken = take_input(state.input, from, left);
+        from += taken;
+        left -= taken;
+        ASSERT_EQ(encode_fed(state, progress), kStatusOk);
+      }
+    }
+    ASSERT_EQ(finish_encoder(state, progress), kStatusOk);
+    EXPECT_EQ(out.text(state), whole) << piece;
+  }
 }

@@ -1,4 +1,5 @@
-/* verbit.h compiled as C: a round trip through the shared library with the built-in list. */
+/* verbit.h compiled as C: a round trip through the shared library with the built-in list, and an
+ * unknown word's failure. The text goes to standard output for the test to see. */
 #include <stdio.h>
 #include <string.h>
 

@@ -409,3 +409,30 @@ TEST(LibraryNames, EscapedAsTheMessagesShowThem) {
   EXPECT_STREQ(buffer, "bad");
   EXPECT_STREQ(verbit_version(), VERBIT_VERSION);
 }
+
+// A stream's size, when the caller knows it, sizes the block it is read into; it changes nothing
+// else, and a size no block of this machine can hold is memory that runs out.
+TEST(LibraryDictionary, StreamSizeHint) {
+  for (uint64_t hint : {uint64_t{0}, uint64_t{kSmallList.size()}, uint64_t{3}, uint64_t{1} << 20}) {
+    Chunks chunks{kSmallList};
+    verbit_options options = options_with(kClock);
+    options.size_hint = hint;
+    verbit_dictionary* dictionary = nullptr;
+    ASSERT_EQ(verbit_dictionary_load_stream(read_chunks, &chunks, "list.txt", 0, &options, &dictionary, nullptr),
+              VERBIT_OK)
+        << hint;
+    std::string written;
+    verbit_dictionary_write_list(dictionary, library_test::append_to_string, &written, "out", nullptr);
+    EXPECT_EQ(written, kSmallList) << hint;
+    verbit_dictionary_free(dictionary);
+  }
+  Chunks chunks{kSmallList};
+  verbit_options options = options_with(kClock);
+  options.size_hint = UINT64_MAX;
+  verbit_dictionary* dictionary = nullptr;
+  verbit_error* error = nullptr;
+  EXPECT_EQ(verbit_dictionary_load_stream(read_chunks, &chunks, "list.txt", 0, &options, &dictionary, &error),
+            VERBIT_ERROR_MEMORY);
+  EXPECT_STREQ(verbit_error_message(error), "Cannot allocate memory for word list file list.txt.\n");
+  verbit_error_free(error);
+}
