@@ -32,7 +32,7 @@
 #include "common/file_streams.h"
 #include "common/streams.h"
 #include "common/utf8_sequence.h"
-#include "driver/run_modes.h"
+#include "fuzz_modes.h"
 #include "fixed_words.h"
 #include "fuzz_support.h"
 #include "random/keystream_seed.h"

@@ -32,7 +32,7 @@
 #include <vector>
 
 #include "dictionary/utf8.h"
-#include "driver/run_modes.h"
+#include "fuzz_modes.h"
 #include "fixed_words.h"
 #include "fuzz_support.h"
 #include "random/keystream_seed.h"

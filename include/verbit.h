@@ -128,7 +128,8 @@ VERBIT_API void verbit_error_free(verbit_error *error);
 #define VERBIT_DECODE_ONLY 4u   /* load only what decoding needs (-D); faster for big lists */
 /* Without either a dictionary serves both. One loaded for decoding only refuses encoders and
  * verbit_dictionary_write_list, one loaded for encoding only refuses decoders, with
- * VERBIT_ERROR_USAGE; both flags at once are refused the same way. */
+ * VERBIT_ERROR_USAGE; both flags at once are refused the same way. The built-in list, loaded
+ * without -V, needs no loading and serves both whatever the flags. */
 
 /* verbit's own word list, built into the library. With options->verbose it is read as the list
  * file it was made from, so that its statistics are reported as for any list. Without it every

@@ -1,6 +1,7 @@
-// The page: turns the form into one verbit command line, runs it in a worker, and shows first in
-// plain words what happened and what to try, then what the command line would give: its exact
-// messages, its exit status and its output.
+// The page: turns the form into one verbit job and the command line that does the same, runs the
+// job in a worker on the npm package verbit, and shows first in plain words what happened and
+// what to try, then what the command line would give: its exact messages, its exit status and its
+// output.
 'use strict';
 
 const kProgressAfterMs = 300;       // a run still going after this shows its progress and Cancel
@@ -102,11 +103,11 @@ function sourceBytes(source) {
                                     : source.arrayBuffer().then((buffer) => new Uint8Array(buffer));
 }
 
-// Builds the job for the worker and the command line that it runs, as a user would type it.
+// Builds the job for the worker and the command line that does the same, as a user would type it.
 async function makeJob(runMode) {
   const args = [];
   const taken = [];
-  const job = { clock: Math.floor(Date.now() / 1000), files: {}, collect: [] };
+  const job = { mode: runMode, clock: Math.floor(Date.now() / 1000), verbose: $('verbose').checked, dictionary: null };
   const notes = [];
   const kind = dictionaryKind();
   // verbit's own word list is built into the program, here as on every build: the command line
@@ -115,16 +116,15 @@ async function makeJob(runMode) {
     const file = $('dictionary-file').files[0];
     if (!file) return { error: 'Choose the dictionary file first, under Dictionary.', focus: 'dictionary-file' };
     const name = commandName(baseName(file.name) || 'dictionary.txt', taken);
-    job.files[name] = new Uint8Array(await file.arrayBuffer());
+    job.dictionary = { name, bytes: new Uint8Array(await file.arrayBuffer()), prose: kind === 'prose' };
     args.push(kind === 'list' ? '-F' : '-T', name);
   }
-  if ($('verbose').checked) args.push('-V');
+  if (job.verbose) args.push('-V');
   job.download = resultName(runMode, null);
   if (runMode === 'write') {
     const name = commandName(job.download, taken);
     args.push('-W', name);
-    job.collect.push(name);
-    job.resultPath = name;
+    job.outputName = name;
     return { job, args, notes };
   }
   if (runMode === 'encode') {
@@ -132,6 +132,7 @@ async function makeJob(runMode) {
     if (!/^\d+$/.test(length) || Number(length) < 1 || Number(length) > kLineLengthMax)
       return { error: `The line length must be a whole number from 1 to ${kLineLengthMax}.`, focus: 'line-length' };
     if (Number(length) !== 65) args.push('-L', String(Number(length)));
+    job.lineLength = Number(length);
   }
   args.unshift(runMode === 'encode' ? '-E' : '-D');
   const source = chosenFile || $('text').value;
@@ -142,8 +143,8 @@ async function makeJob(runMode) {
   const inputName = commandName(ownName || (runMode === 'encode' ? 'input.txt' : 'cover.txt'), taken);
   const outputName = commandName(job.download, taken);
   if (!chosenFile) notes.push(`Here ${inputName} stands for the text in the box, and ${outputName} for the result.`);
-  job.input = chosenFile ? { path: inputName, file: chosenFile } : { path: inputName, bytes };
-  job.output = { path: outputName };
+  job.input = chosenFile ? { name: inputName, file: chosenFile } : { name: inputName, bytes };
+  job.outputName = outputName;
   job.source = source;
   job.inputSize = chosenFile ? chosenFile.size : bytes.length;
   args.push(inputName, outputName);
@@ -427,7 +428,7 @@ function bringOutcomeIntoView() {
 
 async function finish(result, runMode, args, job, notes) {
   endRun();
-  const messages = new TextDecoder().decode(result.messages);
+  const { messages } = result;
   showMessages(messages, args.includes('-V'));
   $('command').textContent = ['verbit', ...args].map(quoted).join(' ');
   $('command-note').textContent = notes.join(' ');
@@ -435,7 +436,7 @@ async function finish(result, runMode, args, job, notes) {
   $('details').hidden = false;
   $('details').open = args.includes('-V');
   const failed = result.abort !== null || result.status !== 0;
-  const blocks = runMode === 'write' ? (result.files[job.resultPath] ? [result.files[job.resultPath]] : []) : result.output;
+  const blocks = result.output;
   const blob = new Blob(blocks, { type: 'application/octet-stream' });
   const shown = blocks.length > 0 || !failed;
   const isText = shown ? await showOutput(blob, blocks, runMode, failed, job.download) : false;
@@ -448,7 +449,7 @@ async function finish(result, runMode, args, job, notes) {
   } else {
     const failure = failureMessage(messages);
     // The program names the text box's text by the file name the page gave it.
-    const boxNote = job.input && typeof job.source === 'string' ? `Here ${job.input.path} is the text in the box.` : '';
+    const boxNote = job.input && typeof job.source === 'string' ? `Here ${job.input.name} is the text in the box.` : '';
     showProgramSaid(failed && failure ? failure : null, failed ? result.status : null, boxNote);
     explained = failed ? await explainFailure({ messages }, runMode, job)
                        : explainSuccess(runMode, blob.size, isText, messages);
@@ -510,13 +511,14 @@ async function start(runMode) {
   run.worker.onerror = (event) => {
     if (activeRun !== run) return;
     event.preventDefault();
-    finish({ status: null, messages: new Uint8Array(0), output: [], files: {}, abort: event.message },
+    finish({ status: null, messages: '', output: [], abort: event.message },
            runMode, args, job, notes);
   };
-  const transfer = Object.values(job.files).map((bytes) => bytes.buffer);
+  const transfer = [];
+  if (job.dictionary) transfer.push(job.dictionary.bytes.buffer);
   if (job.input && job.input.bytes) transfer.push(job.input.bytes.buffer);
   const { source, download, inputSize, ...posted } = job;
-  run.worker.postMessage({ ...posted, args }, transfer);
+  run.worker.postMessage(posted, transfer);
 }
 
 function cancel() {

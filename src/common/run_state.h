@@ -19,8 +19,6 @@
 inline constexpr int kStatusOk = 0;
 inline constexpr int kStatusFailure = 2;
 
-enum class RunMode { Usage = 0, Encode = 1, Decode = -1, WriteDictionary = 2 };
-
 // A dictionary word: its zero-terminated text, where it stands in the dictionary text or in the
 // word store, and its length.
 struct WordEntry {

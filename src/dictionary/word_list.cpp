@@ -126,7 +126,7 @@ int load_word_list(RunState& state, FILE* dictionary) {
   return load_read_word_list(state);
 }
 
-int load_read_word_list(RunState& state) {
+[[gnu::flatten]] int load_read_word_list(RunState& state) {
   int status = create_word_list(state, count_lines(state.dictionary->reader));
   if (status != kStatusOk) return status;
   DictionaryWord word;

@@ -6,12 +6,15 @@
 
 #include <cstring>
 
-#include "common/messages.h"
-#include "dictionary/char_sets.h"
+#include "driver/driver_run.h"
 
 namespace {
 
 constexpr int32_t kLongestLine = 4096;
+
+// Option letters and -L's digits are ASCII, whatever the locale says of other bytes.
+bool is_ascii_lower(unsigned char byte) { return byte >= 'a' && byte <= 'z'; }
+bool is_ascii_digit(unsigned char byte) { return byte >= '0' && byte <= '9'; }
 
 struct LongOption {
   const char* name;
@@ -48,8 +51,8 @@ bool refuse(CommandLine& line, const std::string& message) {
 
 // group: the argument that holds the option among others, or nullptr.
 bool refuse_unknown(CommandLine& line, const std::string& option, const char* group) {
-  std::string shown = printable_name(option);
-  if (group != nullptr && option != group) shown += " in " + printable_name(group);
+  std::string shown = escaped_name(option);
+  if (group != nullptr && option != group) shown += " in " + escaped_name(group);
   return refuse(line, "Unknown option " + shown + ".  Use -U for the list of options.\n");
 }
 
@@ -66,7 +69,7 @@ bool apply_option(CommandLine& line, char letter, const char* value, const std::
       int32_t length = line_length_from(value);
       if (length < 0)
         return refuse(line, spelled + " needs a number from 1 to " + std::to_string(kLongestLine) + ", not \"" +
-                                printable_name(value) + "\".\n");
+                                escaped_name(value) + "\".\n");
       line.line_length = length;
       break;
     }
@@ -145,7 +148,7 @@ bool read_option(CommandLine& line, const char* argument, int& i, int argc, cons
   if (word != nullptr && argument[2] != '\0') {
     // 1.0.0 read -Version as -V: neither reading may be taken for granted.
     if (word->letter == 'R')
-      return refuse(line, printable_name(argument) +
+      return refuse(line, escaped_name(argument) +
                               " is ambiguous: write --version for the version, or -V for verbose.\n");
     return read_long_option(line, word->name, i, argc, argv);
   }

@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "common/run_state.h"
+// What the run does; Usage when no mode option was given.
+enum class RunMode { Usage = 0, Encode = 1, Decode = -1, WriteDictionary = 2 };
 
 // Complete: the plan is whole. Usage and Version: -U, -?, --help or --version ended the scan where
 // it stood. Refused: the scan stopped at an argument it cannot read for certain; refusal says why.

@@ -6,77 +6,74 @@
 #include <cstring>
 #include <string>
 
-#include "common/file_streams.h"
-#include "common/messages.h"
-#include "common/platform.h"
+#include "driver/file_system.h"
 
 namespace {
 
-bool is_standard(const char* name) { return std::strcmp(name, "-") == 0; }
-
 // /dev/stdout and its like would reach the null device that stands in for a closed stream, and
 // the data would be lost with status 0.
-bool reaches_closed_stream(const RunState& state, const char* name) {
+bool reaches_closed_stream(const DriverRun& run, const char* name) {
   int descriptor = descriptor_named(name);
-  return descriptor >= 0 && descriptor <= 2 && (state.closed_standard_streams & (1u << descriptor)) != 0;
+  return descriptor >= 0 && descriptor <= 2 && (run.closed_standard_streams & (1u << descriptor)) != 0;
 }
 
-int refuse_closed_stream(RunState& state, const char* what, const char* name) {
-  return fail(state, "Cannot open %s %s: %s\n", what, printable_name(name).c_str(), reason_text(EBADF));
+int refuse_closed_stream(DriverRun& run, const char* what, const char* name) {
+  return fail(run, "Cannot open %s %s: %s\n", what, escaped_name(name).c_str(), system_reason(EBADF));
 }
+
+bool builtin_dictionary(const DriverRun& run) { return run.dictionary_name == nullptr; }
 
 }  // namespace
 
-int open_input(RunState& state, const char* name) {
-  state.input.name = name;
-  if (is_standard(name)) return kStatusOk;
-  if (reaches_closed_stream(state, name)) return refuse_closed_stream(state, "input file", name);
-  FILE* file = std::fopen(name, "rb");
-  if (file != nullptr) read_from_file(state.input, file);
-  if (file == nullptr) return fail(state, "Cannot open input file %s\n", printable_name(name).c_str());
-  return kStatusOk;
+int open_input(DriverRun& run, const char* name) {
+  run.input_name = name;
+  if (is_standard_name(name)) return kExitOk;
+  if (reaches_closed_stream(run, name)) return refuse_closed_stream(run, "input file", name);
+  run.input = std::fopen(name, "rb");
+  if (run.input == nullptr) return fail(run, "Cannot open input file %s\n", escaped_name(name).c_str());
+  return kExitOk;
 }
 
-int open_dictionary(RunState& state, FILE*& dictionary) {
-  if (reaches_closed_stream(state, state.dictionary_name))
-    return refuse_closed_stream(state, "word list file", state.dictionary_name);
-  dictionary = std::fopen(state.dictionary_name, "rb");
-  if (dictionary == nullptr)
-    return fail(state, "Cannot open word list file %s\n", printable_name(state.dictionary_name).c_str());
-  return kStatusOk;
+int open_dictionary(DriverRun& run) {
+  if (reaches_closed_stream(run, run.dictionary_name))
+    return refuse_closed_stream(run, "word list file", run.dictionary_name);
+  run.dictionary_file = std::fopen(run.dictionary_name, "rb");
+  if (run.dictionary_file == nullptr)
+    return fail(run, "Cannot open word list file %s\n", escaped_name(run.dictionary_name).c_str());
+  return kExitOk;
 }
 
-int check_output_name(RunState& state, const char* name, const char* what) {
-  if (is_standard(name) && std::strcmp(what, "output file") == 0) return kStatusOk;
-  if (reaches_closed_stream(state, name)) return refuse_closed_stream(state, what, name);
-  std::string shown = printable_name(name);
+int check_output_name(DriverRun& run, const char* name, const char* what) {
+  if (is_standard_name(name) && std::strcmp(what, "output file") == 0) return kExitOk;
+  if (reaches_closed_stream(run, name)) return refuse_closed_stream(run, what, name);
+  std::string shown = escaped_name(name);
   FileIdentity target = identify_path(name);
   bool data_output = std::strcmp(what, "output file") == 0;
-  if (data_output && same_regular_file(target, identify_stream(input_file(state.input))))
-    return fail(state, "Output file %s is the same file as %s.\n", shown.c_str(), input_label(state.input).c_str());
-  if (!state.builtin_dictionary && same_regular_file(target, identify_path(state.dictionary_name))) {
+  if (data_output && same_regular_file(target, identify_stream(run.input)))
+    return fail(run, "Output file %s is the same file as %s.\n", shown.c_str(), input_label(run).c_str());
+  if (!builtin_dictionary(run) && same_regular_file(target, identify_path(run.dictionary_name))) {
     const char* kind = data_output ? "Output file" : "Output dictionary file";
-    return fail(state, "%s %s is the same file as word list file %s.\n", kind, shown.c_str(),
-                printable_name(state.dictionary_name).c_str());
+    return fail(run, "%s %s is the same file as word list file %s.\n", kind, shown.c_str(),
+                escaped_name(run.dictionary_name).c_str());
   }
-  return kStatusOk;
+  return kExitOk;
 }
 
-int check_standard_streams(RunState& state) {
-  if (output_file(state.output) == stdout) {
+int check_standard_streams(DriverRun& run) {
+  if (run.output == stdout) {
     // Appending to the input would feed the cover text back in for ever; to the dictionary, change
     // it after it was read.
     FileIdentity target = identify_stream(stdout);
-    if (same_regular_file(target, identify_stream(input_file(state.input))))
-      return fail(state, "Standard output is the same file as %s.\n", input_label(state.input).c_str());
-    if (!state.builtin_dictionary && same_regular_file(target, identify_path(state.dictionary_name)))
-      return fail(state, "Standard output is the same file as word list file %s.\n",
-                  printable_name(state.dictionary_name).c_str());
+    if (same_regular_file(target, identify_stream(run.input)))
+      return fail(run, "Standard output is the same file as %s.\n", input_label(run).c_str());
+    if (!builtin_dictionary(run) && same_regular_file(target, identify_path(run.dictionary_name)))
+      return fail(run, "Standard output is the same file as word list file %s.\n",
+                  escaped_name(run.dictionary_name).c_str());
   }
   // Reading the dictionary from standard input's own pipe would use up the data as words.
-  if (!state.builtin_dictionary && input_file(state.input) == stdin &&
-      same_stream(identify_path(state.dictionary_name), identify_stream(stdin)))
-    return fail(state, "Word list file %s is the same stream as standard input.\n",
-                printable_name(state.dictionary_name).c_str());
-  return kStatusOk;
+  if (!builtin_dictionary(run) && run.input == stdin &&
+      same_stream(identify_path(run.dictionary_name), identify_stream(stdin)))
+    return fail(run, "Word list file %s is the same stream as standard input.\n",
+                escaped_name(run.dictionary_name).c_str());
+  return kExitOk;
 }

@@ -2,16 +2,14 @@
 // written, that no output the run names is a file it must read or a standard stream that was closed.
 #pragma once
 
-#include <cstdio>
+#include "driver/driver_run.h"
 
-#include "common/run_state.h"
-
-int open_input(RunState& state, const char* name);
+int open_input(DriverRun& run, const char* name);
 // The dictionary file named by -F or -T; not called for the built-in list.
-int open_dictionary(RunState& state, FILE*& dictionary);
+int open_dictionary(DriverRun& run);
 // A named output (what: "output file" or "output dictionary file") must be neither the input nor
 // the dictionary, and no name may reach a standard descriptor that was closed when verbit started.
-int check_output_name(RunState& state, const char* name, const char* what);
+int check_output_name(DriverRun& run, const char* name, const char* what);
 // For a run that reads its input and writes standard output: standard output must be neither the
 // input nor the dictionary, and a dictionary must not be the very pipe the input comes through.
-int check_standard_streams(RunState& state);
+int check_standard_streams(DriverRun& run);

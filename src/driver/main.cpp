@@ -3,14 +3,12 @@
 // driver and returns its status.
 #include <ctime>
 
-#include "common/platform.h"
+#include "driver/file_system.h"
 #include "driver/run_modes.h"
 
 int main(int argc, char** argv) {
-  Dictionary dictionary;
-  RunState state;
-  state.dictionary = &dictionary;
-  state.closed_standard_streams = open_closed_standard_streams();
+  DriverRun run;
+  run.closed_standard_streams = open_closed_standard_streams();
   use_binary_standard_streams();
-  return run_verbit(state, argc, argv, static_cast<uint32_t>(std::time(nullptr)));
+  return run_verbit(run, argc, argv, static_cast<uint32_t>(std::time(nullptr)));
 }

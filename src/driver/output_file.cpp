@@ -4,9 +4,9 @@
 
 #include <cerrno>
 
-#include "common/messages.h"
+#include "driver/driver_run.h"
 
-int open_output_file(RunState& state, OutputFile& output, const char* name, const char* what, FILE*& file) {
+int open_output_file(DriverRun& run, OutputFile& output, const char* name, const char* what, FILE*& file) {
   output.name = name;
   output.target = look_at_output(name);
   errno = 0;
@@ -22,20 +22,20 @@ int open_output_file(RunState& state, OutputFile& output, const char* name, cons
   }
   if (file == nullptr) {
     int error = errno != 0 ? errno : EIO;
-    return fail(state, "Cannot open %s %s: %s\n", what, printable_name(name).c_str(), reason_text(error));
+    return fail(run, "Cannot open %s %s: %s\n", what, escaped_name(name).c_str(), system_reason(error));
   }
-  return kStatusOk;
+  return kExitOk;
 }
 
-int commit_output_file(RunState& state, OutputFile& output, const char* what) {
-  if (output.temp_name.empty()) return kStatusOk;
+int commit_output_file(DriverRun& run, OutputFile& output, const char* what) {
+  if (output.temp_name.empty()) return kExitOk;
   if (!replace_file(output.temp_name, output.target.target)) {
     int error = errno != 0 ? errno : EIO;
     discard_output_file(output, nullptr);
-    return fail(state, "Cannot write %s %s: %s\n", what, printable_name(output.name).c_str(), reason_text(error));
+    return fail(run, "Cannot write %s %s: %s\n", what, escaped_name(output.name).c_str(), system_reason(error));
   }
   output.temp_name.clear();
-  return kStatusOk;
+  return kExitOk;
 }
 
 bool discard_output_file(OutputFile& output, FILE* still_open) {

@@ -7,8 +7,9 @@
 #include <cstdio>
 #include <string>
 
-#include "common/platform.h"
-#include "common/run_state.h"
+#include "driver/file_system.h"
+
+struct DriverRun;
 
 struct OutputFile {
   const char* name = nullptr;  // as the user gave it
@@ -17,9 +18,9 @@ struct OutputFile {
 };
 
 // Opens the output for writing; the message names it as "output file" or "output dictionary file".
-int open_output_file(RunState& state, OutputFile& output, const char* name, const char* what, FILE*& file);
+int open_output_file(DriverRun& run, OutputFile& output, const char* name, const char* what, FILE*& file);
 // After the file was closed without a failure: puts the new file in place of the old.
-int commit_output_file(RunState& state, OutputFile& output, const char* what);
+int commit_output_file(DriverRun& run, OutputFile& output, const char* what);
 // On a failure: closes the file if it is still open and removes the new file, so that the old one
 // stays as it was; false when the output was written in place, so what was written stays.
 bool discard_output_file(OutputFile& output, FILE* still_open);

@@ -1,23 +1,15 @@
-// The driver's steps, each its own function, called in one straight line by carry_out. Nothing is
-// opened for writing before the command line is read to its end, the input and the dictionary are
-// open, and the dictionary is loaded and accepted. Every failure comes back as a status; the driver
-// prints its message, removes an output it had begun, and returns 2.
+// The steps of one run, on the library's public interface: nothing is written before the command
+// line is read, the input and dictionary are open, and the dictionary is loaded and accepted.
 #include "driver/run_modes.h"
 
+#include <cerrno>
+#include <memory>
 #include <new>
-#include <string_view>
 #include <stdexcept>
+#include <string_view>
 
-#include "common/file_streams.h"
-#include "common/messages.h"
-#include "cover/decoder.h"
-#include "cover/encoder.h"
-#include "dictionary/builtin_words.h"
-#include "dictionary/decodable_words.h"
-#include "dictionary/dictionary_builder.h"
-#include "dictionary/dictionary_file.h"
-#include "dictionary/word_list.h"
 #include "driver/command_line.h"
+#include "driver/file_system.h"
 #include "driver/files.h"
 #include "driver/output_file.h"
 #include "driver/usage.h"
@@ -26,6 +18,8 @@ namespace {
 
 constexpr const char* kOutputFile = "output file";
 constexpr const char* kOutputDictionaryFile = "output dictionary file";
+// The data is read and handed to the library in blocks of this size.
+constexpr size_t kInputBlock = 256 * 1024;
 
 // The named output of a run: the second file name when encoding or decoding, -W's file when
 // writing the word list; nullptr when the run writes standard output or nothing.
@@ -41,266 +35,305 @@ const char* output_kind(const CommandLine& line) {
 
 bool writes_data(RunMode mode) { return mode == RunMode::Encode || mode == RunMode::Decode; }
 
-// With fewer than two words every frame would map to one word, or to no word at all.
-int check_dictionary_carries_data(RunState& state) {
-  if (state.dictionary->word_count >= 2) return kStatusOk;
-  return fail(state, "Word list file %s has too few words (%ld): at least 2 are needed.\n",
-              printable_name(state.dictionary_name).c_str(), static_cast<long>(state.dictionary->word_count));
+const char* dictionary_label(const DriverRun& run) {
+  return run.dictionary_name != nullptr ? run.dictionary_name : kBuiltinListName;
 }
 
-// The dictionary is closed as soon as it is loaded, whatever the load gave.
-int close_dictionary(FILE* dictionary, int status) {
-  std::fclose(dictionary);
-  return status;
+// Warnings and statistics from the library go where the run's messages go, as they arise.
+void pass_message(void* context, const char* text) { std::fputs(text, static_cast<DriverRun*>(context)->messages); }
+
+// The dictionary file, read for the library; any read error fails the load.
+int read_dictionary_file(void* context, void* into, size_t room, size_t* got) {
+  FILE* file = static_cast<FILE*>(context);
+  errno = 0;
+  *got = std::fread(into, 1, room, file);
+  if (std::ferror(file)) return errno != 0 ? errno : EIO;
+  return 0;
 }
 
-// Memory runs out in a load of a huge dictionary (or one too large for this machine), or while
-// the data is read: the message says which. Nothing here may need much memory of its own.
-int report_memory_failure(RunState& state) {
-  if (!state.dictionary_loaded)
-    return fail(state, "Cannot allocate memory for word list file %s.\n",
-                printable_name(state.dictionary_name).c_str());
-  return fail(state, "Cannot allocate memory while reading %s.\n", input_label(state.input).c_str());
+// What the library makes goes to the file as it comes; an error fails the library's call.
+int write_file(FILE* file, const char* bytes, size_t size) {
+  if (file == nullptr) return EBADF;
+  errno = 0;
+  if (std::fwrite(bytes, 1, size, file) == size) return 0;
+  return errno != 0 ? errno : EIO;
 }
 
-// The list written as the word list file, which is then closed: a failure to hand on its last
-// bytes fails the run as a failed write does.
-int write_word_list_file(RunState& state, FILE* file, const char* name) {
-  OutputStream out;
-  write_to_file(out, file);
-  int status = write_word_list(state, out.sink, file, name);
-  if (!close_output_file(out) && status == kStatusOk)
-    status = fail(state, "Cannot write output dictionary file %s: %s\n", printable_name(name).c_str(),
-                  reason_text(out.error));
-  return status;
+// The encoder or decoder is made before its output opens, so it writes to the run's output.
+int write_output(void* context, const char* bytes, size_t size) {
+  return write_file(static_cast<DriverRun*>(context)->output, bytes, size);
 }
 
-void print_message(void* context, const char* text) { std::fputs(text, static_cast<FILE*>(context)); }
-
-// Where the usage text and the failure message go: where the warnings go.
-FILE* messages_file(const RunState& state) {
-  return state.message == print_message ? static_cast<FILE*>(state.message_context) : stderr;
+int write_word_list_file(void* context, const char* bytes, size_t size) {
+  return write_file(static_cast<FILE*>(context), bytes, size);
 }
 
-// Step 1 ends here: the settings of the plan go into the RunState.
-void take_settings(RunState& state, const CommandLine& line) {
-  read_from_file(state.input, stdin);
-  write_to_file(state.output, stdout);
-  if (state.message == nullptr) print_messages_to(state, stderr);
-  state.verbose = line.verbose;
-  state.line_length = line.line_length;
-  state.builtin_dictionary = line.dictionary_name == nullptr;
-  state.dictionary_name = state.builtin_dictionary ? kBuiltinDictionaryName : line.dictionary_name;
+verbit_options run_options(DriverRun& run, uint32_t clock_seconds) {
+  verbit_options options;
+  verbit_options_init(&options);
+  options.line_length = run.line_length;
+  options.clock_seconds = clock_seconds;
+  options.repairs = 1;
+  // What went to standard output, or into an output written in place, stays after a failure, as
+  // the bytes decoded before it; a new file beside the old one is removed anyway.
+  options.keep_partial = 1;
+  options.verbose = run.verbose;
+  options.message = pass_message;
+  options.message_context = &run;
+  options.input_name = run.input_name;
+  options.output_name = run.output_name;
+  return options;
+}
+
+// Memory runs out in the driver's own small allocations: the message says which part it was in.
+int report_memory_failure(DriverRun& run) {
+  if (run.dictionary == nullptr)
+    return fail(run, "Cannot allocate memory for word list file %s.\n", escaped_name(dictionary_label(run)).c_str());
+  return fail(run, "Cannot allocate memory while reading %s.\n", input_label(run).c_str());
+}
+
+// Step 1 ends here: the settings of the plan go into the run.
+void take_settings(DriverRun& run, const CommandLine& line) {
+  run.verbose = line.verbose;
+  run.line_length = line.line_length;
+  run.dictionary_name = line.dictionary_name;
 }
 
 // Step 2: a command line that could not be read for certain is refused.
-int check_plan(RunState& state, const CommandLine& line) {
-  if (line.end == ScanEnd::Refused) return fail(state, "%s", line.refusal.c_str());
-  return kStatusOk;
+int check_plan(DriverRun& run, const CommandLine& line) {
+  if (line.end == ScanEnd::Refused) return fail(run, "%s", line.refusal.c_str());
+  return kExitOk;
 }
 
 // Step 3: the input (for encoding and decoding) and a dictionary file; then the output's name must
 // be neither a file the run reads nor a standard stream that was closed.
-int open_what_is_read(RunState& state, const CommandLine& line, FILE*& dictionary) {
+int open_what_is_read(DriverRun& run, const CommandLine& line) {
   if (writes_data(line.run_mode) && line.input_name != nullptr) {
-    int status = open_input(state, line.input_name);
-    if (status != kStatusOk) return status;
+    int status = open_input(run, line.input_name);
+    if (status != kExitOk) return status;
   }
-  if (!state.builtin_dictionary) {
-    int status = open_dictionary(state, dictionary);
-    if (status != kStatusOk) return status;
+  if (run.dictionary_name != nullptr) {
+    int status = open_dictionary(run);
+    if (status != kExitOk) return status;
   }
   const char* output = named_output(line);
   if (output != nullptr) {
-    int status = check_output_name(state, output, output_kind(line));
-    if (status != kStatusOk) return status;
+    int status = check_output_name(run, output, output_kind(line));
+    if (status != kExitOk) return status;
+    if (writes_data(line.run_mode)) run.output_name = output;
   }
-  if (writes_data(line.run_mode) && named_output(line) == nullptr) return check_standard_streams(state);
-  return kStatusOk;
+  if (writes_data(line.run_mode) && output == nullptr) return check_standard_streams(run);
+  return kExitOk;
 }
 
-// The encoder's list must let every cover text decode; decoding still takes such lists, so that
-// texts made before this check still decode. Prose gives no such words, as its words are letters,
-// digits and apostrophes, each taken once.
-int accept_for_encoding(RunState& state, bool text_mode) {
-  int status = check_dictionary_carries_data(state);
-  if (status == kStatusOk && !text_mode) status = check_decodable_words(state);
-  return status;
+// Each mode loads only what it needs; -W loads the list whole, to write it as it was read.
+unsigned load_flags(const CommandLine& line) {
+  unsigned flags = line.text_mode ? VERBIT_PROSE : 0u;
+  if (line.run_mode == RunMode::Encode) flags |= VERBIT_ENCODE_ONLY;
+  if (line.run_mode == RunMode::Decode) flags |= VERBIT_DECODE_ONLY;
+  return flags;
 }
 
-int load_for_encoding(RunState& state, FILE* dictionary, bool text_mode) {
-  int status = state.verbose || text_mode ? build_dictionary(state, dictionary, state.verbose, true, text_mode)
-                                          : load_word_list(state, dictionary);
-  if (status == kStatusOk && !state.verbose && !text_mode) compute_bits_per_word(state);
-  status = close_dictionary(dictionary, status);
-  if (status == kStatusOk) status = accept_for_encoding(state, text_mode);
-  return status;
-}
-
-int load_for_decoding(RunState& state, FILE* dictionary, bool text_mode) {
-  int status = close_dictionary(dictionary, build_dictionary(state, dictionary, state.verbose, false, text_mode));
-  if (status == kStatusOk) status = check_dictionary_carries_data(state);
-  return status;
-}
-
-// The built-in list was checked when verbit was built, and its tables were made then: encoding
-// and decoding take them as they are. -V and -W read it as the list file it was made from, so
-// that every message and every list written is that of -F with the file.
-int load_builtin(RunState& state, RunMode mode) {
-  if (!state.verbose && writes_data(mode)) {
-    use_builtin_words(state);
-    return kStatusOk;
-  }
-  int status = read_dictionary_text(state, kBuiltinWords.text, kBuiltinWords.size);
-  if (status != kStatusOk) return status;
-  status = build_read_dictionary(state, state.verbose, mode != RunMode::Decode, false);
-  if (status == kStatusOk && mode == RunMode::Encode) status = accept_for_encoding(state, false);
-  if (status == kStatusOk && mode == RunMode::Decode) status = check_dictionary_carries_data(state);
-  return status;
-}
-
-// Step 4: the dictionary is loaded and accepted (the encoder's refusals included) or the run ends.
-int load_dictionary(RunState& state, const CommandLine& line, FILE* dictionary) {
-  int status = kStatusOk;
-  if (state.builtin_dictionary) {
-    status = load_builtin(state, line.run_mode);
-  } else if (line.run_mode == RunMode::Encode) {
-    status = load_for_encoding(state, dictionary, line.text_mode);
-  } else if (line.run_mode == RunMode::Decode) {
-    status = load_for_decoding(state, dictionary, line.text_mode);
+// Step 4: the dictionary is loaded (the file is closed as soon as it is read, whatever the load
+// gave), then accepted: an encoder takes only a list whose every text decodes, a decoder one of two
+// words or more. Either is made now, before the output opens.
+int load_dictionary(DriverRun& run, const CommandLine& line, const verbit_options& options) {
+  verbit_error* error = nullptr;
+  verbit_status loaded;
+  if (run.dictionary_file == nullptr) {
+    loaded = verbit_dictionary_builtin(load_flags(line), &options, &run.dictionary, &error);
   } else {
-    // The word list is written as it was read, whatever it holds.
-    status = close_dictionary(dictionary, build_dictionary(state, dictionary, state.verbose, true, line.text_mode));
+    verbit_options sized = options;
+    sized.size_hint = regular_file_size(run.dictionary_file);
+    loaded = verbit_dictionary_load_stream(read_dictionary_file, run.dictionary_file, run.dictionary_name,
+                                           load_flags(line), &sized, &run.dictionary, &error);
+    std::fclose(run.dictionary_file);
+    run.dictionary_file = nullptr;
   }
-  if (status == kStatusOk) state.dictionary_loaded = true;
+  verbit_status accepted = VERBIT_OK;
+  if (loaded == VERBIT_OK && line.run_mode == RunMode::Encode)
+    accepted = verbit_encoder_new(run.dictionary, &options, write_output, &run, &run.encoder, &error);
+  if (loaded == VERBIT_OK && line.run_mode == RunMode::Decode)
+    accepted = verbit_decoder_new(run.dictionary, &options, write_output, &run, &run.decoder, &error);
+  int status = kExitOk;
+  if (loaded != VERBIT_OK || accepted != VERBIT_OK) status = fail_with(run, error);
+  verbit_error_free(error);
   return status;
 }
 
 // Step 5: the output opens only now, as a new file beside a regular one.
-int open_output(RunState& state, const CommandLine& line, OutputFile& output, FILE*& word_list_file) {
+int open_output(DriverRun& run, const CommandLine& line) {
   const char* name = named_output(line);
-  if (name == nullptr) return kStatusOk;
+  if (name == nullptr) return kExitOk;
   if (line.run_mode == RunMode::WriteDictionary)
-    return open_output_file(state, output, name, kOutputDictionaryFile, word_list_file);
+    return open_output_file(run, run.output_file, name, kOutputDictionaryFile, run.word_list_file);
   FILE* file = nullptr;
-  int status = open_output_file(state, output, name, kOutputFile, file);
-  if (status != kStatusOk) return status;
-  write_to_file(state.output, file);
-  state.output.name = name;
-  return kStatusOk;
+  int status = open_output_file(run, run.output_file, name, kOutputFile, file);
+  if (status != kExitOk) return status;
+  run.output = file;
+  return kExitOk;
 }
 
-int finish_output(RunState& state) {
-  if (close_output_file(state.output)) return kStatusOk;
-  return fail(state, "Cannot write %s: %s\n", output_label(state.output).c_str(), reason_text(state.output.error));
+// A block of input for whichever of the two the run made.
+int feed_library(DriverRun& run, const char* bytes, size_t size) {
+  if (run.encoder != nullptr && verbit_encoder_feed(run.encoder, bytes, size) != VERBIT_OK)
+    return fail_with(run, verbit_encoder_error(run.encoder));
+  if (run.decoder != nullptr && verbit_decoder_feed(run.decoder, bytes, size) != VERBIT_OK)
+    return fail_with(run, verbit_decoder_error(run.decoder));
+  return kExitOk;
+}
+
+int finish_library(DriverRun& run) {
+  if (run.encoder != nullptr && verbit_encoder_finish(run.encoder) != VERBIT_OK)
+    return fail_with(run, verbit_encoder_error(run.encoder));
+  if (run.decoder != nullptr && verbit_decoder_finish(run.decoder) != VERBIT_OK)
+    return fail_with(run, verbit_decoder_error(run.decoder));
+  return kExitOk;
+}
+
+// Encoding and decoding alike: the input goes to the library block by block, then its end. A read
+// error ends the run before the text is finished, so an input that cannot be read at all leaves
+// the output empty.
+int pass_input(DriverRun& run) {
+  std::unique_ptr<char[]> block(new char[kInputBlock]);
+  for (;;) {
+    errno = 0;
+    size_t got = std::fread(block.get(), 1, kInputBlock, run.input);
+    if (std::ferror(run.input))
+      return fail(run, "Cannot read %s: %s\n", input_label(run).c_str(), system_reason(errno != 0 ? errno : EIO));
+    if (got == 0) break;
+    int status = feed_library(run, block.get(), got);
+    if (status != kExitOk) return status;
+  }
+  return finish_library(run);
+}
+
+// Flushes and closes the data output (standard output included).
+int finish_output(DriverRun& run) {
+  FILE* file = run.output;
+  run.output = nullptr;
+  errno = 0;
+  int error = std::fflush(file) == 0 ? 0 : (errno != 0 ? errno : EIO);
+  // fclose releases the FILE even when it fails, so it is forgotten whatever fclose returns.
+  errno = 0;
+  if (std::fclose(file) != 0 && error == 0) error = errno != 0 ? errno : EIO;
+  if (error == 0) return kExitOk;
+  return fail(run, "Cannot write %s: %s\n", output_label(run).c_str(), system_reason(error));
+}
+
+// -W: the list goes into the file opened in step 5, which is closed whatever happens.
+int write_word_list(DriverRun& run, const char* name) {
+  FILE* file = run.word_list_file;
+  run.word_list_file = nullptr;
+  verbit_error* error = nullptr;
+  int status = kExitOk;
+  if (verbit_dictionary_write_list(run.dictionary, write_word_list_file, file, name, &error) != VERBIT_OK)
+    status = fail_with(run, error);
+  verbit_error_free(error);
+  errno = 0;
+  int closing = std::fflush(file) == 0 ? 0 : (errno != 0 ? errno : EIO);
+  errno = 0;
+  if (std::fclose(file) != 0 && closing == 0) closing = errno != 0 ? errno : EIO;
+  if (status == kExitOk && closing != 0)
+    status = fail(run, "Cannot write output dictionary file %s: %s\n", escaped_name(name).c_str(),
+                  system_reason(closing));
+  return status;
 }
 
 // Step 6: the mode itself, writing into the output opened in step 5, which is then closed.
-int run_mode(RunState& state, const CommandLine& line, uint32_t clock_seconds, FILE*& word_list_file) {
-  int status = kStatusOk;
+int run_mode(DriverRun& run, const CommandLine& line) {
+  int status = kExitOk;
   switch (line.run_mode) {
-    case RunMode::Encode: status = run_encoder(state, clock_seconds); break;
-    case RunMode::Decode: status = run_decoder(state); break;
-    case RunMode::WriteDictionary: {
-      FILE* file = word_list_file;
-      word_list_file = nullptr;  // closed here, whatever happens
-      return write_word_list_file(state, file, line.word_list_name);
-    }
-    case RunMode::Usage: return kStatusOk;
+    case RunMode::Encode:
+    case RunMode::Decode: status = pass_input(run); break;
+    case RunMode::WriteDictionary: return write_word_list(run, line.word_list_name);
+    case RunMode::Usage: return kExitOk;
   }
-  if (status != kStatusOk) return status;
-  return finish_output(state);
+  if (status != kExitOk) return status;
+  return finish_output(run);
 }
 
 // Step 7: the new file takes the output's name.
-int commit_output(RunState& state, const CommandLine& line, OutputFile& output) {
-  if (named_output(line) == nullptr) return kStatusOk;
-  return commit_output_file(state, output, output_kind(line));
+int commit_output(DriverRun& run, const CommandLine& line) {
+  if (named_output(line) == nullptr) return kExitOk;
+  return commit_output_file(run, run.output_file, output_kind(line));
 }
 
-int carry_out(RunState& state, const CommandLine& line, const char* program_name, uint32_t clock_seconds,
-              OutputFile& output, FILE*& word_list_file) {
-  FILE* dictionary = nullptr;
-  int status = check_plan(state, line);
-  if (status == kStatusOk && line.end == ScanEnd::Usage) {
-    print_usage(messages_file(state), program_name);
-    return kStatusOk;
+// Every failure comes back as a status; run_verbit prints its message, removes an output begun,
+// and returns 2.
+int carry_out(DriverRun& run, const CommandLine& line, const char* program_name, uint32_t clock_seconds) {
+  int status = check_plan(run, line);
+  if (status == kExitOk && line.end == ScanEnd::Usage) {
+    print_usage(run.messages, program_name);
+    return kExitOk;
   }
-  if (status == kStatusOk && line.end == ScanEnd::Version) {
-    print_version(messages_file(state));
-    return kStatusOk;
+  if (status == kExitOk && line.end == ScanEnd::Version) {
+    print_version(run.messages);
+    return kExitOk;
   }
-  if (status == kStatusOk) status = open_what_is_read(state, line, dictionary);
-  if (status == kStatusOk && line.run_mode == RunMode::Usage) {
+  if (status == kExitOk) status = open_what_is_read(run, line);
+  if (status == kExitOk && line.run_mode == RunMode::Usage) {
     // Without a mode the usage text shows, once a dictionary named is known to open.
-    if (dictionary != nullptr) std::fclose(dictionary);
-    print_usage(messages_file(state), program_name);
-    return kStatusOk;
+    print_usage(run.messages, program_name);
+    return kExitOk;
   }
-  if (status == kStatusOk) status = load_dictionary(state, line, dictionary);
-  if (status == kStatusOk) status = open_output(state, line, output, word_list_file);
-  if (status == kStatusOk) status = run_mode(state, line, clock_seconds, word_list_file);
-  if (status == kStatusOk) status = commit_output(state, line, output);
+  verbit_options options = run_options(run, clock_seconds);
+  if (status == kExitOk) status = load_dictionary(run, line, options);
+  if (status == kExitOk) status = open_output(run, line);
+  if (status == kExitOk) status = run_mode(run, line);
+  if (status == kExitOk) status = commit_output(run, line);
   return status;
 }
 
 // A failed run removes the output it had begun; what went to standard output, or into an output
 // written in place, stays, and its buffered bytes are handed on before leaving. A stream closed
 // already (its close failed) is gone, and fflush(nullptr) would flush them all.
-void leave_after_failure(RunState& state, OutputFile& output, FILE* word_list_file) {
-  FILE* open_file = output_file(state.output);
-  FILE* data_file = open_file != stdout ? open_file : nullptr;
-  if (discard_output_file(output, data_file != nullptr ? data_file : word_list_file)) {
-    if (data_file != nullptr) state.output.sink_context = nullptr;
+void leave_after_failure(DriverRun& run) {
+  FILE* data_file = run.output != stdout ? run.output : nullptr;
+  if (discard_output_file(run.output_file, data_file != nullptr ? data_file : run.word_list_file)) {
+    if (data_file != nullptr) run.output = nullptr;
+    else run.word_list_file = nullptr;
     return;
   }
-  if (word_list_file != nullptr) std::fclose(word_list_file);
-  if (open_file != nullptr) {
-    flush_output(state.output);
-    std::fflush(open_file);
-  }
+  if (run.word_list_file != nullptr) std::fclose(run.word_list_file);
+  run.word_list_file = nullptr;
+  if (run.output != nullptr) std::fflush(run.output);
+}
+
+// What the run held: the library's objects, and the files it read.
+void release(DriverRun& run) {
+  verbit_encoder_free(run.encoder);
+  verbit_decoder_free(run.decoder);
+  verbit_dictionary_free(run.dictionary);
+  run.encoder = nullptr;
+  run.decoder = nullptr;
+  run.dictionary = nullptr;
+  if (run.dictionary_file != nullptr) std::fclose(run.dictionary_file);
+  run.dictionary_file = nullptr;
+  if (run.input != nullptr && run.input != stdin) std::fclose(run.input);
+  run.input = nullptr;
 }
 
 }  // namespace
 
-void print_messages_to(RunState& state, FILE* messages) {
-  state.message = print_message;
-  state.message_context = messages;
-}
-
-int encode_mode(RunState& state, FILE* dictionary, bool text_mode, uint32_t clock_seconds) {
-  int status = load_for_encoding(state, dictionary, text_mode);
-  if (status != kStatusOk) return status;
-  state.dictionary_loaded = true;
-  return run_encoder(state, clock_seconds);
-}
-
-int decode_mode(RunState& state, FILE* dictionary, bool text_mode) {
-  int status = load_for_decoding(state, dictionary, text_mode);
-  if (status != kStatusOk) return status;
-  state.dictionary_loaded = true;
-  return run_decoder(state);
-}
-
-int run_verbit(RunState& state, int argc, const char* const* argv, uint32_t clock_seconds) {
+int run_verbit(DriverRun& run, int argc, const char* const* argv, uint32_t clock_seconds) {
   const char* program_name = argc > 0 && argv[0] != nullptr ? argv[0] : "verbit";
   CommandLine line = read_command_line(argc, argv);
-  take_settings(state, line);
-  OutputFile output;
-  FILE* word_list_file = nullptr;
+  take_settings(run, line);
   int status;
   // The standard library reports exhausted memory by throwing; it is caught once, here. A vector
   // asked for more elements than any size_t can count says so with length_error.
   try {
-    status = carry_out(state, line, program_name, clock_seconds, output, word_list_file);
+    status = carry_out(run, line, program_name, clock_seconds);
   } catch (const std::bad_alloc&) {
-    status = report_memory_failure(state);
+    status = report_memory_failure(run);
   } catch (const std::length_error&) {
-    status = report_memory_failure(state);
+    status = report_memory_failure(run);
   }
-  if (status != kStatusOk) {
-    leave_after_failure(state, output, word_list_file);
-    std::fputs(state.failure.c_str(), messages_file(state));
+  if (status != kExitOk) {
+    leave_after_failure(run);
+    std::fputs(run.failure.c_str(), run.messages);
   }
+  release(run);
   return status;
 }

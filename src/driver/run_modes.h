@@ -3,18 +3,10 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 
-#include "common/run_state.h"
-
-// Warnings, statistics, the usage text and the failure message go to this file (standard error
-// unless set otherwise before run_verbit).
-void print_messages_to(RunState& state, FILE* messages);
+#include "driver/driver_run.h"
 
 // The whole run; returns the exit status, 0 or 2. The clock's seconds pick the decoy word.
-int run_verbit(RunState& state, int argc, const char* const* argv, uint32_t clock_seconds);
-
-// Loading a dictionary file for a mode and running the mode, as one step each (the fuzz targets
-// call these): the dictionary file is closed as soon as it is read.
-int encode_mode(RunState& state, FILE* dictionary, bool text_mode, uint32_t clock_seconds);
-int decode_mode(RunState& state, FILE* dictionary, bool text_mode);
+// Warnings, statistics, the usage text and the failure message go to run.messages (standard error
+// unless set otherwise before).
+int run_verbit(DriverRun& run, int argc, const char* const* argv, uint32_t clock_seconds);

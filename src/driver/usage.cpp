@@ -2,7 +2,7 @@
 // dictionary, whatever -F or -T said before -U.
 #include "driver/usage.h"
 
-#include "dictionary/builtin_words.h"
+#include "verbit.h"
 
 void print_usage(FILE* stream, const char* program_name) {
   std::fprintf(stream,
@@ -25,7 +25,7 @@ void print_usage(FILE* stream, const char* program_name) {
                "\n"
                "Default dictionary: %s\n"
                "verbit %s by the verbit authors; see README.md for contact and bug reports.\n",
-               program_name, program_name, kBuiltinDictionaryName, VERBIT_VERSION);
+               program_name, program_name, kBuiltinListName, verbit_version());
 }
 
-void print_version(FILE* stream) { std::fprintf(stream, "verbit %s\n", VERBIT_VERSION); }
+void print_version(FILE* stream) { std::fprintf(stream, "verbit %s\n", verbit_version()); }

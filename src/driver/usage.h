@@ -3,5 +3,8 @@
 
 #include <cstdio>
 
+// How messages name verbit's own word list, built into the library, as the library's do.
+inline constexpr const char* kBuiltinListName = "verbit's own word list (built in)";
+
 void print_usage(FILE* stream, const char* program_name);
 void print_version(FILE* stream);

@@ -1,6 +1,7 @@
 // The page in Debian's chromium, headless, driven as a user would drive it: typed text, dropped
 // and picked files, downloads, Copy through the clipboard, failed runs, big files, a phone
-// screen, the keyboard alone, both colour schemes, and the page's security policy. Every test
+// screen, the keyboard alone, both colour schemes, and the page's security policy; and the npm
+// package the page is built on, imported by a web app's page as an ES module. Every test
 // fails on an error of the page or a console error. Screenshots land in build-web/screenshots/.
 // VERBIT_CHROMIUM names the browser.
 'use strict';
@@ -700,6 +701,58 @@ test('the page\'s policy blocks an injected inline script, eval and a form post'
     assert.strictEqual((await run(page)).status, '0');
     requests.length = 0;
     await closePage(opened, /Content Security Policy/);
+  } finally {
+    server.closeAllConnections();
+    server.close();
+  }
+});
+
+// The npm package the page is built on, as a web app imports it: its module from a web server,
+// in a page of the browser, one call and the streams each way; the native program reads the
+// texts it made.
+test('the npm package runs in the browser as an ES module', async () => {
+  const packageDir = path.resolve(process.env.VERBIT_JS_PACKAGE || path.join(root, 'build-js/package'));
+  const app = '<!DOCTYPE html><meta charset="utf-8"><title>app</title><script type="module">' +
+    "import * as verbit from './verbit.js'; window.verbit = verbit; window.loaded = true;</script>";
+  const server = http.createServer((request, response) => {
+    if (request.url === '/') {
+      response.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' }).end(app);
+      return;
+    }
+    const file = path.join(packageDir, path.basename(request.url));
+    if (!/\.js$/.test(file) || !fs.existsSync(file)) {
+      // The browser asks for an icon; the app has none.
+      response.writeHead(204).end();
+      return;
+    }
+    response.writeHead(200, { 'Content-Type': 'text/javascript; charset=utf-8' }).end(fs.readFileSync(file));
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  try {
+    const origin = `http://127.0.0.1:${server.address().port}`;
+    const opened = await openPage('package', { url: `${origin}/` });
+    const { page, requests } = opened;
+    await page.waitForFunction(() => window.loaded === true, { timeout: 60000 });
+    const data = randomBytes(300000, 41);
+    const made = await page.evaluate(async (bytes) => {
+      const { encode, decode, EncoderStream, DecoderStream, version } = window.verbit;
+      const input = Uint8Array.from(bytes);
+      const text = encode(input, { clock: 0 });
+      const back = decode(text);
+      const collect = async (stream) => new Uint8Array(await new Response(stream).arrayBuffer());
+      const streamed = await collect(new Blob([input]).stream().pipeThrough(new EncoderStream({ clock: 0 })));
+      const streamedBack = await collect(new Blob([streamed]).stream().pipeThrough(new DecoderStream()));
+      const same = (a, b) => a.length === b.length && a.every((v, i) => v === b[i]);
+      return { version, text, back: same(back, input), streamed: new TextDecoder().decode(streamed) === text,
+               streamedBack: same(streamedBack, input) };
+    }, [...data]);
+    assert.deepStrictEqual([made.back, made.streamed, made.streamedBack], [true, true, true]);
+    assert.strictEqual(`verbit ${made.version}`, spawnSync(native, ['--version']).stderr.toString().trim());
+    const read = nativeRun(['-D', '-F', words], Buffer.from(made.text));
+    assert.strictEqual(read.status, 0, read.stderr.toString());
+    assert.ok(read.stdout.equals(data), 'the native program decodes the browser\'s text');
+    requests.length = 0;
+    await closePage(opened);
   } finally {
     server.closeAllConnections();
     server.close();

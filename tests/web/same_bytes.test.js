@@ -1,8 +1,10 @@
-// The WebAssembly build under node against the native binary: the same command line, the same files
-// and the same clock second must give the same output bytes, messages and exit status.
-// VERBIT_NATIVE names the native binary (default build/verbit), VERBIT_WASM the module.
+// The page's runs (web/run.mjs on the npm package verbit) under node against the native binary:
+// the page's job and the command line it shows, with the same files and the same clock second, must
+// give the same output bytes, messages and exit status.
+// VERBIT_NATIVE names the native binary (default build/verbit), VERBIT_JS_PACKAGE the package's
+// folder (default build-js/package).
 'use strict';
-const { test, after } = require('node:test');
+const { test, before, after } = require('node:test');
 const assert = require('node:assert');
 const fs = require('fs');
 const os = require('os');
@@ -11,11 +13,16 @@ const { spawnSync } = require('child_process');
 
 const root = path.resolve(__dirname, '../..');
 const native = path.resolve(process.env.VERBIT_NATIVE || path.join(root, 'build/verbit'));
-const createVerbit = require(path.resolve(process.env.VERBIT_WASM || path.join(root, 'build-web/wasm/verbit.js')));
-const { runVerbit, concatBytes } = require(path.join(root, 'web/run.js'));
+const packageDir = path.resolve(process.env.VERBIT_JS_PACKAGE || path.join(root, 'build-js/package'));
+let verbit;
+let runJob;
+let joinBlocks;
+before(async () => {
+  verbit = await import(path.join(packageDir, 'verbit.js'));
+  ({ runJob, joinBlocks } = await import(path.join(root, 'web/run.mjs')));
+});
 
 const words = path.join(root, 'data/words');
-const wordBytes = fs.readFileSync(words);
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'verbit-web-'));
 after(() => fs.rmSync(work, { recursive: true, force: true }));
 
@@ -51,8 +58,32 @@ function runNative(dir, args) {
   }
 }
 
-// One command line on both sides, in a folder of the same name, with the same files in it.
-// input and output are the names of the data streams, given to the module as the page gives them.
+// The page's job for one of the command lines it shows: [-E | -D] [-F FILE | -T FILE] [-V]
+// [-L N] INPUT OUTPUT, or [-F FILE | -T FILE] [-V] -W LIST, with the files read from dir.
+function pageJob(args, dir, input, clock) {
+  const job = { mode: 'write', clock, verbose: false, dictionary: null };
+  const names = [];
+  for (let i = 0; i < args.length; i++) {
+    const arg = args[i];
+    if (arg === '-E' || arg === '-D') job.mode = arg === '-E' ? 'encode' : 'decode';
+    else if (arg === '-V') job.verbose = true;
+    else if (arg === '-L') job.lineLength = Number(args[++i]);
+    else if (arg === '-W') job.outputName = args[++i];
+    else if (arg === '-F' || arg === '-T') {
+      const file = args[++i];
+      job.dictionary = { name: file, bytes: fs.readFileSync(path.resolve(dir, file)), prose: arg === '-T' };
+    } else names.push(arg);
+  }
+  if (job.mode !== 'write') {
+    assert.strictEqual(names.length, 2, `the page's command lines name an input and an output: ${args.join(' ')}`);
+    job.input = { name: names[0], bytes: input };
+    job.outputName = names[1];
+  }
+  return job;
+}
+
+// One command line on both sides, in a folder of the same name, with the same files in it: the
+// native program on the files, the page's job on their bytes.
 async function bothSides(name, { args, files = {}, input = null, inputName = 'in', output = 'out', collect = [] }) {
   const dir = path.join(work, name);
   fs.mkdirSync(dir, { recursive: true });
@@ -66,23 +97,16 @@ async function bothSides(name, { args, files = {}, input = null, inputName = 'in
     assert.strictEqual(nativeOutput, null, `${name}: a failed run left its output file`);
     nativeOutput = spawnSync(native, args.map((a) => (a === output ? '-' : a)), { cwd: dir, maxBuffer: 1 << 30 }).stdout;
   }
-  const wasmRun = await runVerbit(createVerbit, {
-    args, clock: nativeRun.second, cwd: dir,
-    files: { [words]: wordBytes, ...Object.fromEntries(Object.entries(files).map(([f, b]) => [path.join(dir, f), b])) },
-    input: input === null ? null : { path: inputName, bytes: input },
-    output: output ? { path: output } : null,
-    collect: collect.map((file) => path.join(dir, file)),
-  });
-  assert.strictEqual(wasmRun.abort, null);
-  assert.strictEqual(wasmRun.status, nativeRun.status, `${name}: exit status`);
-  assert.strictEqual(Buffer.from(wasmRun.messages).toString('latin1'), nativeRun.messages.toString('latin1'),
-                     `${name}: messages`);
-  const wasmOutput = Buffer.from(concatBytes(wasmRun.output));
+  const pageRun = runJob(verbit, pageJob(args, dir, input, nativeRun.second));
+  assert.strictEqual(pageRun.abort, null);
+  assert.strictEqual(pageRun.status, nativeRun.status, `${name}: exit status`);
+  assert.strictEqual(pageRun.messages, nativeRun.messages.toString('utf8'), `${name}: messages`);
+  const pageOutput = Buffer.from(joinBlocks(pageRun.output));
   assert.ok(nativeOutput !== null || !output, `${name}: native output`);
-  if (output) assert.ok(wasmOutput.equals(nativeOutput), `${name}: output bytes`);
+  if (output) assert.ok(pageOutput.equals(nativeOutput), `${name}: output bytes`);
+  // -W's list is the page's output.
   for (const file of collect) {
-    const got = wasmRun.files[path.join(dir, file)];
-    assert.ok(got !== null && Buffer.from(got).equals(fs.readFileSync(path.join(dir, file))), `${name}: ${file}`);
+    assert.ok(pageRun.status === 0 && pageOutput.equals(fs.readFileSync(path.join(dir, file))), `${name}: ${file}`);
   }
   return { status: nativeRun.status, messages: nativeRun.messages.toString('latin1'), output: nativeOutput,
            second: nativeRun.second };
@@ -115,12 +139,10 @@ for (const { name, data, options, files } of roundTrips) {
 test('the built-in dictionary is verbit\'s own word list', async () => {
   const data = randomBytes(1000, 8);
   const native = await bothSides('default-native', { args: ['-E', '-F', words, 'in', 'out'], input: data });
-  const wasm = await runVerbit(createVerbit, {
-    args: ['-E', 'in', 'out'], clock: native.second, input: { path: 'in', bytes: data }, output: { path: 'out' },
-  });
-  assert.strictEqual(wasm.status, 0);
+  const page = runJob(verbit, pageJob(['-E', 'in', 'out'], work, data, native.second));
+  assert.strictEqual(page.status, 0);
   // The same clock second: the decoy, and so the line breaks it moves, are the same too.
-  assert.ok(Buffer.from(concatBytes(wasm.output)).equals(native.output), 'the built-in list gives -F words\'s text');
+  assert.ok(Buffer.from(joinBlocks(page.output)).equals(native.output), 'the built-in list gives -F words\'s text');
 });
 
 // The page's own command lines for the built-in list, which name no dictionary.
@@ -192,16 +214,21 @@ test('-W writes the same word list, from a word list and from prose', async () =
   });
 });
 
+// The page gives the program only command lines it made itself, and files it has read: what can
+// fail is the dictionary.
 const failures = [
-  { name: 'a missing input file', args: ['-E', '-F', words, 'missing', 'out'], output: null },
-  { name: 'a missing dictionary', args: ['-E', '-F', 'nowhere', 'in', 'out'], input: allBytes },
-  { name: 'a missing option value', args: ['-E', 'in', 'out', '-L'], input: allBytes },
-  { name: 'too many file names', args: ['-E', '-F', words, 'in', 'out', 'third'], input: allBytes },
+  { name: 'an empty word list', args: ['-E', '-F', 'empty.txt', 'in', 'out'], files: { 'empty.txt': '' } },
+  { name: 'a word list of one word', args: ['-D', '-F', 'one.txt', 'in', 'out'], files: { 'one.txt': 'alone\n' } },
+  { name: 'a word list with an empty line', args: ['-E', '-F', 'gap.txt', 'in', 'out'],
+    files: { 'gap.txt': 'apple\n\nbanana\ncherry\n' } },
+  { name: 'a word list with an empty line, with -V', args: ['-E', '-F', 'gap.txt', '-V', 'in', 'out'],
+    files: { 'gap.txt': 'apple\n\nbanana\ncherry\n' } },
+  { name: 'prose with no words', args: ['-E', '-T', 'blank.txt', 'in', 'out'], files: { 'blank.txt': '... !\n' } },
 ];
 
-for (const { name, args, input = null, output = 'out' } of failures) {
+for (const { name, args, files } of failures) {
   test(`${name}: the same message and status`, async () => {
-    const run = await bothSides(name, { args, input, output });
+    const run = await bothSides(name, { args, files, input: allBytes });
     assert.strictEqual(run.status, 2);
   });
 }

@@ -1,0 +1,261 @@
+// The package's functions against the native program: the same text at the same clock second,
+// the same bytes back, the same messages; streams cut anywhere give what one call gives; errors
+// carry their facts; memory is freed whatever happens. VERBIT_JS_PACKAGE names the package's
+// folder (default build-js/package), VERBIT_NATIVE the program (default build/verbit).
+import { test } from 'node:test';
+import assert from 'node:assert';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { spawnSync } from 'node:child_process';
+import { fileURLToPath } from 'node:url';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const root = path.resolve(here, '../../..');
+const packageDir = path.resolve(process.env.VERBIT_JS_PACKAGE || path.join(root, 'build-js/package'));
+const native = path.resolve(process.env.VERBIT_NATIVE || path.join(root, 'build/verbit'));
+const verbit = await import(path.join(packageDir, 'verbit.js'));
+const { encode, encodeBytes, decode, Dictionary, Encoder, Decoder, EncoderStream, DecoderStream, VerbitError } = verbit;
+
+const words = path.join(root, 'data/words');
+const work = fs.mkdtempSync(path.join(os.tmpdir(), 'verbit-js-api-'));
+process.on('exit', () => fs.rmSync(work, { recursive: true, force: true }));
+
+function randomBytes(size, seed) {
+  const bytes = new Uint8Array(size);
+  let state = seed >>> 0;
+  for (let i = 0; i < size; i++) {
+    state = (Math.imul(state, 1664525) + 1013904223) >>> 0;
+    bytes[i] = state >>> 24;
+  }
+  return bytes;
+}
+
+const tail = (bytes) => Buffer.from(bytes).subarray(Buffer.from(bytes).indexOf(0x20));
+function nativeRun(args, input) {
+  const done = spawnSync(native, args, { input, maxBuffer: 1 << 30, cwd: work });
+  return { status: done.status, stdout: done.stdout, stderr: done.stderr.toString() };
+}
+
+function sleep(ms) { Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, ms); }
+
+// The native program reads the clock itself: start well inside a second and keep the run only if
+// it ended in the same second, so that the package can be given that second.
+function nativeAtSecond(args, input) {
+  for (;;) {
+    const into = Date.now() % 1000;
+    if (into < 50 || into > 600) {
+      sleep((1050 - into) % 1000);
+      continue;
+    }
+    const second = Math.floor(Date.now() / 1000);
+    const done = nativeRun(args, input);
+    if (Math.floor(Date.now() / 1000) === second) return { ...done, second };
+  }
+}
+
+const latin1 = Uint8Array.from([...'caf\xe9\nna\xefve\nthe\nof\nand\nto\nin\nis\n'].map((c) => c.charCodeAt(0)));
+fs.writeFileSync(path.join(work, 'latin1.txt'), latin1);
+const prose = fs.readFileSync(path.join(root, 'README.md'));
+fs.writeFileSync(path.join(work, 'prose.txt'), prose);
+
+const cases = [
+  { name: 'the built-in list', args: [], load: () => null, data: randomBytes(5000, 1) },
+  { name: '-F data/words', args: ['-F', words], load: () => new Dictionary(fs.readFileSync(words)), data: randomBytes(3000, 2) },
+  { name: '-T prose', args: ['-T', 'prose.txt'], load: () => new Dictionary(prose, { prose: true }), data: randomBytes(700, 3) },
+  { name: '-F a Latin-1 list', args: ['-F', 'latin1.txt'], load: () => new Dictionary(latin1), data: randomBytes(300, 4) },
+  { name: '-L 1', args: ['-L', '1'], load: () => null, data: randomBytes(200, 5), lineLength: 1 },
+  { name: 'empty data', args: [], load: () => null, data: new Uint8Array(0) },
+];
+
+for (const { name, args, load, data, lineLength } of cases) {
+  test(`${name}: the native program's text, and the data back from both`, () => {
+    const dictionary = load();
+    const made = nativeAtSecond(['-E', ...args], data);
+    assert.strictEqual(made.status, 0, made.stderr);
+    const text = encodeBytes(data, { dictionary, lineLength, clock: made.second });
+    assert.ok(Buffer.from(text).equals(made.stdout), 'the same text');
+    const decodeArgs = args.filter((a, i) => a !== '-L' && args[i - 1] !== '-L');
+    assert.ok(nativeRun(['-D', ...decodeArgs], text).stdout.equals(Buffer.from(data)), 'the program decodes the text');
+    assert.deepStrictEqual(decode(made.stdout, { dictionary }), data);
+    dictionary?.free();
+  });
+}
+
+test('the clock second picks the decoy, and nothing else', () => {
+  const data = randomBytes(400, 6);
+  const texts = [0, 1, 2 ** 32 + 1, new Date(1000)].map((clock) => encode(data, { clock }));
+  assert.strictEqual(texts[1], texts[2], 'the second is taken modulo 2^32');
+  assert.strictEqual(texts[1], texts[3], 'a Date is its second');
+  assert.strictEqual(tail(Buffer.from(texts[0])).toString(), tail(Buffer.from(texts[1])).toString());
+  for (const text of texts) assert.deepStrictEqual(decode(text), data);
+  assert.deepStrictEqual(decode(encode('typed text')), new TextEncoder().encode('typed text'));
+});
+
+test('streams cut into pieces of any size give the one call\'s text and data', async () => {
+  const data = randomBytes(3 << 20, 7);
+  const whole = encodeBytes(data, { clock: 99 });
+  for (const cut of [1 << 20, 65536, 4093]) {
+    const encoder = new Encoder({ clock: 99 });
+    const parts = [];
+    for (let at = 0; at < data.length; at += cut) parts.push(encoder.write(data.subarray(at, at + cut)));
+    parts.push(encoder.end());
+    assert.ok(Buffer.concat(parts).equals(Buffer.from(whole)), `encoded in pieces of ${cut}`);
+  }
+  const pieces = (bytes, cut) => new ReadableStream({
+    start(controller) {
+      for (let at = 0; at < bytes.length; at += cut) controller.enqueue(bytes.slice(at, at + cut));
+      controller.close();
+    },
+  });
+  const collect = async (stream) => {
+    const parts = [];
+    for await (const part of stream) {
+      assert.ok(part instanceof Uint8Array);
+      parts.push(part);
+    }
+    return Buffer.concat(parts);
+  };
+  const streamed = await collect(pieces(data, 77777).pipeThrough(new EncoderStream({ clock: 99 })));
+  assert.ok(streamed.equals(Buffer.from(whole)));
+  const back = await collect(pieces(whole, 333).pipeThrough(new DecoderStream()));
+  assert.ok(back.equals(Buffer.from(data)));
+});
+
+test('an unknown word: the program\'s message, the word, its line and its number', async () => {
+  const text = Buffer.from(encode(randomBytes(2000, 8), { clock: 5 }));
+  const middle = text.indexOf(0x0a, text.length / 2) + 1;
+  const broken = Buffer.concat([text.subarray(0, middle), Buffer.from('Xyzzy\u00A0qq '), text.subarray(middle)]);
+  const line = broken.subarray(0, middle).toString().split('\n').length;
+  const position = broken.subarray(0, middle).toString().split(/[ .?!"`;:,()[\]{}\n\r]+/).filter(Boolean).length;
+  const expected = nativeRun(['-D'], broken);
+  assert.strictEqual(expected.status, 2);
+  for (const call of [() => decode(broken), () => { const d = new Decoder(); d.write(broken); d.end(); }]) {
+    assert.throws(call, (e) => {
+      assert.ok(e instanceof VerbitError && e instanceof Error);
+      assert.deepStrictEqual([e.code, e.word, e.line, e.position], ['WORD_NOT_FOUND', 'Xyzzy\u00A0qq', line, position]);
+      assert.deepStrictEqual(e.wordBytes, new TextEncoder().encode('Xyzzy\u00A0qq'));
+      assert.strictEqual(`${e.message}\n`, expected.stderr);
+      assert.strictEqual(e.partial, null);
+      return true;
+    });
+  }
+  // keepPartial: the bytes before the word, as the program writes them on standard output.
+  assert.throws(() => decode(broken, { keepPartial: true }), (e) => {
+    assert.ok(Buffer.from(e.partial).equals(expected.stdout));
+    return e.partial.length > 0;
+  });
+  const stream = new Blob([broken]).stream().pipeThrough(new DecoderStream());
+  await assert.rejects(async () => { for await (const part of stream) void part; },
+                       (e) => e.code === 'WORD_NOT_FOUND' && `${e.message}\n` === expected.stderr);
+});
+
+test('a damaged text, repairs off, and a text with no words', () => {
+  const text = encode(randomBytes(500, 9), { clock: 5 });
+  const cut = text.slice(0, text.lastIndexOf(' ', text.length / 2));
+  fs.writeFileSync(path.join(work, 'cover.txt'), cut);
+  const expected = nativeRun(['-D', 'cover.txt']);
+  assert.strictEqual(expected.status, 2);
+  assert.throws(() => decode(cut, { inputName: 'cover.txt' }), (e) => e.code === 'DAMAGED' && `${e.message}\n` === expected.stderr);
+  const curly = text.replace(/ /g, '\u00A0');
+  assert.deepStrictEqual(decode(curly), randomBytes(500, 9), 'no-break spaces are read as spaces');
+  assert.throws(() => decode(curly, { repairs: false }), (e) => e.code === 'WORD_NOT_FOUND');
+  assert.throws(() => decode(''), (e) => e.code === 'DAMAGED' && `${e.message}\n` === nativeRun(['-D'], '').stderr);
+});
+
+test('-V: the program\'s statistics and counts, through onMessage', () => {
+  const data = randomBytes(1000, 10);
+  const lines = [];
+  const dictionary = new Dictionary(fs.readFileSync(words), { name: words, use: 'encode', verbose: true, onMessage: (t) => lines.push(t) });
+  const expected = nativeAtSecond(['-E', '-V', '-F', words], data);
+  const text = encodeBytes(data, { dictionary, verbose: true, onMessage: (t) => lines.push(t), clock: expected.second });
+  dictionary.free();
+  assert.ok(lines.every((line) => line.endsWith('\n')));
+  assert.strictEqual(lines.join(''), expected.stderr);
+  assert.ok(Buffer.from(text).equals(expected.stdout));
+});
+
+function nativeList(args) {
+  const list = path.join(work, 'list.txt');
+  fs.rmSync(list, { force: true });
+  assert.strictEqual(nativeRun([...args, '-W', list]).status, 0);
+  return fs.readFileSync(list);
+}
+
+test('dictionaries: counts, -W, errors with the program\'s messages', () => {
+  const builtin = Dictionary.builtin();
+  const list = new Dictionary(fs.readFileSync(words), { name: 'words' });
+  assert.deepStrictEqual([builtin.wordCount, builtin.bitsPerWord], [list.wordCount, list.bitsPerWord]);
+  assert.ok(Buffer.from(builtin.writeList()).equals(nativeList([])), 'verbit\'s own list');
+  const fromProse = new Dictionary(prose, { prose: true });
+  assert.ok(Buffer.from(fromProse.writeList()).equals(nativeList(['-T', 'prose.txt'])), 'the list of the prose');
+  for (const d of [builtin, list, fromProse]) d.free();
+  fs.writeFileSync(path.join(work, 'one.txt'), 'alone\n');
+  assert.throws(() => decode('Alone alone.', { dictionary: new Dictionary('alone\n', { name: 'one.txt' }) }), (e) =>
+    e.code === 'DICTIONARY' && `${e.message}\n` === nativeRun(['-D', '-F', 'one.txt'], 'Alone alone.').stderr);
+  fs.writeFileSync(path.join(work, 'gap.txt'), 'apple\n\nbanana\ncherry\n');
+  const gap = new Dictionary('apple\n\nbanana\ncherry\n', { name: 'gap.txt' });
+  const refused = nativeRun(['-E', '-F', 'gap.txt'], 'x');
+  assert.strictEqual(refused.status, 2);
+  assert.throws(() => encode('x', { dictionary: gap }), (e) => e.code === 'DICTIONARY' && `${e.message}\n` === refused.stderr);
+});
+
+test('a Latin-1 list: encodeBytes and decode keep every byte; encode says NOT_UTF8', () => {
+  const dictionary = new Dictionary(latin1, { name: 'latin1.txt' });
+  const data = randomBytes(100, 11);
+  const text = encodeBytes(data, { dictionary, clock: 0 });
+  assert.ok(text.includes(0xe9) || text.includes(0xef));
+  assert.deepStrictEqual(decode(text, { dictionary }), data);
+  assert.throws(() => encode(data, { dictionary, clock: 0 }), (e) => e instanceof VerbitError && e.code === 'NOT_UTF8');
+  dictionary.free();
+});
+
+test('bad arguments are refused, and a freed dictionary is not used', () => {
+  assert.throws(() => encode(42), TypeError);
+  assert.throws(() => encode('x', { lineLength: 1.5 }), TypeError);
+  for (const lineLength of [0, 4097, 2 ** 40]) assert.throws(() => encode('x', { lineLength }), (e) => e.code === 'USAGE');
+  assert.throws(() => encode('x', { dictionary: {} }), TypeError);
+  const dictionary = Dictionary.builtin();
+  const encoder = new Encoder({ dictionary, clock: 0 });
+  dictionary.free();
+  assert.throws(() => dictionary.wordCount, (e) => e.code === 'USAGE');
+  // The encoder keeps the dictionary it was made with until it ends.
+  const text = Buffer.concat([encoder.write('still works'), encoder.end()]);
+  assert.strictEqual(new TextDecoder().decode(decode(text)), 'still works');
+  assert.throws(() => encoder.write('x'), (e) => e.code === 'USAGE');
+  // A typed array is taken as its bytes.
+  const pair = new Uint16Array([0x6968]);
+  assert.deepStrictEqual(encodeBytes(pair, { clock: 0 }), encodeBytes(new Uint8Array(pair.buffer), { clock: 0 }));
+});
+
+test('memory stays flat over many runs and streams', () => {
+  const data = randomBytes(1 << 16, 12);
+  // WebAssembly memory counts as external memory.
+  const heap = () => process.memoryUsage().external;
+  const text = encode(data, { clock: 0 });
+  for (let i = 0; i < 30; i++) decode(text);
+  const before = heap();
+  for (let i = 0; i < 200; i++) {
+    decode(encode(data, { clock: i }));
+    new Encoder().free();
+    const d = new Decoder();
+    d.write(text.slice(0, 100));
+    d.free();
+    try { decode('Cold xyzzyqq hello.'); } catch (e) { void e; }
+  }
+  // The WebAssembly memory would grow by many megabytes if any run leaked its buffers.
+  assert.ok(heap() - before < 8 << 20, `${heap() - before} more bytes`);
+});
+
+test('an onMessage that throws fails the call with its exception, and leaves the library sound', () => {
+  const boom = new Error('listener failed');
+  const throwing = { verbose: true, onMessage: () => { throw boom; } };
+  assert.throws(() => Dictionary.builtin(throwing), (e) => e === boom);
+  assert.throws(() => encode('data', { ...throwing, clock: 0 }), (e) => e === boom);
+  const encoder = new Encoder({ ...throwing, clock: 0 });
+  encoder.write('data');
+  assert.throws(() => encoder.end(), (e) => e === boom);
+  assert.throws(() => encoder.write('more'), (e) => e.code === 'USAGE', 'the run has ended');
+  assert.throws(() => encode('x', { onMessage: 'not a function' }), TypeError);
+  assert.deepStrictEqual(decode(encode('still sound', { clock: 0 })), new TextEncoder().encode('still sound'));
+});

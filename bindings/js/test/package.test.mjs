@@ -1,0 +1,133 @@
+// The npm package as its users get it: the tarball npm pack made, installed with no network into a
+// scratch project, holding only its files, its version the program's; every example of its
+// README and the JavaScript example of verbit's README run there as printed and print what they
+// say; its types check with tsc. VERBIT_JS_TARBALL names the tarball (default
+// build-js/verbit-VERSION.tgz).
+import { test, before, after } from 'node:test';
+import assert from 'node:assert';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { spawnSync } from 'node:child_process';
+import { fileURLToPath } from 'node:url';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const root = path.resolve(here, '../../..');
+const version = /^project\(verbit VERSION ([0-9.]+)/m.exec(fs.readFileSync(path.join(root, 'CMakeLists.txt'), 'utf8'))[1];
+const tarball = path.resolve(process.env.VERBIT_JS_TARBALL || path.join(root, `build-js/verbit-${version}.tgz`));
+const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'verbit-js-package-'));
+const installed = path.join(scratch, 'node_modules/verbit');
+
+function run(command, args, options = {}) {
+  const done = spawnSync(command, args, { cwd: scratch, encoding: 'utf8', ...options });
+  assert.strictEqual(done.error, undefined, `${command}: ${done.error}`);
+  return done;
+}
+
+before(() => {
+  fs.writeFileSync(path.join(scratch, 'package.json'),
+                   JSON.stringify({ name: 'scratch', private: true, type: 'module' }, null, 2));
+  // A cache of its own, empty, and --offline: the install can only take the tarball.
+  const done = run('npm', ['install', '--offline', '--no-audit', '--no-fund', '--cache', path.join(scratch, 'cache'), tarball]);
+  assert.strictEqual(done.status, 0, done.stderr);
+});
+
+after(() => fs.rmSync(scratch, { recursive: true, force: true }));
+
+test('the installed package holds its files, the program\'s version, the licence and no dependencies', () => {
+  const manifest = JSON.parse(fs.readFileSync(path.join(installed, 'package.json'), 'utf8'));
+  assert.strictEqual(manifest.name, 'verbit');
+  assert.strictEqual(manifest.version, version);
+  assert.strictEqual(manifest.type, 'module');
+  assert.strictEqual(manifest.license, 'MIT');
+  assert.deepStrictEqual(manifest.exports['.'], { types: './index.d.ts', default: './verbit.js' });
+  for (const field of ['dependencies', 'peerDependencies', 'optionalDependencies']) assert.strictEqual(manifest[field], undefined);
+  assert.deepStrictEqual(fs.readdirSync(installed).sort(),
+                         ['LICENSE', 'README.md', 'index.d.ts', 'package.json', 'verbit-wasm.js', 'verbit.js']);
+  assert.ok(fs.readFileSync(path.join(installed, 'LICENSE'), 'utf8').startsWith('MIT License'));
+  const lock = JSON.parse(fs.readFileSync(path.join(scratch, 'package-lock.json'), 'utf8'));
+  assert.deepStrictEqual(Object.keys(lock.packages).sort(), ['', 'node_modules/verbit']);
+});
+
+test('the package reports the program\'s version', () => {
+  const done = run(process.execPath, ['--input-type=module', '-e', "import { version } from 'verbit'; console.log(version);"]);
+  assert.strictEqual(withoutNodeWarnings(done.stderr), '');
+  assert.strictEqual(done.stdout, `${version}\n`);
+});
+
+// Node 18 warns of its experimental web streams; nothing else may come on standard error.
+const withoutNodeWarnings = (text) => text.replace(/^.*(ExperimentalWarning|--trace-warnings).*\n/gm, '');
+
+// Each ```js block, and the ```text block right after it when there is one: what it prints.
+function examples(markdown) {
+  const found = [];
+  const block = /```js\n([\s\S]*?)```\n(?:(?:\n[^`\n][^\n]*\n)*\n```text\n([\s\S]*?)```)?/g;
+  for (const match of markdown.matchAll(block)) found.push({ code: match[1], output: match[2] ?? null });
+  return found;
+}
+
+const readme = fs.readFileSync(path.join(here, '..', 'README.md'), 'utf8');
+for (const [i, example] of examples(readme).entries()) {
+  test(`bindings/js/README.md example ${i + 1} runs as printed`, () => {
+    const file = path.join(scratch, `example-${i + 1}.mjs`);
+    fs.writeFileSync(file, example.code);
+    const done = run(process.execPath, [file]);
+    assert.strictEqual(done.status, 0, done.stderr);
+    assert.strictEqual(withoutNodeWarnings(done.stderr), '');
+    if (example.output !== null) assert.strictEqual(done.stdout, example.output);
+  });
+}
+
+test('the stream example gives back the very bytes', () => {
+  assert.ok(fs.readFileSync(path.join(scratch, 'back.bin')).equals(fs.readFileSync(path.join(scratch, 'data.bin'))));
+});
+
+// The "### JavaScript" subsection of verbit's own README.
+test('README.md: the JavaScript example runs as printed', () => {
+  const top = fs.readFileSync(path.join(root, 'README.md'), 'utf8');
+  const section = /^### JavaScript\n([\s\S]*?)(?=^#{1,3} )/m.exec(top);
+  assert.ok(section, 'README.md has a "### JavaScript" subsection');
+  const found = examples(section[1]);
+  assert.ok(found.length >= 1, 'with an example');
+  assert.strictEqual(found[0].code.trimEnd().split('\n').length, 5, 'of five lines');
+  const file = path.join(scratch, 'readme.mjs');
+  fs.writeFileSync(file, found[0].code);
+  const done = run(process.execPath, [file]);
+  assert.strictEqual(done.status, 0, done.stderr);
+  if (found[0].output !== null) assert.strictEqual(done.stdout, found[0].output);
+});
+
+const tsc = spawnSync('tsc', ['--version'], { encoding: 'utf8' });
+test('the declarations check with tsc, as a user\'s TypeScript uses them', { skip: tsc.status !== 0 && 'no tsc' }, () => {
+  fs.writeFileSync(path.join(scratch, 'use.ts'), `
+import { encode, encodeBytes, decode, Dictionary, Encoder, DecoderStream, EncoderStream, VerbitError, version, ready,
+         escapeName } from 'verbit';
+await ready;
+const text: string = encode(new Uint8Array([1, 2, 3]), { lineLength: 40, clock: new Date(0) });
+const bytes: Uint8Array = encodeBytes('x', { clock: 0, verbose: true, onMessage: (line: string) => void line });
+const data: Uint8Array = decode(text, { repairs: false, keepPartial: true });
+const dictionary = new Dictionary(bytes, { prose: true, name: 'p.txt', use: 'decode' });
+const count: number = dictionary.wordCount + dictionary.bitsPerWord + Dictionary.builtin().wordCount;
+const list: Uint8Array = dictionary.writeList('out.txt');
+const encoder = new Encoder({ dictionary });
+const parts: Uint8Array[] = [encoder.write(data), encoder.end()];
+const stream: TransformStream<Uint8Array | string | ArrayBuffer | ArrayBufferView, Uint8Array> = new EncoderStream();
+const back: ReadableStream<Uint8Array> = stream.readable.pipeThrough(new DecoderStream({ dictionary: null }));
+try { decode('x'); } catch (e) {
+  if (e instanceof VerbitError) {
+    const facts: [string, string | null, number, number, Uint8Array | null] = [e.code, e.word, e.line, e.position, e.partial];
+    void facts;
+  }
+}
+// @ts-expect-error a line length is a number
+encode('x', { lineLength: '65' });
+void [count, list, parts, back, version.length, escapeName('a')];
+`);
+  fs.writeFileSync(path.join(scratch, 'tsconfig.json'), JSON.stringify({
+    compilerOptions: { strict: true, noEmit: true, target: 'es2022', module: 'nodenext', moduleResolution: 'nodenext',
+                       lib: ['es2022', 'dom'], types: [] },
+    files: ['use.ts'],
+  }));
+  const done = run('tsc', ['-p', 'tsconfig.json']);
+  assert.strictEqual(done.status, 0, done.stdout + done.stderr);
+});

@@ -1,0 +1,592 @@
+// verbit.js: the npm package's interface (encode and decode whole buffers, dictionaries, streaming
+// encoders and decoders, errors) over the library's C interface, compiled to WebAssembly.
+import createVerbitWasm, { wasmBase64 } from './verbit-wasm.js';
+
+const kStatusNames = ['OK', 'USAGE', 'MEMORY', 'READ', 'WRITE', 'DICTIONARY', 'WORD_NOT_FOUND', 'DAMAGED'];
+const kProse = 1;
+const kEncodeOnly = 2;
+const kDecodeOnly = 4;
+// Bytes handed to the library, and taken from it, at a time: the memory of a stream stays this
+// size whatever the size of its chunks.
+const kWindow = 1 << 20;
+
+// The WebAssembly module travels inside this package as base64 (see README.md: one file works
+// unchanged in Node, in browsers, in workers and under a policy that forbids fetching).
+function fromBase64(text) {
+  if (typeof Buffer === 'function') return new Uint8Array(Buffer.from(text, 'base64'));
+  const values = new Uint8Array(128);
+  const alphabet = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/';
+  for (let i = 0; i < alphabet.length; i++) values[alphabet.charCodeAt(i)] = i;
+  let end = text.length;
+  while (end > 0 && text[end - 1] === '=') end--;
+  const bytes = new Uint8Array(Math.floor((end * 3) / 4));
+  let at = 0;
+  for (let i = 0; i < end; i += 4) {
+    const n = (values[text.charCodeAt(i)] << 18) | (values[text.charCodeAt(i + 1)] << 12) |
+              (values[text.charCodeAt(i + 2)] << 6) | values[text.charCodeAt(i + 3)];
+    bytes[at++] = n >> 16;
+    if (at < bytes.length) bytes[at++] = (n >> 8) & 255;
+    if (at < bytes.length) bytes[at++] = n & 255;
+  }
+  return bytes;
+}
+
+// Who listens to the library's messages and written bytes, by the number handed to it as context.
+// A listener that throws must not unwind through the library's frames: its first exception is
+// kept, and thrown when the library's call has returned.
+const listeners = new Map();
+let nextListener = 1;
+
+function addListener(hear) {
+  if (hear === undefined || hear === null) return 0;
+  if (typeof hear !== 'function') throw new TypeError('verbit: onMessage must be a function');
+  const id = nextListener++;
+  listeners.set(id, { hear, error: null });
+  return id;
+}
+
+// Throws what the listener threw since the last look.
+function checkListener(id) {
+  const listener = listeners.get(id);
+  if (!listener || listener.error === null) return;
+  const { error } = listener;
+  listener.error = null;
+  throw error;
+}
+
+function withListener(hear, body) {
+  const id = addListener(hear);
+  try {
+    const result = body(id);
+    checkListener(id);
+    return result;
+  } finally {
+    listeners.delete(id);
+  }
+}
+
+function tell(context, value) {
+  const listener = listeners.get(context);
+  if (!listener || listener.error !== null) return;
+  try {
+    listener.hear(value());
+  } catch (e) {
+    listener.error = e;
+  }
+}
+
+// The instance, or the reason it could not be made (a policy that forbids compiling WebAssembly).
+let failInstantiation;
+const instantiationFailed = new Promise((resolve, reject) => { failInstantiation = reject; });
+const wasm = await Promise.race([instantiationFailed, createVerbitWasm({
+  instantiateWasm(imports, receive) {
+    WebAssembly.instantiate(fromBase64(wasmBase64), imports)
+      .then((made) => receive(made.instance, made.module), failInstantiation);
+    return {};
+  },
+  verbitMessage(context, text) { tell(context, () => cString(text)); },
+  verbitWrite(context, bytes, size) {
+    tell(context, () => wasm.HEAPU8.slice(bytes, bytes + size));
+    return 0;
+  },
+})]);
+
+/** Resolved once the WebAssembly module is ready; the module waits for it itself, so every
+ * function may be called as soon as the import is done. */
+export const ready = Promise.resolve();
+
+const utf8 = new TextDecoder();
+const strictUtf8 = new TextDecoder('utf-8', { fatal: true, ignoreBOM: true });
+const utf8Encoder = new TextEncoder();
+
+function cBytes(at) {
+  if (at === 0) return null;
+  const heap = wasm.HEAPU8;
+  let end = at;
+  while (heap[end] !== 0) end++;
+  return heap.slice(at, end);
+}
+
+function cString(at) {
+  const bytes = cBytes(at);
+  return bytes === null ? null : utf8.decode(bytes);
+}
+
+// Memory of the WebAssembly module, freed by free() whatever the body does.
+function withMemory(size, body) {
+  const at = wasm._malloc(Math.max(size, 1));
+  if (at === 0) throw memoryError();
+  try {
+    return body(at);
+  } finally {
+    wasm._free(at);
+  }
+}
+
+function withBytes(bytes, body) {
+  return withMemory(bytes.length + 1, (at) => {
+    wasm.HEAPU8.set(bytes, at);
+    wasm.HEAPU8[at + bytes.length] = 0;
+    return body(at, bytes.length);
+  });
+}
+
+function withString(text, body) {
+  if (text === null || text === undefined) return body(0);
+  return withBytes(utf8Encoder.encode(String(text)), (at) => body(at));
+}
+
+function withStrings(texts, body, taken = []) {
+  if (texts.length === 0) return body(...taken);
+  return withString(texts[0], (at) => withStrings(texts.slice(1), body, [...taken, at]));
+}
+
+/** A failure of verbit: its message is the command line's, word for word, without the final line
+ * break; the facts in it are properties. */
+export class VerbitError extends Error {
+  constructor(code, message, facts = {}) {
+    super(message);
+    this.name = 'VerbitError';
+    this.code = code;
+    this.word = facts.word ?? null;
+    this.wordBytes = facts.wordBytes ?? null;
+    this.line = facts.line ?? 0;
+    this.position = facts.position ?? 0;
+    this.system = facts.system ?? 0;
+    this.partial = facts.partial ?? null;
+  }
+}
+
+function memoryError() {
+  return new VerbitError('MEMORY', 'Cannot allocate memory.');
+}
+
+// The facts of a verbit_error, which stays the caller's to free.
+function errorOf(error, partial = null) {
+  const code = kStatusNames[wasm._verbit_error_code(error)] || 'USAGE';
+  const facts = { partial, system: wasm._verbit_error_system(error) };
+  if (code === 'WORD_NOT_FOUND') {
+    const size = wasm._malloc(4);
+    const word = wasm._verbit_error_word(error, size);
+    if (word !== 0) {
+      facts.wordBytes = wasm.HEAPU8.slice(word, word + wasm.HEAPU32[size >> 2]);
+      facts.word = utf8.decode(facts.wordBytes);
+    }
+    wasm._free(size);
+    facts.line = wasm._verbit_js_error_line(error);
+    facts.position = wasm._verbit_js_error_word_number(error);
+  }
+  // Without its final line break, as messages of errors go; the command line prints it with one.
+  return new VerbitError(code, (cString(wasm._verbit_error_message(error)) || '').replace(/\n$/, ''), facts);
+}
+
+// Calls a function of the library that may hand out a verbit_error through its last argument,
+// and throws that error, freed, when the call fails.
+function callWithError(call) {
+  return withMemory(4, (slot) => {
+    wasm.HEAPU32[slot >> 2] = 0;
+    const status = call(slot);
+    const error = wasm.HEAPU32[slot >> 2];
+    if (status === 0) {
+      if (error !== 0) wasm._verbit_error_free(error);
+      return;
+    }
+    if (error === 0) throw status === 2 ? memoryError() : new VerbitError(kStatusNames[status] || 'USAGE', '');
+    const made = errorOf(error);
+    wasm._verbit_error_free(error);
+    throw made;
+  });
+}
+
+function toBytes(data, what) {
+  if (typeof data === 'string') return utf8Encoder.encode(data);
+  if (data instanceof Uint8Array) return data;
+  if (data instanceof ArrayBuffer) return new Uint8Array(data);
+  if (ArrayBuffer.isView(data)) return new Uint8Array(data.buffer, data.byteOffset, data.byteLength);
+  throw new TypeError(`verbit: ${what} must be a Uint8Array, an ArrayBuffer, a typed array or a string`);
+}
+
+function checkInteger(value, what) {
+  if (!Number.isInteger(value)) throw new TypeError(`verbit: ${what} must be a whole number`);
+  return value;
+}
+
+// Any whole second, taken modulo 2^32 as the command line takes the clock; -1 asks for the current.
+function clockSeconds(clock) {
+  if (clock === undefined || clock === null) return -1;
+  const seconds = clock instanceof Date ? Math.floor(clock.getTime() / 1000) : checkInteger(clock, 'clock');
+  return ((seconds % 2 ** 32) + 2 ** 32) % 2 ** 32;
+}
+
+// A verbit_options in WebAssembly memory for the body, with the message listener in place.
+function withOptions(options, body) {
+  const lineLength = options.lineLength === undefined ? 65 : checkInteger(options.lineLength, 'lineLength');
+  const inRange = lineLength >= -0x80000000 && lineLength <= 0x7fffffff ? lineLength : 0;
+  return withListener(options.onMessage, (listener) => withStrings([options.inputName, options.outputName],
+    (inputName, outputName) => {
+      const at = wasm._verbit_js_options(inRange, clockSeconds(options.clock), options.repairs === false ? 0 : 1,
+        options.keepPartial ? 1 : 0, options.verbose ? 1 : 0, listener, inputName, outputName);
+      if (at === 0) throw memoryError();
+      try {
+        return body(at);
+      } finally {
+        wasm._free(at);
+      }
+    }));
+}
+
+const dictionaries = new FinalizationRegistry((handle) => wasm._verbit_dictionary_free(handle));
+// For encoders and decoders, which hold their dictionary for as long as they run: gives its handle
+// (0 for verbit's own list) and release(), which frees it if it was freed meanwhile.
+let holdDictionary;
+
+/** A dictionary: verbit's own word list, a word list (one word per line) or prose. Loaded once,
+ * it serves any number of encodes and decodes. */
+export class Dictionary {
+  #handle = 0;
+  #users = 0;
+  #freed = false;
+
+  /** bytes: a word list, or prose with { prose: true }; without bytes, verbit's own list. */
+  constructor(bytes = null, options = {}) {
+    const flags = (options.prose ? kProse : 0) |
+                  (options.use === 'encode' ? kEncodeOnly : options.use === 'decode' ? kDecodeOnly : 0);
+    const handle = withMemory(4, (slot) => {
+      withOptions(options, (opts) => callWithError((error) => {
+        if (bytes === null || bytes === undefined) return wasm._verbit_dictionary_builtin(flags, opts, slot, error);
+        const data = toBytes(bytes, 'the dictionary');
+        return withString(options.name ?? '<bytes>', (name) => withBytes(data,
+          (at, size) => wasm._verbit_dictionary_load_memory(at, size, name, flags, opts, slot, error)));
+      }));
+      return wasm.HEAPU32[slot >> 2];
+    });
+    this.#handle = handle;
+    dictionaries.register(this, handle, this);
+  }
+
+  static builtin(options = {}) { return new Dictionary(null, options); }
+  static fromBytes(bytes, options = {}) { return new Dictionary(bytes, options); }
+
+  #live() {
+    if (this.#freed) throw new VerbitError('USAGE', 'verbit: the dictionary was freed.');
+    return this.#handle;
+  }
+
+  /** The number of words a frame chooses from. */
+  get wordCount() { return wasm._verbit_dictionary_word_count(this.#live()); }
+  /** The data bits each word after the decoy carries. */
+  get bitsPerWord() { return wasm._verbit_dictionary_bits_per_word(this.#live()); }
+
+  /** The dictionary as a word list (the command line's -W); name names it in messages. */
+  writeList(name = '<bytes>') {
+    const handle = this.#live();
+    const parts = [];
+    withListener((bytes) => parts.push(bytes), (listener) => withString(name,
+      (at) => callWithError((error) => wasm._verbit_js_write_list(handle, listener, at, error))));
+    return concatBytes(parts);
+  }
+
+  /** Frees the dictionary now (else the garbage collector does); streams that use it keep it
+   * until they end. */
+  free() {
+    if (this.#freed) return;
+    this.#freed = true;
+    dictionaries.unregister(this);
+    if (this.#users === 0) wasm._verbit_dictionary_free(this.#handle);
+  }
+
+  static {
+    holdDictionary = (dictionary) => {
+      if (dictionary === undefined || dictionary === null) return { handle: 0, release() {} };
+      if (!(dictionary instanceof Dictionary)) throw new TypeError('verbit: dictionary must be a Dictionary');
+      const handle = dictionary.#live();
+      dictionary.#users++;
+      let held = true;
+      return {
+        handle,
+        release() {
+          if (!held) return;
+          held = false;
+          if (--dictionary.#users === 0 && dictionary.#freed) wasm._verbit_dictionary_free(handle);
+        },
+      };
+    };
+  }
+}
+
+function concatBytes(parts) {
+  if (parts.length === 1) return parts[0];
+  let size = 0;
+  for (const part of parts) size += part.length;
+  const all = new Uint8Array(size);
+  let at = 0;
+  for (const part of parts) {
+    all.set(part, at);
+    at += part.length;
+  }
+  return all;
+}
+
+function textOf(bytes) {
+  try {
+    return strictUtf8.decode(bytes);
+  } catch (e) {
+    throw new VerbitError('NOT_UTF8', 'verbit: the cover text is not UTF-8 (its dictionary is not): take it ' +
+                          'as bytes with encodeBytes.');
+  }
+}
+
+// One call of verbit_encode or verbit_decode; the result is the library's, copied out and freed.
+function wholeBuffer(call, options, input, partialWanted) {
+  const dictionary = holdDictionary(options.dictionary);
+  try {
+    return withOptions(options, (opts) => withBytes(input, (at, size) => withMemory(8, (slots) => {
+      wasm.HEAPU32[slots >> 2] = 0;
+      const out = () => wasm.HEAPU32[slots >> 2];
+      const take = () => (out() === 0 ? null : wasm.HEAPU8.slice(out(), out() + wasm.HEAPU32[(slots >> 2) + 1]));
+      try {
+        let result = null;
+        let partial = null;
+        try {
+          callWithError((error) => call(dictionary.handle, opts, at, size, slots, slots + 4, error));
+          result = take();
+        } catch (e) {
+          if (partialWanted && e instanceof VerbitError) {
+            partial = take();
+            e.partial = partial || new Uint8Array(0);
+          }
+          throw e;
+        }
+        return result || new Uint8Array(0);
+      } finally {
+        if (out() !== 0) wasm._verbit_free(out());
+      }
+    })));
+  } finally {
+    dictionary.release();
+  }
+}
+
+/** The cover text of the data, as bytes (a word list that is not UTF-8 makes texts that are not). */
+export function encodeBytes(data, options = {}) {
+  return wholeBuffer(wasm._verbit_encode, options, toBytes(data, 'the data'), false);
+}
+
+/** The cover text of the data, as a string. */
+export function encode(data, options = {}) {
+  return textOf(encodeBytes(data, options));
+}
+
+/** The data of a cover text (a string, taken as UTF-8, or its bytes). */
+export function decode(text, options = {}) {
+  return wholeBuffer(wasm._verbit_decode, options, toBytes(text, 'the text'), options.keepPartial);
+}
+
+// What the two directions of streaming differ in: the library's functions for each.
+const kEncoding = {
+  make: (...a) => wasm._verbit_encoder_new(...a), feed: (...a) => wasm._verbit_encoder_feed(...a),
+  finish: (h) => wasm._verbit_encoder_finish(h), pending: (h) => wasm._verbit_encoder_pending(h),
+  take: (...a) => wasm._verbit_encoder_take(...a), error: (h) => wasm._verbit_encoder_error(h),
+  free: (h) => wasm._verbit_encoder_free(h),
+};
+const kDecoding = {
+  make: (...a) => wasm._verbit_decoder_new(...a), feed: (...a) => wasm._verbit_decoder_feed(...a),
+  finish: (h) => wasm._verbit_decoder_finish(h), pending: (h) => wasm._verbit_decoder_pending(h),
+  take: (...a) => wasm._verbit_decoder_take(...a), error: (h) => wasm._verbit_decoder_error(h),
+  free: (h) => wasm._verbit_decoder_free(h),
+};
+
+// The library's memory of a run, freed when the run ends or, failing that, when its object goes.
+const runs = new FinalizationRegistry((state) => state.close());
+
+// One streaming run: data in pieces of any size, output as it is done. After end() or a failure
+// its memory is freed; a failure is thrown as a VerbitError.
+class Run {
+  #state;
+
+  constructor(kind, options) {
+    const dictionary = holdDictionary(options.dictionary);
+    const onMessage = options.onMessage;
+    // The message listener stays for the run's life: the library reports counts as it goes.
+    const listener = addListener(onMessage);
+    const state = {
+      kind, dictionary, listener, handle: 0, options: 0, names: [], window: 0, keepPartial: !!options.keepPartial,
+      close() {
+        if (this.handle !== 0) kind.free(this.handle);
+        if (this.options !== 0) wasm._free(this.options);
+        for (const at of this.names) wasm._free(at);
+        if (this.window !== 0) wasm._free(this.window);
+        this.handle = this.options = this.window = 0;
+        this.names = [];
+        if (this.listener !== 0) listeners.delete(this.listener);
+        this.listener = 0;
+        dictionary.release();
+      },
+    };
+    try {
+      // The options, and the names in them, live as long as the run: the library keeps pointers.
+      const keep = (text) => {
+        if (text === null || text === undefined) return 0;
+        const bytes = utf8Encoder.encode(String(text));
+        const at = wasm._malloc(bytes.length + 1);
+        if (at === 0) throw memoryError();
+        state.names.push(at);
+        wasm.HEAPU8.set(bytes, at);
+        wasm.HEAPU8[at + bytes.length] = 0;
+        return at;
+      };
+      const lineLength = options.lineLength === undefined ? 65 : checkInteger(options.lineLength, 'lineLength');
+      const inputName = keep(options.inputName);
+      const outputName = keep(options.outputName);
+      state.options = wasm._verbit_js_options(lineLength >= -0x80000000 && lineLength <= 0x7fffffff ? lineLength : 0,
+        clockSeconds(options.clock), options.repairs === false ? 0 : 1, state.keepPartial ? 1 : 0,
+        options.verbose ? 1 : 0, listener, inputName, outputName);
+      state.window = wasm._malloc(kWindow);
+      if (state.options === 0 || state.window === 0) throw memoryError();
+      state.handle = withMemory(4, (slot) => {
+        callWithError((error) => kind.make(dictionary.handle, state.options, 0, 0, slot, error));
+        return wasm.HEAPU32[slot >> 2];
+      });
+      checkListener(listener);
+    } catch (e) {
+      state.close();
+      throw e;
+    }
+    this.#state = state;
+    runs.register(this, state, this);
+  }
+
+  // Moves the output waiting in the library into parts, as one block copied once.
+  #drain(parts) {
+    const { kind, handle, window } = this.#state;
+    const size = kind.pending(handle);
+    if (size === 0) return;
+    const out = new Uint8Array(size);
+    let at = 0;
+    while (at < size) {
+      const got = kind.take(handle, window, Math.min(kWindow, size - at));
+      if (got === 0) break;
+      out.set(wasm.HEAPU8.subarray(window, window + got), at);
+      at += got;
+    }
+    parts.push(at === size ? out : out.subarray(0, at));
+  }
+
+  #fail(parts, status) {
+    const state = this.#state;
+    const error = state.kind.error(state.handle);
+    const failure = error !== 0 ? errorOf(error) : new VerbitError(kStatusNames[status] || 'USAGE', '');
+    if (state.keepPartial) {
+      this.#drain(parts);
+      failure.partial = concatBytes(parts.length ? parts : [new Uint8Array(0)]);
+    }
+    this.#end();
+    return failure;
+  }
+
+  #end() {
+    runs.unregister(this);
+    this.#state.close();
+  }
+
+  // A message listener that threw ends the run, with its exception.
+  #checkListener() {
+    try {
+      checkListener(this.#state.listener);
+    } catch (e) {
+      this.#end();
+      throw e;
+    }
+  }
+
+  #live() {
+    if (this.#state.handle === 0) throw new VerbitError('USAGE', 'verbit: the stream has ended.');
+    return this.#state;
+  }
+
+  /** Takes more data (or text) and gives the output done so far, perhaps none. */
+  write(chunk) {
+    const state = this.#live();
+    const bytes = toBytes(chunk, 'a chunk');
+    const parts = [];
+    for (let at = 0; at < bytes.length; at += kWindow) {
+      const piece = bytes.subarray(at, at + kWindow);
+      wasm.HEAPU8.set(piece, state.window);
+      const status = state.kind.feed(state.handle, state.window, piece.length);
+      if (status !== 0) throw this.#fail(parts, status);
+      this.#drain(parts);
+      this.#checkListener();
+    }
+    return concatBytes(parts.length ? parts : [new Uint8Array(0)]);
+  }
+
+  /** Ends the data (or text): the rest of the output. The run's memory is freed. */
+  end() {
+    const state = this.#live();
+    const parts = [];
+    const status = state.kind.finish(state.handle);
+    if (status !== 0) throw this.#fail(parts, status);
+    this.#drain(parts);
+    this.#checkListener();
+    this.#end();
+    return concatBytes(parts.length ? parts : [new Uint8Array(0)]);
+  }
+
+  /** Drops the run and frees its memory, when it will not be ended. */
+  free() {
+    if (this.#state.handle !== 0) this.#end();
+  }
+}
+
+/** A streaming encoder: data in by write(), cover text out; end() gives the last of it. */
+export class Encoder extends Run {
+  constructor(options = {}) { super(kEncoding, options); }
+}
+
+/** A streaming decoder: cover text in by write(), data out; end() checks the text was whole. */
+export class Decoder extends Run {
+  constructor(options = {}) { super(kDecoding, options); }
+}
+
+// A stream that fails, for whatever reason, frees its run at once.
+function transformer(run) {
+  const step = (controller, make) => {
+    try {
+      const out = make();
+      if (out.length > 0) controller.enqueue(out);
+    } catch (e) {
+      run.free();
+      throw e;
+    }
+  };
+  return {
+    transform(chunk, controller) { step(controller, () => run.write(chunk)); },
+    flush(controller) { step(controller, () => run.end()); },
+  };
+}
+
+/** A TransformStream of data (Uint8Array chunks) into cover text (Uint8Array chunks). */
+export class EncoderStream extends TransformStream {
+  constructor(options = {}) { super(transformer(new Encoder(options))); }
+}
+
+/** A TransformStream of cover text (Uint8Array chunks) into data (Uint8Array chunks). */
+export class DecoderStream extends TransformStream {
+  constructor(options = {}) { super(transformer(new Decoder(options))); }
+}
+
+/** A name or word as verbit's messages show it: control bytes as \xHH, invisible characters as
+ * \uXXXX. */
+export function escapeName(name) {
+  const bytes = toBytes(name, 'the name');
+  return withBytes(bytes, (at, size) => {
+    const length = wasm._verbit_escape_name(at, size, 0, 0);
+    return withMemory(length + 1, (into) => {
+      wasm._verbit_escape_name(at, size, into, length + 1);
+      return utf8.decode(wasm.HEAPU8.slice(into, into + length));
+    });
+  });
+}
+
+/** The version of verbit, as the command line's --version shows it. */
+export const version = cString(wasm._verbit_version());

@@ -1,0 +1,68 @@
+# setup.py: builds verbit._verbit through CMake (bindings/python/CMakeLists.txt, which builds the
+# library from this repository's sources) and takes the version from the top CMakeLists.txt.
+"""Build of the verbit Python package; see pyproject.toml for its metadata."""
+
+import os
+import re
+import shlex
+import shutil
+import subprocess
+import sys
+from pathlib import Path
+
+from setuptools import Extension, setup
+from setuptools.command.build_ext import build_ext
+
+HERE = Path(__file__).resolve().parent
+SOURCE_TREE = HERE.parent.parent
+
+
+def program_version() -> str:
+    """The version the program's project() line names, so that the package and verbit agree."""
+    top = SOURCE_TREE / "CMakeLists.txt"
+    found = re.search(r"project\(verbit\s+VERSION\s+([0-9.]+)", top.read_text(encoding="utf-8"))
+    if not found:
+        raise RuntimeError(f"no version in {top}: the package is built from verbit's source tree")
+    return found.group(1)
+
+
+class CMakeBuild(build_ext):
+    """Configures and builds the module with CMake, then puts it where setuptools wants it."""
+
+    def build_extension(self, ext: Extension) -> None:
+        import pybind11
+
+        build_dir = Path(self.build_temp).resolve() / "cmake"
+        build_dir.mkdir(parents=True, exist_ok=True)
+        configure = [
+            "cmake", "-S", str(HERE), "-B", str(build_dir),
+            "-DCMAKE_BUILD_TYPE=Release",
+            f"-DPython_EXECUTABLE={sys.executable}",
+            f"-Dpybind11_DIR={pybind11.get_cmake_dir()}",
+            f"-DCMAKE_LIBRARY_OUTPUT_DIRECTORY={build_dir / 'module'}",
+        ]
+        # Extra settings for CMake, as other CMake-built packages take them: CMAKE_ARGS="-DX=Y ...".
+        configure += shlex.split(os.environ.get("CMAKE_ARGS", ""))
+        if shutil.which("ninja") and not (build_dir / "CMakeCache.txt").exists():
+            configure += ["-G", "Ninja"]
+        subprocess.run(configure, check=True)
+        jobs = os.environ.get("VERBIT_JOBS") or str(os.cpu_count() or 1)
+        subprocess.run(["cmake", "--build", str(build_dir), "--target", "_verbit", "-j", jobs], check=True)
+        built = sorted((build_dir / "module").glob("_verbit*"))
+        if not built:
+            raise RuntimeError(f"CMake built no module into {build_dir / 'module'}")
+        target = Path(self.get_ext_fullpath(ext.name))
+        target.parent.mkdir(parents=True, exist_ok=True)
+        shutil.copyfile(built[0], target)
+        # The module carries verbit's own word list: its notices and verbit's licence go with it.
+        for notice in (SOURCE_TREE / "LICENSE", SOURCE_TREE / "data" / "words.copyright"):
+            shutil.copyfile(notice, target.parent / notice.name)
+
+
+setup(
+    version=program_version(),
+    packages=["verbit"],
+    package_data={"verbit": ["py.typed", "*.pyi"]},
+    ext_modules=[Extension("verbit._verbit", sources=[])],
+    cmdclass={"build_ext": CMakeBuild},
+)
