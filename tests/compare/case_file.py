@@ -33,12 +33,12 @@ class CaseError(Exception):
 
 
 class Case:
-    def __init__(self, number, name, direction, dictionary, input_spec, options):
+    def __init__(self, number, name, direction, dictionary, input_recipe, options):
         self.number = number
         self.name = name
         self.direction = direction
         self.dictionary = dictionary
-        self.input_spec = input_spec
+        self.input_recipe = input_recipe
         self.clock = DEFAULT_CLOCK
         self.line_length = None
         self.verbose = False
@@ -176,11 +176,11 @@ def change_text(text_bytes, changes):
 
 def make_input(case, root, cover_of):
     """The bytes case reads. cover_of(name) gives the cover text of the encode case so named."""
-    spec = case.input_spec
-    kind, _, rest = spec.partition(":")
-    if spec == "empty":
+    recipe = case.input_recipe
+    kind, _, rest = recipe.partition(":")
+    if recipe == "empty":
         return b""
-    if spec == "all-bytes":
+    if recipe == "all-bytes":
         return bytes(range(256))
     if kind == "hex":
         return bytes.fromhex(rest)
@@ -193,7 +193,7 @@ def make_input(case, root, cover_of):
     if kind == "cover":
         source, *changes = rest.split("|")
         return change_text(cover_of(source), changes)
-    raise CaseError(f"case {case.number} ({case.name}): unknown input {spec}")
+    raise CaseError(f"case {case.number} ({case.name}): unknown input {recipe}")
 
 
 def result_files(work, runner, case):
