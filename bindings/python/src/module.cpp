@@ -287,10 +287,12 @@ Dictionary *loaded(std::unique_ptr<Dictionary> made, verbit_status status, verbi
   return made.release();
 }
 
-Dictionary *dictionary_builtin(const py::object &only, const py::object &messages_to) {
-  unsigned flags = load_flags(false, only);
+// Every load alike: the messages collected for Python, the library's work done with the GIL
+// released, and its end through loaded. load(options, handle, error) is the library call.
+template <typename Load>
+Dictionary *load_dictionary(std::string name, const py::object &messages_to, Load load) {
   auto made = std::make_unique<Dictionary>();
-  made->name = "<built-in>";
+  made->name = std::move(name);
   MessageSink messages{messages_to, {}};
   verbit_options options;
   verbit_options_init(&options);
@@ -299,9 +301,17 @@ Dictionary *dictionary_builtin(const py::object &only, const py::object &message
   verbit_status status;
   {
     py::gil_scoped_release released;
-    status = verbit_dictionary_builtin(flags, &options, &made->handle, &error);
+    status = load(options, *made, &error);
   }
   return loaded(std::move(made), status, error, messages);
+}
+
+Dictionary *dictionary_builtin(const py::object &only, const py::object &messages_to) {
+  unsigned flags = load_flags(false, only);
+  return load_dictionary("<built-in>", messages_to,
+                         [&](const verbit_options &options, Dictionary &made, verbit_error **error) {
+                           return verbit_dictionary_builtin(flags, &options, &made.handle, error);
+                         });
 }
 
 Dictionary *dictionary_from_file(const py::object &path, bool prose, const py::object &only,
@@ -309,39 +319,21 @@ Dictionary *dictionary_from_file(const py::object &path, bool prose, const py::o
   unsigned flags = load_flags(prose, only);
   py::object os = py::module_::import("os");
   std::string file_name = py::cast<std::string>(py::bytes(os.attr("fsencode")(path)));
-  auto made = std::make_unique<Dictionary>();
-  made->name = file_name;
-  MessageSink messages{messages_to, {}};
-  verbit_options options;
-  verbit_options_init(&options);
-  use_messages(options, messages);
-  verbit_error *error = nullptr;
-  verbit_status status;
-  {
-    py::gil_scoped_release released;
-    status = verbit_dictionary_load_file(file_name.c_str(), flags, &options, &made->handle, &error);
-  }
-  return loaded(std::move(made), status, error, messages);
+  return load_dictionary(file_name, messages_to,
+                         [&](const verbit_options &options, Dictionary &made, verbit_error **error) {
+                           return verbit_dictionary_load_file(file_name.c_str(), flags, &options, &made.handle, error);
+                         });
 }
 
 Dictionary *dictionary_from_bytes(const py::object &data, bool prose, const py::str &name, const py::object &only,
                                   const py::object &messages_to) {
   unsigned flags = load_flags(prose, only);
   InputBytes bytes(data, false, "data");
-  auto made = std::make_unique<Dictionary>();
-  made->name = py::cast<std::string>(bytes_from_text(name));
-  MessageSink messages{messages_to, {}};
-  verbit_options options;
-  verbit_options_init(&options);
-  use_messages(options, messages);
-  verbit_error *error = nullptr;
-  verbit_status status;
-  {
-    py::gil_scoped_release released;
-    status = verbit_dictionary_load_memory(bytes.data(), bytes.size(), made->name.c_str(), flags, &options,
-                                           &made->handle, &error);
-  }
-  return loaded(std::move(made), status, error, messages);
+  return load_dictionary(py::cast<std::string>(bytes_from_text(name)), messages_to,
+                         [&](const verbit_options &options, Dictionary &made, verbit_error **error) {
+                           return verbit_dictionary_load_memory(bytes.data(), bytes.size(), made.name.c_str(), flags,
+                                                                &options, &made.handle, error);
+                         });
 }
 
 // write_list hands its words to a Python file object: the GIL stays held (writing a list takes
