@@ -1,7 +1,8 @@
 // The command line is scanned once, left to right, and stops at the first argument it cannot read
 // for certain: an unknown option, a missing or unusable value, a third file name. Option letters
 // are folded to capitals, so -e is -E, as verbit has always read them. A dash and a whole option
-// name (-Encode, -file) is the long option, as verbit 1.0.0 read those spellings.
+// name (-Encode, -file) is the long option, as verbit 1.0.0 read those spellings, and so is a dash,
+// a name and "=" (-write=x): read as letters it would be -w with the value "rite=x".
 #include "driver/command_line.h"
 
 #include <cstring>
@@ -16,17 +17,25 @@ constexpr int32_t kLongestLine = 4096;
 bool is_ascii_lower(unsigned char byte) { return byte >= 'a' && byte <= 'z'; }
 bool is_ascii_digit(unsigned char byte) { return byte >= '0' && byte <= '9'; }
 
-struct LongOption {
-  const char* name;
-  char letter;  // the short option it is
+// Every option, once: its letter (0 for a long option only), its long name, and whether it takes a
+// value. A new option is one row here and one case in apply_option.
+enum class Option { Decode, Encode, File, LineLength, Text, Usage, Help, Verbose, Write, Version };
+
+struct OptionSpec {
+  Option option;
+  char letter;
+  const char* name;  // nullptr: no long form
+  bool takes_value;
 };
 
-constexpr LongOption kLongOptions[] = {
-    {"decode", 'D'}, {"encode", 'E'},  {"file", 'F'},    {"line-length", 'L'}, {"text", 'T'},
-    {"help", 'U'},   {"usage", 'U'},   {"verbose", 'V'}, {"write", 'W'},       {"version", 'R'},
+constexpr OptionSpec kOptions[] = {
+    {Option::Decode, 'D', "decode", false},     {Option::Encode, 'E', "encode", false},
+    {Option::File, 'F', "file", true},          {Option::LineLength, 'L', "line-length", true},
+    {Option::Text, 'T', "text", true},          {Option::Usage, 'U', "usage", false},
+    {Option::Usage, '?', nullptr, false},       {Option::Help, 'H', "help", false},
+    {Option::Verbose, 'V', "verbose", false},   {Option::Write, 'W', "write", true},
+    {Option::Version, '\0', "version", false},
 };
-
-bool takes_value(char letter) { return letter == 'F' || letter == 'L' || letter == 'T' || letter == 'W'; }
 
 char folded(unsigned char letter) { return static_cast<char>(is_ascii_lower(letter) ? letter - 32 : letter); }
 
@@ -36,11 +45,30 @@ bool same_name_folded(const char* a, const char* b, size_t length) {
   return true;
 }
 
-// The long option spelled by these bytes, whole and in any case; nullptr for none.
-const LongOption* long_option_named(const char* name, size_t length) {
-  for (const LongOption& option : kLongOptions)
-    if (std::strlen(option.name) == length && same_name_folded(option.name, name, length)) return &option;
+// The option with this (folded) letter; nullptr for none.
+const OptionSpec* option_lettered(char letter) {
+  if (letter == '\0') return nullptr;
+  for (const OptionSpec& spec : kOptions)
+    if (spec.letter == letter) return &spec;
   return nullptr;
+}
+
+// The long option spelled by these bytes, whole and in any case; nullptr for none.
+const OptionSpec* option_named(const char* name, size_t length) {
+  for (const OptionSpec& spec : kOptions)
+    if (spec.name != nullptr && std::strlen(spec.name) == length && same_name_folded(spec.name, name, length))
+      return &spec;
+  return nullptr;
+}
+
+// Two or more letters and hyphens before an "=": what a user writes as a long option's name.
+bool looks_like_a_name(const char* text, size_t length) {
+  if (length < 2) return false;
+  for (size_t i = 0; i < length; ++i) {
+    char c = folded(static_cast<unsigned char>(text[i]));
+    if (!(c >= 'A' && c <= 'Z') && c != '-') return false;
+  }
+  return true;
 }
 
 bool refuse(CommandLine& line, const std::string& message) {
@@ -58,13 +86,13 @@ bool refuse_unknown(CommandLine& line, const std::string& option, const char* gr
 
 // Applies one option with its value (nullptr for a flag); false when the scan must stop.
 // spelled is the option as the user wrote it, for messages.
-bool apply_option(CommandLine& line, char letter, const char* value, const std::string& spelled) {
-  switch (letter) {
-    case 'D': line.run_mode = RunMode::Decode; break;
-    case 'E': line.run_mode = RunMode::Encode; break;
-    case 'F': line.text_mode = false; line.dictionary_name = value; break;
-    case 'T': line.text_mode = true; line.dictionary_name = value; break;
-    case 'L': {
+bool apply_option(CommandLine& line, Option option, const char* value, const std::string& spelled) {
+  switch (option) {
+    case Option::Decode: line.run_mode = RunMode::Decode; break;
+    case Option::Encode: line.run_mode = RunMode::Encode; break;
+    case Option::File: line.text_mode = false; line.dictionary_name = value; break;
+    case Option::Text: line.text_mode = true; line.dictionary_name = value; break;
+    case Option::LineLength: {
       // A refused value leaves the plan's line length as it was.
       int32_t length = line_length_from(value);
       if (length < 0)
@@ -73,10 +101,11 @@ bool apply_option(CommandLine& line, char letter, const char* value, const std::
       line.line_length = length;
       break;
     }
-    case 'V': line.verbose = 1; break;
-    case 'W': line.word_list_name = value; line.run_mode = RunMode::WriteDictionary; break;
-    case 'U': line.end = ScanEnd::Usage; return false;
-    case 'R': line.end = ScanEnd::Version; return false;
+    case Option::Verbose: line.verbose = 1; break;
+    case Option::Write: line.word_list_name = value; line.run_mode = RunMode::WriteDictionary; break;
+    case Option::Usage: line.end = ScanEnd::Usage; return false;
+    case Option::Help: line.end = ScanEnd::Help; return false;
+    case Option::Version: line.end = ScanEnd::Version; return false;
   }
   return true;
 }
@@ -93,24 +122,25 @@ bool take_file_name(CommandLine& line, const char* name) {
   return true;
 }
 
-// --name, --name=value or --name value; i moves past a value taken from the next argument.
-bool read_long_option(CommandLine& line, const char* body, int& i, int argc, const char* const* argv) {
+// --name, --name=value or --name value (dashes: "--", or "-" for a whole name); i moves past a
+// value taken from the next argument.
+bool read_long_option(CommandLine& line, const char* dashes, const char* body, int& i, int argc,
+                      const char* const* argv) {
   const char* equals = std::strchr(body, '=');
   size_t length = equals != nullptr ? static_cast<size_t>(equals - body) : std::strlen(body);
-  const LongOption* option = long_option_named(body, length);
-  std::string spelled = "--" + std::string(body, length);
-  if (option == nullptr) return refuse_unknown(line, spelled, nullptr);
-  spelled = std::string("--") + option->name;
-  if (!takes_value(option->letter)) {
+  const OptionSpec* spec = option_named(body, length);
+  if (spec == nullptr) return refuse_unknown(line, dashes + std::string(body, length), nullptr);
+  std::string spelled = std::string("--") + spec->name;
+  if (!spec->takes_value) {
     if (equals != nullptr) return refuse(line, "Option " + spelled + " takes no value.\n");
-    return apply_option(line, option->letter, nullptr, spelled);
+    return apply_option(line, spec->option, nullptr, spelled);
   }
   const char* value = equals != nullptr ? equals + 1 : nullptr;
   if (value == nullptr) {
     if (i + 1 >= argc) return refuse(line, "Argument missing for " + spelled + " flag.\n");
     value = argv[++i];
   }
-  return apply_option(line, option->letter, value, spelled);
+  return apply_option(line, spec->option, value, spelled);
 }
 
 // A group of short options: flags, and at most one option with a value, which takes the rest of
@@ -118,17 +148,15 @@ bool read_long_option(CommandLine& line, const char* body, int& i, int argc, con
 bool read_short_options(CommandLine& line, const char* argument, int& i, int argc, const char* const* argv) {
   for (const char* at = argument + 1; *at != '\0'; ++at) {
     unsigned char byte = static_cast<unsigned char>(*at);
-    char letter = folded(byte);
-    bool known = std::strchr("DEFLTUVW?", letter) != nullptr && letter != '\0';
-    if (!known) {
+    const OptionSpec* spec = option_lettered(folded(byte));
+    if (spec == nullptr) {
       // A byte outside ASCII is shown with the rest of its character.
       std::string option = byte < 0x80 ? std::string("-") + *at : std::string("-") + at;
       return refuse_unknown(line, option, argument);
     }
-    if (letter == '?') letter = 'U';
-    std::string spelled = std::string("-") + letter;
-    if (!takes_value(letter)) {
-      if (!apply_option(line, letter, nullptr, spelled)) return false;
+    std::string spelled = std::string("-") + (spec->letter == '?' ? 'U' : spec->letter);
+    if (!spec->takes_value) {
+      if (!apply_option(line, spec->option, nullptr, spelled)) return false;
       continue;
     }
     const char* value = at + 1;
@@ -136,23 +164,26 @@ bool read_short_options(CommandLine& line, const char* argument, int& i, int arg
       if (i + 1 >= argc) return refuse(line, "Argument missing for " + spelled + " flag.\n");
       value = argv[++i];
     }
-    return apply_option(line, letter, value, spelled);
+    return apply_option(line, spec->option, value, spelled);
   }
   return true;
 }
 
+// After one dash: a whole long name (-Encode, -file), or a name and "=" (-write=x), is the long
+// option; anything else is a group of letters.
 bool read_option(CommandLine& line, const char* argument, int& i, int argc, const char* const* argv) {
-  if (argument[1] == '-') return read_long_option(line, argument + 2, i, argc, argv);
-  const LongOption* word = long_option_named(argument + 1, std::strlen(argument + 1));
+  if (argument[1] == '-') return read_long_option(line, "--", argument + 2, i, argc, argv);
+  const char* body = argument + 1;
+  const char* equals = std::strchr(body, '=');
+  size_t length = equals != nullptr ? static_cast<size_t>(equals - body) : std::strlen(body);
+  const OptionSpec* spec = option_named(body, length);
   // One letter is a short option: -u is -U, not the start of --usage.
-  if (word != nullptr && argument[2] != '\0') {
-    // 1.0.0 read -Version as -V: neither reading may be taken for granted.
-    if (word->letter == 'R')
-      return refuse(line, escaped_name(argument) +
-                              " is ambiguous: write --version for the version, or -V for verbose.\n");
-    return read_long_option(line, word->name, i, argc, argv);
-  }
-  return read_short_options(line, argument, i, argc, argv);
+  bool named = length >= 2 && (spec != nullptr || (equals != nullptr && looks_like_a_name(body, length)));
+  if (!named) return read_short_options(line, argument, i, argc, argv);
+  // 1.0.0 read -Version as -V: neither reading may be taken for granted.
+  if (spec != nullptr && spec->option == Option::Version)
+    return refuse(line, escaped_name(argument) + " is ambiguous: write --version for the version, or -V for verbose.\n");
+  return read_long_option(line, "-", body, i, argc, argv);
 }
 
 }  // namespace

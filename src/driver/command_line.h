@@ -8,9 +8,10 @@
 // What the run does; Usage when no mode option was given.
 enum class RunMode { Usage = 0, Encode = 1, Decode = -1, WriteDictionary = 2 };
 
-// Complete: the plan is whole. Usage and Version: -U, -?, --help or --version ended the scan where
-// it stood. Refused: the scan stopped at an argument it cannot read for certain; refusal says why.
-enum class ScanEnd { Complete, Usage, Version, Refused };
+// Complete: the plan is whole. Usage, Help and Version: -U or -?, -h or --help, or --version ended
+// the scan where it stood. Refused: the scan stopped at an argument it cannot read for certain;
+// refusal says why.
+enum class ScanEnd { Complete, Usage, Help, Version, Refused };
 
 struct CommandLine {
   RunMode run_mode = RunMode::Usage;
@@ -28,7 +29,8 @@ struct CommandLine {
 
 // Options follow the usual Unix rules: flags may be grouped (-DV), a value may stand in the same
 // argument (-L40, -Fwords) or in the next one (-L 40), "--" ends the options, and every option has
-// a long form (--decode, --file=words, --file words). Options and file names may be mixed.
+// a long form (--decode, --file=words, --file words, -file=words). Options and file names may be
+// mixed.
 CommandLine read_command_line(int argc, const char* const* argv);
 
 // The -L value: decimal digits only, from 1 to 4096; -1 for anything else.

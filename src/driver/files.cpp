@@ -23,23 +23,29 @@ int refuse_closed_stream(DriverRun& run, const char* what, const char* name) {
 
 bool builtin_dictionary(const DriverRun& run) { return run.dictionary_name == nullptr; }
 
+// Why fopen failed, as the output's messages say it too.
+const char* open_reason() { return system_reason(errno != 0 ? errno : ENOENT); }
+
 }  // namespace
 
 int open_input(DriverRun& run, const char* name) {
   run.input_name = name;
   if (is_standard_name(name)) return kExitOk;
   if (reaches_closed_stream(run, name)) return refuse_closed_stream(run, "input file", name);
+  errno = 0;
   run.input = std::fopen(name, "rb");
-  if (run.input == nullptr) return fail(run, "Cannot open input file %s\n", escaped_name(name).c_str());
+  if (run.input == nullptr)
+    return fail(run, "Cannot open input file %s: %s\n", escaped_name(name).c_str(), open_reason());
   return kExitOk;
 }
 
 int open_dictionary(DriverRun& run) {
   if (reaches_closed_stream(run, run.dictionary_name))
     return refuse_closed_stream(run, "word list file", run.dictionary_name);
+  errno = 0;
   run.dictionary_file = std::fopen(run.dictionary_name, "rb");
   if (run.dictionary_file == nullptr)
-    return fail(run, "Cannot open word list file %s\n", escaped_name(run.dictionary_name).c_str());
+    return fail(run, "Cannot open word list file %s: %s\n", escaped_name(run.dictionary_name).c_str(), open_reason());
   return kExitOk;
 }
 

@@ -259,6 +259,16 @@ int commit_output(DriverRun& run, const CommandLine& line) {
   return commit_output_file(run, run.output_file, output_kind(line));
 }
 
+// --help and --version answer on standard output, where a pager or $(...) reads them; an answer
+// lost to a closed standard output or a failed write fails the run, as lost data would.
+int answer_on_standard_output(DriverRun& run, const CommandLine& line, const char* program_name) {
+  if ((run.closed_standard_streams & (1u << 1)) != 0)
+    return fail(run, "Cannot write %s: %s\n", output_label(run).c_str(), system_reason(EBADF));
+  if (line.end == ScanEnd::Help) print_usage(stdout, program_name);
+  else print_version(stdout);
+  return finish_output(run);
+}
+
 // Every failure comes back as a status; run_verbit prints its message, removes an output begun,
 // and returns 2.
 int carry_out(DriverRun& run, const CommandLine& line, const char* program_name, uint32_t clock_seconds) {
@@ -267,10 +277,8 @@ int carry_out(DriverRun& run, const CommandLine& line, const char* program_name,
     print_usage(run.messages, program_name);
     return kExitOk;
   }
-  if (status == kExitOk && line.end == ScanEnd::Version) {
-    print_version(run.messages);
-    return kExitOk;
-  }
+  if (status == kExitOk && (line.end == ScanEnd::Help || line.end == ScanEnd::Version))
+    return answer_on_standard_output(run, line, program_name);
   if (status == kExitOk) status = open_what_is_read(run, line);
   if (status == kExitOk && line.run_mode == RunMode::Usage) {
     // Without a mode the usage text shows, once a dictionary named is known to open.

@@ -21,7 +21,7 @@ void print_usage(FILE* stream, const char* program_name) {
                "\n"
                "   Flags may be grouped (-DV), values attached (-L40, -Fwords), and every option\n"
                "   has a long form: --decode --encode --file=file --line-length=n --text=file\n"
-               "   --help --verbose --write=file --version.  -- ends the options.\n"
+               "   --help (-h) --verbose --write=file --version.  -- ends the options.\n"
                "\n"
                "Default dictionary: %s\n"
                "verbit %s by the verbit authors; see README.md for contact and bug reports.\n",

@@ -1,4 +1,5 @@
-// The usage text, printed by -U, -? and --help and by a run without a mode option, and the version.
+// The usage text, printed by -U and -? (standard error), -h and --help (standard output) and by a run
+// without a mode option, and the version.
 #pragma once
 
 #include <cstdio>

@@ -220,8 +220,9 @@ verbit_status verbit_dictionary_load_file(const char* path, unsigned flags, cons
     errno = 0;
     FILE* file = std::fopen(path, "rb");
     if (file == nullptr) {
-      load.record->dictionary.reader.error = errno != 0 ? errno : ENOENT;
-      return fail(load.state, "Cannot open word list file %s\n", printable_name(path).c_str());
+      int reason = errno != 0 ? errno : ENOENT;
+      load.record->dictionary.reader.error = reason;
+      return fail(load.state, "Cannot open word list file %s: %s\n", printable_name(path).c_str(), std::strerror(reason));
     }
     int status = read_dictionary_file(load.state, file);
     std::fclose(file);

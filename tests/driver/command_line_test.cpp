@@ -76,8 +76,14 @@ TEST(ReadCommandLine, LongOptions) {
   CommandLine word = read({"-File", "words", "-Write", "list"});
   EXPECT_STREQ(word.dictionary_name, "words");
   EXPECT_STREQ(word.word_list_name, "list");
-  EXPECT_EQ(read({"--help"}).end, ScanEnd::Usage);
+  EXPECT_EQ(read({"--help"}).end, ScanEnd::Help);
   EXPECT_EQ(read({"--version", "-x"}).end, ScanEnd::Version);
+  // A dash, a name and "=" is the long option; read as letters it would be -w "rite=list".
+  CommandLine equals = read({"-write=list", "-Line-Length=40"});
+  EXPECT_STREQ(equals.word_list_name, "list");
+  EXPECT_EQ(equals.line_length, 40);
+  EXPECT_EQ(read({"-wirte=list"}).end, ScanEnd::Refused);
+  EXPECT_STREQ(read({"-F./a=b"}).dictionary_name, "./a=b");
 }
 
 TEST(ReadCommandLine, DoubleDashEndsTheOptions) {
@@ -115,11 +121,17 @@ TEST(ReadCommandLine, FileNames) {
 }
 
 TEST(ReadCommandLine, UsageActsWhereItStands) {
-  for (const char* option : {"-U", "-u", "-?", "-Usage", "--help", "-VU"}) {
-    CommandLine line = read({"in", option, "a", "b", "-F", "-x"});
-    EXPECT_EQ(line.end, ScanEnd::Usage) << option;
-    EXPECT_STREQ(line.input_name, "in");
-    EXPECT_EQ(line.output_name, nullptr);
+  struct Case {
+    const char* option;
+    ScanEnd end;
+  };
+  for (Case c : {Case{"-U", ScanEnd::Usage}, Case{"-u", ScanEnd::Usage}, Case{"-?", ScanEnd::Usage},
+                 Case{"-Usage", ScanEnd::Usage}, Case{"-VU", ScanEnd::Usage}, Case{"--help", ScanEnd::Help},
+                 Case{"-h", ScanEnd::Help}, Case{"-Vh", ScanEnd::Help}, Case{"-help", ScanEnd::Help}}) {
+    CommandLine line = read({"in", c.option, "a", "b", "-F", "-x"});
+    EXPECT_EQ(line.end, c.end) << c.option;
+    EXPECT_STREQ(line.input_name, "in") << c.option;
+    EXPECT_EQ(line.output_name, nullptr) << c.option;
   }
   EXPECT_EQ(read({"-F", "-U"}).end, ScanEnd::Complete);
 }

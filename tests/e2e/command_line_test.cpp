@@ -61,10 +61,10 @@ INSTANTIATE_TEST_SUITE_P(
                     {"out"}},
         FailureCase{"InputMissing",
                     {"-E", "-F", "dict", "no-such-input", "out"},
-                    "Cannot open input file no-such-input\n",
+                    "Cannot open input file no-such-input: No such file or directory\n",
                     {},
                     {"out"}},
-        FailureCase{"InputNameEmpty", {"-E", "-F", "dict", ""}, "Cannot open input file \n"},
+        FailureCase{"InputNameEmpty", {"-E", "-F", "dict", ""}, "Cannot open input file : No such file or directory\n"},
         FailureCase{"MissingValueBeforeMissingInput", {"-E", "no-such-input", "-F"}, "Argument missing for -F flag.\n"},
         FailureCase{"OutputFolderMissing",
                     {"-E", "-F", "dict", "in", "no-such-folder/out"},
@@ -83,18 +83,18 @@ INSTANTIATE_TEST_SUITE_P(
                     {"out"}},
         FailureCase{"DictionaryMissing",
                     {"-E", "-F", "no-such-dictionary", "in", "out"},
-                    "Cannot open word list file no-such-dictionary\n",
+                    "Cannot open word list file no-such-dictionary: No such file or directory\n",
                     {},
                     {"out"}},
-        FailureCase{"TextDictionaryMissing", {"-D", "-T", "no-such-prose"}, "Cannot open word list file no-such-prose\n"},
+        FailureCase{"TextDictionaryMissing", {"-D", "-T", "no-such-prose"}, "Cannot open word list file no-such-prose: No such file or directory\n"},
         FailureCase{"LastOfDictionaryAndTextWins",
                     {"-E", "-F", "dict", "-T", "no-such-prose"},
-                    "Cannot open word list file no-such-prose\n"},
+                    "Cannot open word list file no-such-prose: No such file or directory\n"},
         // An option's value is the next argument, whatever it looks like.
-        FailureCase{"DictionaryNamedLikeAnOption", {"-F", "-E"}, "Cannot open word list file -E\n"},
-        FailureCase{"DictionaryNamedLikeUsage", {"-F", "-U"}, "Cannot open word list file -U\n"},
-        FailureCase{"DictionaryNamedDashIsAFile", {"-E", "-F", "-"}, "Cannot open word list file -\n"},
-        FailureCase{"TextDictionaryNamedDashIsAFile", {"-E", "-T", "-"}, "Cannot open word list file -\n"},
+        FailureCase{"DictionaryNamedLikeAnOption", {"-F", "-E"}, "Cannot open word list file -E: No such file or directory\n"},
+        FailureCase{"DictionaryNamedLikeUsage", {"-F", "-U"}, "Cannot open word list file -U: No such file or directory\n"},
+        FailureCase{"DictionaryNamedDashIsAFile", {"-E", "-F", "-"}, "Cannot open word list file -: No such file or directory\n"},
+        FailureCase{"TextDictionaryNamedDashIsAFile", {"-E", "-T", "-"}, "Cannot open word list file -: No such file or directory\n"},
         FailureCase{"LineLengthNamedLikeUsage", {"-L", "-U", "-?"}, "-L needs a number from 1 to 4096, not \"-U\".\n"},
         FailureCase{"WordListFolderMissing",
                     {"-W", "no-such-folder/list", "-F", "dict"},
@@ -118,7 +118,25 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"LineLengthTooLarge", {"-E", "--line-length=5000"}, "--line-length needs a number from 1 to 4096, not \"5000\".\n"},
         FailureCase{"LineLengthNegative", {"-E", "-L", "-3"}, "-L needs a number from 1 to 4096, not \"-3\".\n"},
         FailureCase{"LineLengthWithLetters", {"-E", "-L", "12abc"}, "-L needs a number from 1 to 4096, not \"12abc\".\n"},
-        FailureCase{"LineLengthSpelledOut", {"-E", "-Length", "40"}, "-L needs a number from 1 to 4096, not \"ength\".\n"}),
+        FailureCase{"LineLengthSpelledOut", {"-E", "-Length", "40"}, "-L needs a number from 1 to 4096, not \"ength\".\n"},
+        // A dash, a name and "=" is a long option, in any case, or it is refused: never a short
+        // option whose value is the rest (-w "rite=x" would write a file of that name).
+        FailureCase{"OneDashLongLineLength", {"-E", "-line-length=0"}, "--line-length needs a number from 1 to 4096, not \"0\".\n"},
+        FailureCase{"OneDashLongFlagWithAValue", {"-E", "-VERBOSE=1"}, "Option --verbose takes no value.\n"},
+        FailureCase{"OneDashMisspeltWrite",
+                    {"-F", "dict", "-wrte=x.words"},
+                    "Unknown option -wrte.  Use -U for the list of options.\n",
+                    {},
+                    {"rte=x.words", "x.words"}},
+        FailureCase{"OneDashShortenedWrite",
+                    {"-F", "dict", "-writ=x.words"},
+                    "Unknown option -writ.  Use -U for the list of options.\n",
+                    {},
+                    {"rit=x.words", "x.words"}},
+        FailureCase{"OneDashNameAfterAGroup", {"-Efile=dict"}, "Unknown option -Efile.  Use -U for the list of options.\n"},
+        FailureCase{"OneDashVersionWithAValue",
+                    {"-version=1"},
+                    "-version=1 is ambiguous: write --version for the version, or -V for verbose.\n"}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
@@ -159,6 +177,7 @@ TEST_P(OptionSpelling, RunsTheModeWithTheDictionaryThatWins) {
   scratch.write("prose", e2e::prose_from(words_of('B'), 7));
   scratch.write("-E", e2e::word_list_text(words_of('C')));
   scratch.write("-", e2e::word_list_text(words_of('C')));
+  scratch.write("v2=list", e2e::word_list_text(words_of('C')));
   scratch.write("in", kPayload);
   scratch.write("-in", kPayload);
   const std::string dictionary_file = c.dictionary == 'A' ? "dict" : c.dictionary == 'B' ? "prose" : "-E";
@@ -245,7 +264,17 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"DashAsBoth", {"-E", "-F", "dict", "-", "-"}, Feed::Payload, Outcome::Encodes, 'A', ""},
         OptionCase{"NamesBeforeOptions", {"in", "out", "-F", "dict", "-E"}, Feed::Nothing, Outcome::Encodes, 'A', "out"},
         OptionCase{"NamesAmongOptions", {"-D", "cover", "-F", "dict", "out"}, Feed::Nothing, Outcome::Decodes, 'A', "out"},
-        OptionCase{"DecodeDashAsBoth", {"-F", "dict", "-D", "-", "-"}, Feed::Cover, Outcome::Decodes, 'A', ""}),
+        OptionCase{"DecodeDashAsBoth", {"-F", "dict", "-D", "-", "-"}, Feed::Cover, Outcome::Decodes, 'A', ""},
+        // A dash, a whole long name and "=": the long option with its value, in any case.
+        OptionCase{"OneDashLongWrite",
+                   {"-write=list", "-F", "dict"},
+                   Feed::Nothing, Outcome::WritesList, 'A', "list", {"rite=list"}},
+        OptionCase{"OneDashLongOptionsAnyCase",
+                   {"-E", "-FILE=dict", "-Line-Length=30"},
+                   Feed::Payload, Outcome::Encodes, 'A', ""},
+        OptionCase{"OneDashLongText", {"-text=prose", "-e"}, Feed::Payload, Outcome::Encodes, 'B', ""},
+        // Only letters and hyphens before the "=" make a name: here -F takes the rest as its value.
+        OptionCase{"ValueHoldingAnEquals", {"-D", "-Fv2=list", "cover"}, Feed::Nothing, Outcome::Decodes, 'C', ""}),
     [](const ::testing::TestParamInfo<OptionCase>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------

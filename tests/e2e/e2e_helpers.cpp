@@ -78,7 +78,7 @@ std::string usage_text(const std::string& program_name) {
          "\n"
          "   Flags may be grouped (-DV), values attached (-L40, -Fwords), and every option\n"
          "   has a long form: --decode --encode --file=file --line-length=n --text=file\n"
-         "   --help --verbose --write=file --version.  -- ends the options.\n"
+         "   --help (-h) --verbose --write=file --version.  -- ends the options.\n"
          "\n"
          "Default dictionary: verbit's own word list (built in)\n"
          "verbit " VERBIT_VERSION " by the verbit authors; see README.md for contact and bug reports.\n";

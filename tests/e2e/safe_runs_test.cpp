@@ -106,8 +106,9 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"GroupedModeAndDictionary", "{verbit} -DF {W} note.cover", 0, "", Output::Note},
         Row{"LongOptions", "{verbit} --decode --file {W} note.cover", 0, "", Output::Note},
         Row{"LongOptionsWithEquals", "{verbit} --encode --line-length=30 --file={W} note.txt", 0, "", Output::Cover},
-        Row{"Help", "{verbit} --help", 0, "", Output::Usage},
-        Row{"Version", "{verbit} --version", 0, "verbit " VERBIT_VERSION "\n", Output::None},
+        // --help and --version answer on standard output, sent here where the table looks.
+        Row{"Help", "{verbit} --help >&2", 0, "", Output::Usage},
+        Row{"Version", "{verbit} --version >&2", 0, "verbit " VERBIT_VERSION "\n", Output::None},
         Row{"UnknownLetter", "{verbit} -x -E -F {W} note.txt note.cover", 2, kUnknownX, Output::None},
         Row{"UnknownCapital", "{verbit} -Q -D -F {W} note.cover out", 2,
             "Unknown option -Q.  Use -U for the list of options.\n", Output::None},
@@ -119,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"ValueMissingAtTheEnd", "{verbit} -E note.txt note.cover -F", 2, "Argument missing for -F flag.\n",
             Output::None},
         Row{"DictionaryMissing", "{verbit} -E -F /nonexistent note.txt note.cover", 2,
-            "Cannot open word list file /nonexistent\n", Output::None},
+            "Cannot open word list file /nonexistent: No such file or directory\n", Output::None},
         Row{"ListWithAnEmptyWord", "{verbit} -E -F bad.words note.txt note.cover", 2,
             "Word list file bad.words has an empty word at line 3: cover texts made with it cannot be decoded.\n",
             Output::None},
@@ -154,13 +155,13 @@ INSTANTIATE_TEST_SUITE_P(
             "Cannot open output dictionary file /dev/stdout: Bad file descriptor\n", Output::None},
         // Names reach the terminal escaped, as words do.
         Row{"EscapeSequenceInName", "{verbit} -E \"$(printf 'a\\033[2Jb')\"", 2,
-            "Cannot open input file a\\x1B[2Jb\n", Output::None},
+            "Cannot open input file a\\x1B[2Jb: No such file or directory\n", Output::None},
         Row{"TitleSequenceInOutputName", "{verbit} -E note.txt \"$(printf 'no\\033]0;title\\007/out')\"", 2,
             "Cannot open output file no\\x1B]0;title\\x07/out: No such file or directory\n", Output::None},
         Row{"C1ControlInName", "{verbit} -D -F \"$(printf '\\302\\233''31m')\" note.cover", 2,
-            "Cannot open word list file \\xC2\\x9B31m\n", Output::None},
+            "Cannot open word list file \\xC2\\x9B31m: No such file or directory\n", Output::None},
         Row{"EightBitControlInName", "{verbit} -E \"$(printf 'x\\233''2J')\"", 2,
-            "Cannot open input file x\\x9B2J\n", Output::None}),
+            "Cannot open input file x\\x9B2J: No such file or directory\n", Output::None}),
     [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
 
 // The built-in list is verbit's own word list: the default gives the very texts that -F with the

@@ -68,12 +68,60 @@ TEST(UsageOption, OutputNamedBeforeItIsLeftAlone) {
   EXPECT_EQ(scratch.read("old"), "something that was here before\n");
 }
 
-TEST(UsageOption, VersionOnStandardError) {
+// --help and -h answer on standard output, so that `verbit --help | less` and $(verbit --version)
+// see them; -U, -? and --usage keep the usage text on standard error.
+struct AnswerCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  bool version;
+};
+
+void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
+
+class StandardOutputAnswer : public ::testing::TestWithParam<AnswerCase> {};
+
+TEST_P(StandardOutputAnswer, GoesToStandardOutputWithStatusZero) {
+  const AnswerCase& c = GetParam();
   Scratch scratch;
-  ProcessResult result = e2e::run_verbit_in(scratch.dir(), {"--version"});
+  ProcessResult result = e2e::run_verbit_in(scratch.dir(), c.arguments);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out, c.version ? std::string("verbit " VERBIT_VERSION "\n") : e2e::usage_text(VERBIT_INVOKED_NAME));
+  EXPECT_FALSE(scratch.exists("out"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StandardOutputAnswer,
+    ::testing::Values(AnswerCase{"Help", {"--help"}, false}, AnswerCase{"H", {"-h"}, false},
+                      AnswerCase{"CapitalH", {"-H"}, false}, AnswerCase{"HelpSpelledOut", {"-help"}, false},
+                      AnswerCase{"HInAGroup", {"-Eh", "-F", "no-such-dictionary"}, false},
+                      AnswerCase{"HelpAfterNames", {"-E", "in", "out", "--help", "-F"}, false},
+                      AnswerCase{"Version", {"--version"}, true},
+                      AnswerCase{"VersionAfterOptions", {"-D", "-F", "no-such-dictionary", "--VERSION"}, true}),
+    [](const ::testing::TestParamInfo<AnswerCase>& info) { return std::string(info.param.name); });
+
+TEST(StandardOutputAnswer, UsageSpelledOutStaysOnStandardError) {
+  Scratch scratch;
+  ProcessResult result = e2e::run_verbit_in(scratch.dir(), {"--usage"});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.err, "verbit " VERBIT_VERSION "\n");
+  EXPECT_EQ(result.err, e2e::usage_text(VERBIT_INVOKED_NAME));
+}
+
+// An answer that cannot be written is a failure, as for any output.
+TEST(StandardOutputAnswer, AFailedWriteIsReported) {
+  struct Case {
+    std::string redirection;
+    std::string message;
+  };
+  for (const Case& c : {Case{"> /dev/full", "Cannot write standard output: No space left on device\n"},
+                        Case{">&-", "Cannot write standard output: Bad file descriptor\n"}}) {
+    for (const char* option : {"--help", "--version"}) {
+      ProcessResult result = run_shell(e2e::verbit_command() + " " + option + " " + c.redirection);
+      EXPECT_EQ(result.status, 2) << option << " " << c.redirection;
+      EXPECT_EQ(result.err, c.message) << option << " " << c.redirection;
+    }
+  }
 }
 
 TEST(UsageOption, NamesTheProgramAsInvoked) {

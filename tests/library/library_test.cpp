@@ -264,7 +264,7 @@ TEST(LibraryErrors, DictionaryRefusals) {
   verbit_dictionary* missing = nullptr;
   verbit_error* error = nullptr;
   EXPECT_EQ(verbit_dictionary_load_file("/no/such/list", 0, nullptr, &missing, &error), VERBIT_ERROR_READ);
-  EXPECT_STREQ(verbit_error_message(error), "Cannot open word list file /no/such/list\n");
+  EXPECT_STREQ(verbit_error_message(error), "Cannot open word list file /no/such/list: No such file or directory\n");
   EXPECT_EQ(verbit_error_system(error), ENOENT);
   EXPECT_EQ(missing, nullptr);
   verbit_error_free(error);
