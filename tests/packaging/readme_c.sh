@@ -15,7 +15,7 @@ section=$(sed -n '/^### C and C++$/,/^##/p' "$readme")
 # shellcheck disable=SC2016 # the backticks are the README's own
 program=$(sed -n '/^```c$/,/^```$/p' <<< "$section" | sed '1d;$d')
 # shellcheck disable=SC2016
-build_line=$(sed -n '/^```sh$/,/^```$/p' <<< "$section" | grep -m1 'hello.c')
+build_line=$(sed -n '/^```sh$/,/^```$/p' <<< "$section" | grep -m1 '^\$ .*hello\.c' | sed 's/^\$ //')
 [[ $program == *"int main"* ]] || fail "no C program in the C and C++ section of $readme"
 [[ -n $build_line ]] || fail "no build line for hello.c in the C and C++ section of $readme"
 body=$(sed -n '/^int main/,/^}$/p' <<< "$program" | sed '1d;$d')
