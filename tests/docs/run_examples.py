@@ -48,6 +48,7 @@ END_MARK = "@@example-end"
 class Example:
     def __init__(self, page, line, command):
         self.page, self.line, self.command, self.expected = page, line, command, []
+        self.output_line, self.indent = 0, ""  # where the lines it prints stand in the page
 
 
 def commands_of(lines, page, first_line, problems):
@@ -67,6 +68,7 @@ def commands_of(lines, page, first_line, problems):
         while example.command.rstrip().endswith(CONTINUED) and at + 1 < len(lines):
             at += 1
             example.command += "\n" + lines[at]
+        example.output_line = first_line + at + 1
         examples.append(example)
         at += 1
     for example in examples:
@@ -99,7 +101,9 @@ def markdown_steps(path, text, problems):
         if marked:
             steps.append(("file", marked.group(1), "\n".join(body) + "\n"))
         elif language == "sh":
-            steps.extend(("run", example) for example in commands_of(body, path, start + 1, problems))
+            for example in commands_of(body, path, start + 1, problems):
+                example.indent = indent
+                steps.append(("run", example))
         elif language in UNRUN_SHELLS and any(line.startswith("$ ") for line in body):
             problems.append(f"{path}:{at + 1}: a block of commands is fenced ```{language}: "
                             "fence it ```sh to have it run, or ```text to show it only")
@@ -189,7 +193,7 @@ def script_for(steps):
     return "\n".join(parts) + "\n"
 
 
-def run_page(page, steps, args, faketime_library):
+def run_page(page, steps, args, faketime_library, rewrites):
     failures = []
     with tempfile.TemporaryDirectory(prefix="verbit-docs-") as scratch:
         lay_out_scratch(scratch, args.verbit, args.build, faketime_library)
@@ -220,11 +224,24 @@ def run_page(page, steps, args, faketime_library):
         while actual and actual[-1] == "":
             actual.pop()
         if not matches(example.expected, actual):
+            rewrites.append((example, actual))
             failures.append(f"{where}\n  the page shows:\n" + "".join(f"    {line}\n" for line in example.expected) +
                             "  it prints:\n" + "".join(f"    {line}\n" for line in actual))
         elif status != 0 and all(line == "..." for line in example.expected):
             failures.append(f"{where}\n  ended with status {status}, and the page shows no failure")
     return failures
+
+
+def rewrite(page, rewrites):
+    """The page with each mismatched command's lines replaced by what it printed."""
+    with open(page, encoding="utf-8") as file:
+        lines = file.read().split("\n")
+    for example, actual in sorted(rewrites, key=lambda pair: -pair[0].output_line):
+        at = example.output_line - 1
+        lines[at:at + len(example.expected)] = [example.indent + line if line else line for line in actual]
+    with open(page, "w", encoding="utf-8") as file:
+        file.write("\n".join(lines))
+    print(f"docs: rewrote {len(rewrites)} outputs in {page}; read the change before keeping it")
 
 
 def pages_of(source):
@@ -240,6 +257,8 @@ def main():
     parser.add_argument("--build", required=True)
     parser.add_argument("--source", required=True)
     parser.add_argument("--timeout", type=int, default=300)
+    parser.add_argument("--rewrite", action="store_true",
+                        help="for a writer: put what each command printed into its Markdown page")
     parser.add_argument("pages", nargs="*")
     args = parser.parse_args()
     args.verbit, args.build = os.path.abspath(args.verbit), os.path.abspath(args.build)
@@ -256,7 +275,10 @@ def main():
         if not any(step[0] == "run" for step in steps):
             continue
         ran += sum(1 for step in steps if step[0] == "run")
-        failures += run_page(shown, steps, args, libraries[0])
+        rewrites = []
+        failures += run_page(shown, steps, args, libraries[0], rewrites)
+        if args.rewrite and page.endswith(".md") and rewrites:
+            rewrite(page, rewrites)
     for line in problems + failures:
         print(line)
     if problems or failures:
