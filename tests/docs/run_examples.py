@@ -26,7 +26,9 @@ standard input empty. `verbit` is the program built here, and `build/` is the bu
 as `clock=0` in the libraries' examples), so every cover text begins with the same decoy word
 and is the same bytes on every run; no other program's clock is touched.
 
-  run_examples.py --verbit BIN --build DIR --source TREE [PAGE...]
+  run_examples.py --verbit BIN --build DIR --source TREE [--rewrite] [PAGE...]
+With --rewrite, what each command printed is written into its Markdown page where it differs, for
+the writer to read over (a page written from runs at another clock second gets this run's decoy).
 Exit status 0 when every example gives what its page shows, 1 otherwise, 77 (skipped) when
 faketime, which freezes verbit's clock, is not installed (Debian package faketime).
 """
