@@ -288,7 +288,7 @@ test('the command line shown gives the page\'s bytes with the native program', a
   const tail = (bytes) => bytes.subarray(bytes.indexOf(0x20));
   assert.ok(tail(fs.readFileSync(path.join(dir, args[args.length - 1]))).equals(tail(cover)), 'the same words after the decoy');
   // The page names the version that the native program gives.
-  const version = spawnSync(native, ['--version']).stderr.toString().trim();
+  const version = spawnSync(native, ['--version']).stdout.toString().trim();
   assert.match(version, /^verbit \d+\.\d+\.\d+$/);
   assert.ok((await text(page, 'footer')).includes(`${version} runs entirely in this page`));
   await closePage(opened);
@@ -747,7 +747,7 @@ test('the npm package runs in the browser as an ES module', async () => {
                streamedBack: same(streamedBack, input) };
     }, [...data]);
     assert.deepStrictEqual([made.back, made.streamed, made.streamedBack], [true, true, true]);
-    assert.strictEqual(`verbit ${made.version}`, spawnSync(native, ['--version']).stderr.toString().trim());
+    assert.strictEqual(`verbit ${made.version}`, spawnSync(native, ['--version']).stdout.toString().trim());
     const read = nativeRun(['-D', '-F', words], Buffer.from(made.text));
     assert.strictEqual(read.status, 0, read.stderr.toString());
     assert.ok(read.stdout.equals(data), 'the native program decodes the browser\'s text');
