@@ -275,6 +275,9 @@ def main():
         shown = os.path.relpath(page, args.source)
         steps = (markdown_steps if page.endswith(".md") else manual_steps)(shown, text, problems)
         if not any(step[0] == "run" for step in steps):
+            # The README always shows commands: none found means they are no longer read.
+            if not args.pages and shown == "README.md":
+                problems.append("README.md: no shell example found (are its commands fenced ```sh?)")
             continue
         ran += sum(1 for step in steps if step[0] == "run")
         rewrites = []
