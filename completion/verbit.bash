@@ -70,7 +70,7 @@ _verbit() {
     mapfile -t COMPREPLY < <(compgen -W '--decode --encode --file --help --line-length --text --verbose
       --version --write' -- "$cur")
   elif [[ -z $ended && $cur == -* ]]; then
-    mapfile -t COMPREPLY < <(compgen -W '-D -E -F -L -T -U -V -W' -- "$cur")
+    mapfile -t COMPREPLY < <(compgen -W '-D -E -F -L -T -U -V -W -h' -- "$cur")
   elif ((names < 2)); then
     _verbit_files "$cur"
   fi

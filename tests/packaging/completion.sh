@@ -36,7 +36,7 @@ instead of
 $expected"
 }
 
-offers "" - -D -E -F -L -T -U -V -W
+offers "" - -D -E -F -L -T -U -V -W -h
 offers "-E in" -V -V
 offers "" cov cover.txt 'cover two.txt' covers
 offers "-E" d data.bin
@@ -58,7 +58,7 @@ offers "" --v --verbose --version
 offers "" --de --decode
 offers "-E --" -V ""
 offers "-D in out" d ""
-offers "-D in out" - -D -E -F -L -T -U -V -W
+offers "-D in out" - -D -E -F -L -T -U -V -W -h
 
 # Installed under a prefix that holds the word list, -F offers the list as well.
 mkdir -p prefix/share/bash-completion/completions prefix/share/verbit
