@@ -21,19 +21,24 @@ bool is_ascii_digit(unsigned char byte) { return byte >= '0' && byte <= '9'; }
 // value. A new option is one row here and one case in apply_option.
 enum class Option { Decode, Encode, File, LineLength, Text, Usage, Help, Verbose, Write, Version };
 
-struct OptionSpec {
+struct OptionRow {
   Option option;
   char letter;
   const char* name;  // nullptr: no long form
   bool takes_value;
 };
 
-constexpr OptionSpec kOptions[] = {
-    {Option::Decode, 'D', "decode", false},     {Option::Encode, 'E', "encode", false},
-    {Option::File, 'F', "file", true},          {Option::LineLength, 'L', "line-length", true},
-    {Option::Text, 'T', "text", true},          {Option::Usage, 'U', "usage", false},
-    {Option::Usage, '?', nullptr, false},       {Option::Help, 'H', "help", false},
-    {Option::Verbose, 'V', "verbose", false},   {Option::Write, 'W', "write", true},
+constexpr OptionRow kOptions[] = {
+    {Option::Decode, 'D', "decode", false},
+    {Option::Encode, 'E', "encode", false},
+    {Option::File, 'F', "file", true},
+    {Option::LineLength, 'L', "line-length", true},
+    {Option::Text, 'T', "text", true},
+    {Option::Usage, 'U', "usage", false},
+    {Option::Usage, '?', nullptr, false},
+    {Option::Help, 'H', "help", false},
+    {Option::Verbose, 'V', "verbose", false},
+    {Option::Write, 'W', "write", true},
     {Option::Version, '\0', "version", false},
 };
 
@@ -46,18 +51,18 @@ bool same_name_folded(const char* a, const char* b, size_t length) {
 }
 
 // The option with this (folded) letter; nullptr for none.
-const OptionSpec* option_lettered(char letter) {
+const OptionRow* option_lettered(char letter) {
   if (letter == '\0') return nullptr;
-  for (const OptionSpec& spec : kOptions)
-    if (spec.letter == letter) return &spec;
+  for (const OptionRow& row : kOptions)
+    if (row.letter == letter) return &row;
   return nullptr;
 }
 
 // The long option spelled by these bytes, whole and in any case; nullptr for none.
-const OptionSpec* option_named(const char* name, size_t length) {
-  for (const OptionSpec& spec : kOptions)
-    if (spec.name != nullptr && std::strlen(spec.name) == length && same_name_folded(spec.name, name, length))
-      return &spec;
+const OptionRow* option_named(const char* name, size_t length) {
+  for (const OptionRow& row : kOptions)
+    if (row.name != nullptr && std::strlen(row.name) == length && same_name_folded(row.name, name, length))
+      return &row;
   return nullptr;
 }
 
@@ -128,19 +133,19 @@ bool read_long_option(CommandLine& line, const char* dashes, const char* body, i
                       const char* const* argv) {
   const char* equals = std::strchr(body, '=');
   size_t length = equals != nullptr ? static_cast<size_t>(equals - body) : std::strlen(body);
-  const OptionSpec* spec = option_named(body, length);
-  if (spec == nullptr) return refuse_unknown(line, dashes + std::string(body, length), nullptr);
-  std::string spelled = std::string("--") + spec->name;
-  if (!spec->takes_value) {
+  const OptionRow* row = option_named(body, length);
+  if (row == nullptr) return refuse_unknown(line, dashes + std::string(body, length), nullptr);
+  std::string spelled = std::string("--") + row->name;
+  if (!row->takes_value) {
     if (equals != nullptr) return refuse(line, "Option " + spelled + " takes no value.\n");
-    return apply_option(line, spec->option, nullptr, spelled);
+    return apply_option(line, row->option, nullptr, spelled);
   }
   const char* value = equals != nullptr ? equals + 1 : nullptr;
   if (value == nullptr) {
     if (i + 1 >= argc) return refuse(line, "Argument missing for " + spelled + " flag.\n");
     value = argv[++i];
   }
-  return apply_option(line, spec->option, value, spelled);
+  return apply_option(line, row->option, value, spelled);
 }
 
 // A group of short options: flags, and at most one option with a value, which takes the rest of
@@ -148,15 +153,15 @@ bool read_long_option(CommandLine& line, const char* dashes, const char* body, i
 bool read_short_options(CommandLine& line, const char* argument, int& i, int argc, const char* const* argv) {
   for (const char* at = argument + 1; *at != '\0'; ++at) {
     unsigned char byte = static_cast<unsigned char>(*at);
-    const OptionSpec* spec = option_lettered(folded(byte));
-    if (spec == nullptr) {
+    const OptionRow* row = option_lettered(folded(byte));
+    if (row == nullptr) {
       // A byte outside ASCII is shown with the rest of its character.
       std::string option = byte < 0x80 ? std::string("-") + *at : std::string("-") + at;
       return refuse_unknown(line, option, argument);
     }
-    std::string spelled = std::string("-") + (spec->letter == '?' ? 'U' : spec->letter);
-    if (!spec->takes_value) {
-      if (!apply_option(line, spec->option, nullptr, spelled)) return false;
+    std::string spelled = std::string("-") + (row->letter == '?' ? 'U' : row->letter);
+    if (!row->takes_value) {
+      if (!apply_option(line, row->option, nullptr, spelled)) return false;
       continue;
     }
     const char* value = at + 1;
@@ -164,7 +169,7 @@ bool read_short_options(CommandLine& line, const char* argument, int& i, int arg
       if (i + 1 >= argc) return refuse(line, "Argument missing for " + spelled + " flag.\n");
       value = argv[++i];
     }
-    return apply_option(line, spec->option, value, spelled);
+    return apply_option(line, row->option, value, spelled);
   }
   return true;
 }
@@ -176,12 +181,12 @@ bool read_option(CommandLine& line, const char* argument, int& i, int argc, cons
   const char* body = argument + 1;
   const char* equals = std::strchr(body, '=');
   size_t length = equals != nullptr ? static_cast<size_t>(equals - body) : std::strlen(body);
-  const OptionSpec* spec = option_named(body, length);
+  const OptionRow* row = option_named(body, length);
   // One letter is a short option: -u is -U, not the start of --usage.
-  bool named = length >= 2 && (spec != nullptr || (equals != nullptr && looks_like_a_name(body, length)));
+  bool named = length >= 2 && (row != nullptr || (equals != nullptr && looks_like_a_name(body, length)));
   if (!named) return read_short_options(line, argument, i, argc, argv);
   // 1.0.0 read -Version as -V: neither reading may be taken for granted.
-  if (spec != nullptr && spec->option == Option::Version)
+  if (row != nullptr && row->option == Option::Version)
     return refuse(line, escaped_name(argument) + " is ambiguous: write --version for the version, or -V for verbose.\n");
   return read_long_option(line, "-", body, i, argc, argv);
 }
