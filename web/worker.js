@@ -1,8 +1,12 @@
 // The page's worker: runs one verbit job at a time, away from the page, so that a big input never
 // freezes it; the page ends the worker to cancel a run. The npm package verbit (as verbitReady,
-// which gives its exports once its WebAssembly is ready) and run.mjs come before this text in the
-// same script.
+// which gives its exports once its WebAssembly is ready), fingerprint.js and run.mjs come before
+// this text in the same script.
 'use strict';
+
+const kCheckAtMost = 1 << 20;      // bytes of an encoded text tried as a cover text, for "Decode it instead?"
+const kSuggestAtMost = 3;          // dictionary words offered for a word not found
+const kFileWindow = 32 << 20;      // bytes of a File read at a time for its fingerprint
 
 // A worker started with the page runs one small encode and its decode, and then lives on. The
 // browser compiles the hot functions of the WebAssembly better once they have run a while, and
@@ -19,6 +23,107 @@ function warmUp(verbit) {
   runJob(verbit, { mode: 'decode', clock: 0, input: { name: 'in', bytes: joinBlocks(cover.output) }, outputName: 'out' });
 }
 
+// The SHA-256 of the data of a run that succeeded: the input of an encode, the output of a decode.
+function fingerprintOf(job, result) {
+  const hash = sha256Start();
+  if (job.mode === 'decode') {
+    for (const block of result.output) sha256Update(hash, block);
+  } else if (job.input.bytes) {
+    sha256Update(hash, job.input.bytes);
+  } else {
+    const reader = new FileReaderSync();
+    for (let at = 0; at < job.input.file.size; at += kFileWindow) {
+      sha256Update(hash, new Uint8Array(reader.readAsArrayBuffer(job.input.file.slice(at, at + kFileWindow))));
+    }
+  }
+  return sha256Hex(hash);
+}
+
+// The words of the run's dictionary, as its word list gives them.
+function dictionaryWords(verbit, job) {
+  const given = job.dictionary;
+  const dictionary = new verbit.Dictionary(given ? given.bytes : null, { prose: given ? given.prose : false });
+  try {
+    return new TextDecoder().decode(dictionary.writeList()).split('\n').filter(Boolean);
+  } finally {
+    dictionary.free();
+  }
+}
+
+// The number of single-character edits from a to b, or limit + 1 when it is more than limit.
+function editDistance(a, b, limit) {
+  if (Math.abs(a.length - b.length) > limit) return limit + 1;
+  let previous = Array.from({ length: b.length + 1 }, (_, i) => i);
+  for (let i = 1; i <= a.length; i++) {
+    const row = [i];
+    let best = i;
+    for (let j = 1; j <= b.length; j++) {
+      row[j] = Math.min(previous[j] + 1, row[j - 1] + 1, previous[j - 1] + (a[i - 1] === b[j - 1] ? 0 : 1));
+      best = Math.min(best, row[j]);
+    }
+    if (best > limit) return limit + 1;
+    previous = row;
+  }
+  return previous[b.length];
+}
+
+// The dictionary words nearest to a word not found, case aside: one edit away for a short word,
+// up to two for a longer one, nearest first.
+function nearestWords(words, word) {
+  const limit = [...word].length <= 4 ? 1 : 2;
+  const wanted = word.toLowerCase();
+  const found = [];
+  for (const candidate of words) {
+    const distance = editDistance(wanted, candidate.toLowerCase(), limit);
+    if (distance <= limit) found.push({ candidate, distance });
+  }
+  found.sort((x, y) => x.distance - y.distance);
+  return found.slice(0, kSuggestAtMost).map((f) => f.candidate);
+}
+
+// Whether an encoded input is itself a cover text of this dictionary: it decodes in full, or at
+// least nine in ten of its twenty or more words are dictionary words and it has no character a
+// cover text never has.
+function looksLikeCover(verbit, job, words) {
+  const bytes = job.input.bytes;
+  if (!bytes || bytes.length === 0 || bytes.length > kCheckAtMost) return null;
+  let text;
+  try {
+    text = new TextDecoder('utf-8', { fatal: true }).decode(bytes);
+  } catch (e) {
+    return null;
+  }
+  try {
+    const data = verbit.decode(bytes, { dictionary: job.dictionaryLoaded });
+    return { decodes: true, size: data.length };
+  } catch (e) {
+    if (!(e instanceof verbit.VerbitError)) return null;
+  }
+  const split = text.split(/[ .?!"`;:,()[\]{}\n\r]+/).filter(Boolean);
+  if (split.length < 20 || /[^\p{L}\p{M} .?!"`;:,()[\]{}\n\r]/u.test(text)) return null;
+  const known = new Set(words().map((w) => w.toLowerCase()));
+  const inList = split.filter((w) => known.has(w.toLowerCase())).length;
+  return inList * 10 >= split.length * 9 ? { decodes: false } : null;
+}
+
+// What the page adds to a run: the fingerprint of its data, and for a word not found or an input
+// that is a cover text already, what the dictionary makes of it.
+function addNotes(verbit, job, result) {
+  let list = null;
+  const words = () => list || (list = dictionaryWords(verbit, job));
+  if (result.status === 0 && job.mode !== 'write') result.fingerprint = fingerprintOf(job, result);
+  if (result.status === 0 && job.mode === 'encode') {
+    job.dictionaryLoaded = job.dictionary ? new verbit.Dictionary(job.dictionary.bytes, { prose: job.dictionary.prose }) : null;
+    try {
+      result.cover = looksLikeCover(verbit, job, words);
+    } finally {
+      if (job.dictionaryLoaded) job.dictionaryLoaded.free();
+    }
+  }
+  const notFound = /Word "((?:[^"\\]|\\.)*)" not found in dictionary/.exec(result.messages);
+  if (result.status === 2 && notFound && !notFound[1].includes('\\')) result.suggestions = nearestWords(words(), notFound[1]);
+}
+
 // Set at once: a message that came before the WebAssembly is ready waits for it here.
 self.onmessage = async (event) => {
   const job = event.data;
@@ -31,6 +136,13 @@ self.onmessage = async (event) => {
     }
     job.onProgress = (done, total) => self.postMessage({ type: 'progress', done, total });
     result = runJob(verbit, job);
+    if (result.abort === null) {
+      try {
+        addNotes(verbit, job, result);
+      } catch (e) {
+        // Only help on top of the run: a run that went well stays so.
+      }
+    }
   } catch (e) {
     if (job.warmUp) return;  // only a head start
     result = { status: null, messages: '', output: [], abort: String(e && e.message ? e.message : e) };

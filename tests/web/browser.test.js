@@ -267,7 +267,9 @@ test('a typed text encodes, and its cover text decodes back to it', async () => 
   outcome = await run(page);
   assert.deepStrictEqual(outcome, { status: '0', title: 'Done: the words gave back the data.', failed: false });
   assert.strictEqual(await text(page, '#output-text'), typed);
-  assert.strictEqual(await text(page, '#command'), `verbit -D cover.txt decoded.bin`);
+  // Decoded data with no name of its own is named by what it is.
+  assert.strictEqual(await text(page, '#command'), `verbit -D cover.txt decoded.txt`);
+  assert.strictEqual(await page.$eval('#download', (a) => a.download), 'decoded.txt');
   await screenshot(page, 'typed-decode');
   await closePage(opened);
 });
@@ -382,12 +384,14 @@ test('an unknown word: plain words first, with where it stands, then the exact m
   assert.ok(advice.includes(`It is word ${number.toLocaleString('en')} of the text, in line ${line}: `), advice);
   assert.match(advice, /changed on the way .* another dictionary/);
   assert.strictEqual(await text(page, '#outcome mark'), 'Xyzzyqq');
-  // The program's own message and status stay below, exactly as the command line gives them.
-  assert.strictEqual(await text(page, '#program-message'), expected.stderr.toString().trimEnd());
+  // The program's own message and status stay below, as the command line gives them but for the
+  // "Disaster!!" before it, which the messages keep.
+  assert.strictEqual(await text(page, '#program-message'), expected.stderr.toString().trimEnd().replace(/^Disaster!! {2}/, ''));
   assert.strictEqual(await text(page, '#program-status'), '(exit status 2) Here cover.txt is the text in the box.');
   assert.strictEqual(await text(page, '#messages'), expected.stderr.toString());
   assert.match(await text(page, '#output-title'), /^The data, incomplete: only what could be read$/);
-  assert.ok((await download(page, downloads)).bytes.equals(expected.output));
+  const partial = await download(page, downloads);
+  assert.deepStrictEqual([partial.name, partial.bytes.equals(expected.output)], ['decoded.txt.partial', true]);
   // "Show it in the text box" selects the word there.
   await page.click('#outcome-advice button');
   const selected = await page.$eval('#text', (e) => e.value.slice(e.selectionStart, e.selectionEnd));
@@ -397,7 +401,7 @@ test('an unknown word: plain words first, with where it stands, then the exact m
   const verbose = nativeOnFiles(['-D', '-V', '-F', words], 'cover.txt', broken, 'decoded.bin');
   await run(page);
   assert.strictEqual(await text(page, '#messages'), verbose.stderr.toString());
-  assert.strictEqual(await text(page, '#program-message'), verbose.stderr.toString().trimEnd().split('\n').pop());
+  assert.strictEqual(await text(page, '#program-message'), verbose.stderr.toString().trimEnd().split('\n').pop().replace(/^Disaster!! {2}/, ''));
   await screenshot(page, 'unknown-word-verbose');
   await closePage(opened);
 });
