@@ -81,8 +81,9 @@ function kindOf(head) {
 }
 
 // A name the user typed for the download, as a file name: no folder in it, no control character.
+// The browser itself changes what the system it saves on cannot take (a '\\' on Windows).
 function cleanName(typed) {
-  return typed.trim().replace(/[\/\\\0-\x1f\x7f]/g, '_');
+  return typed.trim().replace(/[/\0-\x1f\x7f]/g, '_');
 }
 
 // A name for the program's command line: not the name of another file of the same run, and never

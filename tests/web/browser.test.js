@@ -14,6 +14,7 @@ const os = require('os');
 const path = require('path');
 const { spawnSync } = require('child_process');
 const puppeteer = require('puppeteer-core');
+const axeSource = fs.readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
 
 const root = path.resolve(__dirname, '../..');
 const site = path.join(root, 'build-web/site');
@@ -249,6 +250,40 @@ async function inView(page, selector) {
   });
 }
 
+// What axe-core finds wrong with the page as it stands, as "rule: element" lines. It is run
+// through the debugging protocol, which the page's policy does not stop.
+async function accessibility(page) {
+  if (!await page.evaluate(() => typeof window.axe === 'object')) await page.evaluate(axeSource);
+  return page.evaluate(async () => {
+    const found = await window.axe.run(document, { resultTypes: ['violations'] });
+    return found.violations.flatMap((v) => v.nodes.map((n) => `${v.id}: ${n.target.join(' ')}`));
+  });
+}
+
+// Whether the characters of the text node of the element that holds `part` are laid out left to
+// right, as they are read: a name with a right-to-left override, not isolated, turns them around.
+async function readsInOrder(page, selector, part) {
+  return page.$eval(selector, (element, wanted) => {
+    const walker = document.createTreeWalker(element, NodeFilter.SHOW_TEXT);
+    for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+      const at = node.data.indexOf(wanted);
+      if (at < 0) continue;
+      const lefts = [];
+      for (let i = at; i < at + wanted.length; i++) {
+        if (node.data[i] === ' ') continue;
+        const range = document.createRange();
+        range.setStart(node, i);
+        range.setEnd(node, i + 1);
+        lefts.push(range.getBoundingClientRect().left);
+      }
+      return lefts.every((left, i) => i === 0 || left > lefts[i - 1]);
+    }
+    throw new Error(`no text ${wanted} in ${element.id}`);
+  }, part);
+}
+
+const fingerprintOf = (bytes) => sha256(bytes).slice(0, 16).match(/..../g).join(' ');
+
 test('a typed text encodes, and its cover text decodes back to it', async () => {
   const opened = await openPage('typed');
   const { page } = opened;
@@ -260,6 +295,10 @@ test('a typed text encodes, and its cover text decodes back to it', async () => 
   assert.match(cover, /^[A-Z]\w* /);
   assert.strictEqual(await text(page, '#command'), `verbit -E input.txt cover.txt`);
   assert.strictEqual(await page.$eval('#download', (a) => a.download), 'cover.txt');
+  assert.strictEqual(await text(page, '#fingerprint'), fingerprintOf(Buffer.from(typed)));
+  assert.ok((await text(page, '#full-fingerprint')).endsWith(sha256(Buffer.from(typed))));
+  assert.match(await text(page, '#fingerprint-note'), /receiver/);
+  assert.strictEqual(await page.$('#decode-instead'), null, 'ordinary words are not taken for a cover text');
   await screenshot(page, 'typed-encode');
   // Switching to decode offers the cover text as the new input.
   await choose(page, 'input[name="mode"][value="decode"]');
@@ -270,6 +309,9 @@ test('a typed text encodes, and its cover text decodes back to it', async () => 
   // Decoded data with no name of its own is named by what it is.
   assert.strictEqual(await text(page, '#command'), `verbit -D cover.txt decoded.txt`);
   assert.strictEqual(await page.$eval('#download', (a) => a.download), 'decoded.txt');
+  // The same fingerprint on the receiving side, with the sentence on comparing it.
+  assert.strictEqual(await text(page, '#fingerprint'), fingerprintOf(Buffer.from(typed)));
+  assert.match(await text(page, '#fingerprint-note'), /^Compare it with the fingerprint the sender’s page showed/);
   await screenshot(page, 'typed-decode');
   await closePage(opened);
 });
@@ -558,6 +600,7 @@ for (const [size, viewport] of [['390', phone], ['1280', desktop]]) {
       for (const scheme of ['light', 'dark']) {
         await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: scheme }]);
         assert.deepStrictEqual(await lowContrast(page), [], `${state}, ${scheme}: contrast`);
+        assert.deepStrictEqual(await accessibility(page), [], `${state}, ${scheme}: axe-core`);
       }
       await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: 'light' }]);
     };
@@ -761,6 +804,203 @@ test('the npm package runs in the browser as an ES module', async () => {
     server.closeAllConnections();
     server.close();
   }
+});
+
+// Bytes that start as each kind of file does, for the name decoded data gets by its first bytes.
+const kKinds = [
+  ['png', Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]), randomBytes(200, 51)])],
+  ['jpg', Buffer.concat([Buffer.from([0xff, 0xd8, 0xff, 0xe0]), randomBytes(200, 52)])],
+  ['pdf', Buffer.concat([Buffer.from('%PDF-1.7\n'), randomBytes(200, 53)])],
+  ['zip', Buffer.concat([Buffer.from('PK\x03\x04'), randomBytes(200, 54)])],
+  ['gif', Buffer.concat([Buffer.from('GIF89a'), randomBytes(200, 55)])],
+  ['gz', Buffer.concat([Buffer.from([0x1f, 0x8b, 0x08]), randomBytes(200, 56)])],
+  ['txt', Buffer.from('plain words, ünïcödé too,\n\tand a tab\n')],
+  ['bin', Buffer.concat([Buffer.from('almost text\x00'), randomBytes(50, 57)])],
+];
+
+test('a result keeps its name through a change of mode, decoded data is named by its bytes, and the name can be changed', async () => {
+  const opened = await openPage('names');
+  const { page, downloads } = opened;
+  // A PNG encoded from its file and decoded from the text the page offers: its name comes back.
+  const [, png] = kKinds[0];
+  await dropFile(page, 'photo.png', png);
+  assert.strictEqual((await run(page)).status, '0');
+  assert.strictEqual(await text(page, '#fingerprint'), fingerprintOf(png), 'the fingerprint of the file');
+  const cover = (await download(page, downloads)).bytes.toString();
+  await choose(page, 'input[name="mode"][value="decode"]');
+  assert.strictEqual(await page.$eval('#text', (e) => e.value), cover, 'the text offered in the box');
+  assert.strictEqual((await run(page)).status, '0');
+  assert.strictEqual(await text(page, '#command'), 'verbit -D photo.png.txt photo.png');
+  let back = await download(page, downloads);
+  assert.deepStrictEqual([back.name, back.bytes.equals(png)], ['photo.png', true]);
+  assert.strictEqual(await text(page, '#fingerprint'), fingerprintOf(png));
+  // A name typed for the download is the one the file gets, cleaned of folders; emptied, the
+  // suggested one comes back.
+  for (const [typed, name] of [['holiday.png', 'holiday.png'], ['trip/holiday.png', 'trip_holiday.png'], ['  ', 'photo.png']]) {
+    await page.$eval('#download-name', (e) => { e.value = ''; });
+    await page.type('#download-name', typed);
+    back = await download(page, downloads);
+    assert.deepStrictEqual([back.name, back.bytes.equals(png)], [name, true], typed);
+    assert.ok((await text(page, '#download')).includes(name));
+  }
+  // Pasted texts with no name: each decodes to a name its first bytes suggest.
+  for (const [kind, data] of kKinds) {
+    await setText(page, nativeRun(['-E'], data).stdout.toString());
+    assert.strictEqual((await run(page)).status, '0', kind);
+    assert.strictEqual(await page.$eval('#download', (a) => a.download), `decoded.${kind}`, kind);
+    assert.strictEqual(await text(page, '#command'), `verbit -D cover.txt decoded.${kind}`, kind);
+  }
+  // A text cut short gives what it could read, marked as partial, under the name it would have had.
+  await dropFile(page, 'photo.png.txt', Buffer.from(cover.slice(0, cover.lastIndexOf(' ', cover.length / 2))));
+  assert.strictEqual((await run(page)).failed, true);
+  assert.strictEqual(await page.$eval('#download', (a) => a.download), 'photo.png.partial');
+  assert.match(await text(page, '#download-name-note'), /\.partial/);
+  assert.strictEqual(await visible(page, '#fingerprint-box'), false, 'no fingerprint for part of the data');
+  assert.deepStrictEqual(await accessibility(page), []);
+  await screenshot(page, 'names-partial');
+  await closePage(opened);
+});
+
+test('names are shown as they are, each laid out on its own, and a backslash is part of a name', async () => {
+  const opened = await openPage('bidi');
+  const { page } = opened;
+  for (const name of ['report\u202Efdp.exe.txt', 'back\\slash.txt']) {
+    await choose(page, 'input[name="mode"][value="encode"]');
+    await dropFile(page, name, Buffer.from('6 byte'));
+    assert.strictEqual(await text(page, '#file-name'), name);
+    assert.ok(await readsInOrder(page, '#file-chosen', '6 bytes'), `${name}: the size after the name`);
+    assert.strictEqual((await run(page)).status, '0');
+    assert.strictEqual(await page.$eval('#download', (a) => a.download), `${name}.txt`);
+    const link = await text(page, '#download');
+    assert.ok(await readsInOrder(page, '#download', link.slice(link.indexOf(`${name}.txt`) + name.length + 4).trim()), `${name}: the size after the name`);
+    assert.deepStrictEqual(splitCommand(await text(page, '#command')), ['verbit', '-E', name, `${name}.txt`]);
+    assert.ok(await readsInOrder(page, '#command', '-E'), `${name}: the command around it`);
+    await screenshot(page, `bidi-${name.length}`);
+  }
+  await closePage(opened);
+});
+
+test('messages: another dictionary\'s hint, the nearest words to a mistyped one, a cover text given to encode', async () => {
+  const opened = await openPage('messages');
+  const { page } = opened;
+  const dictionary = new Set(fs.readFileSync(words, 'utf8').split('\n'));
+  await choose(page, 'input[name="mode"][value="decode"]');
+  // A text made with another list, of words that are all in verbit's own.
+  const otherList = path.join(work, 'every-300th.words');
+  fs.writeFileSync(otherList, fs.readFileSync(words, 'utf8').split('\n').filter((w, i) => w && (i + 1) % 300 === 0).join('\n') + '\n');
+  const other = nativeRun(['-E', '-F', otherList], 'Meet me at the old mill at noon.\n').stdout.toString();
+  assert.match(nativeRun(['-D'], other).stderr.toString(), /another dictionary/);
+  await setText(page, other);
+  let outcome = await run(page);
+  assert.deepStrictEqual([outcome.failed, outcome.title], [true, 'The text was most likely made with another dictionary.']);
+  assert.match(await text(page, '#outcome-advice'), /which dictionary they used/);
+  // One word mistyped: the nearest words of the dictionary are offered, the one meant among them.
+  const data = Buffer.from('A letter that will arrive with one word mistyped.\n'.repeat(4));
+  const cover = nativeRun(['-E'], data).stdout.toString();
+  const list = coverWords(cover);
+  const meant = list.slice(list.length / 2).find((w) => w.length >= 6 && /^[a-z]+$/.test(w));
+  const typo = [...meant].map((c, i) => (i === 2 ? (c === 'x' ? 'z' : 'x') : c)).join('');
+  assert.ok(!dictionary.has(typo));
+  await setText(page, cover.replace(new RegExp(`\\b${meant}\\b`), typo));
+  outcome = await run(page);
+  assert.strictEqual(outcome.title, `The word “${typo}” is not in the dictionary.`);
+  const advice = await text(page, '#outcome-advice');
+  assert.match(advice, /If it was mistyped, the nearest words of the dictionary are “/);
+  assert.ok(advice.includes(`“${meant}”`), advice);
+  // "Disaster!!" is the program's word, for the messages of the command line, not for the page.
+  const seen = await page.$eval('body', (b) => b.innerText);
+  const details = await page.$eval('#details', (d) => d.innerText);
+  assert.ok(!seen.replace(details, '').includes('Disaster'), seen);
+  assert.deepStrictEqual(await accessibility(page), []);
+  await screenshot(page, 'mistyped');
+  // A cover text pasted to encode: the page offers to decode it, and does.
+  await choose(page, 'input[name="mode"][value="encode"]');
+  await setText(page, cover);
+  outcome = await run(page);
+  assert.strictEqual(outcome.status, '0');
+  assert.match(await text(page, '#outcome-advice'), /already a text of words .* decode it instead\?/);
+  assert.deepStrictEqual(await accessibility(page), []);
+  await page.click('#decode-instead');
+  await page.waitForFunction(() => document.getElementById('outcome').dataset.status === '0' &&
+                             document.getElementById('run').textContent === 'Decode' && document.getElementById('run').ariaDisabled === 'false');
+  assert.strictEqual(await text(page, '#output-text'), data.toString());
+  await closePage(opened);
+});
+
+test('on a phone, progress and Cancel come into view with the focus on Cancel, and the outcome is announced', async () => {
+  const opened = await openPage('phone-run', { viewport: phone });
+  const { page } = opened;
+  const file = path.join(work, 'phone-big.bin');
+  fs.writeFileSync(file, randomBytes(64 << 20, 13));
+  await pickFile(page, '#file', file);
+  await page.click('#run');
+  await page.waitForSelector('#progress-box:not([hidden])');
+  assert.ok(await inView(page, '#progress') && await inView(page, '#cancel'), 'progress and Cancel in view');
+  assert.strictEqual(await page.evaluate(() => document.activeElement.id), 'cancel');
+  assert.deepStrictEqual(await accessibility(page), []);
+  await screenshot(page, 'phone-progress', false);
+  await page.keyboard.press('Enter');
+  assert.strictEqual(await page.evaluate(() => document.activeElement.id), 'run');
+  assert.strictEqual(await text(page, '#announce'), 'Cancelled: the run was stopped and gave no result.');
+  assert.deepStrictEqual(await page.$eval('#announce', (e) => [e.getAttribute('role'), e.ariaLive]), ['status', 'polite']);
+  await page.click('#file-clear');
+  await setText(page, 'announced\n');
+  await run(page);
+  assert.strictEqual(await text(page, '#announce'), 'Done: your data is now a text of words.');
+  await closePage(opened);
+});
+
+test('a run too big for a phone is started only after a warning', async () => {
+  const opened = await openPage('too-big');
+  const { page } = opened;
+  // A file of holes: as big as it says, and nothing on the disk.
+  const file = path.join(work, 'too-big.bin');
+  fs.writeFileSync(file, '');
+  fs.truncateSync(file, 200 << 20);
+  await pickFile(page, '#file', file);
+  const outcome = await run(page);
+  assert.deepStrictEqual([outcome.status, outcome.title], ['not run', 'This is a big run: its result may not fit in the memory of a phone.']);
+  assert.match(await text(page, '#outcome-advice'), /The 200\.0 MiB you gave make about 2\.0 GiB|The 200\.0 MiB you gave make about 2000\.0 MiB/);
+  assert.strictEqual(await text(page, '#run-anyway'), 'Encode it anyway');
+  assert.strictEqual(await text(page, '#announce'), outcome.title);
+  assert.deepStrictEqual(await accessibility(page), []);
+  await screenshot(page, 'too-big');
+  await closePage(opened);
+});
+
+test('the focus outline of what the result panel holds is not cut at its edge', async () => {
+  const opened = await openPage('outline', { viewport: desktop });
+  const { page } = opened;
+  await setText(page, 'outlined\n');
+  await run(page);
+  await page.click('#details summary');
+  const cut = await page.evaluate(() => {
+    const panel = document.getElementById('result');
+    const edge = panel.getBoundingClientRect();
+    const found = [];
+    for (const element of panel.querySelectorAll('#outcome, button, a[href], input, pre[tabindex], summary')) {
+      if (!element.checkVisibility()) continue;
+      element.focus();
+      const style = getComputedStyle(element);
+      const reach = parseFloat(style.outlineWidth) + parseFloat(style.outlineOffset);
+      const box = element.getBoundingClientRect();
+      if (box.left - reach < edge.left + panel.clientLeft || box.right + reach > edge.left + panel.clientLeft + panel.clientWidth) {
+        found.push(`${element.tagName.toLowerCase()}#${element.id}`);
+      }
+    }
+    return found;
+  });
+  assert.deepStrictEqual(cut, []);
+  await closePage(opened);
+});
+
+test('with JavaScript off the page says that it needs it', async () => {
+  const page = await browser.newPage();
+  await page.setJavaScriptEnabled(false);
+  await page.goto(pageUrl);
+  const said = await page.$eval('.noscript', (e) => e.checkVisibility() && e.textContent);
+  assert.match(said, /^This page needs JavaScript/);
+  await page.close();
 });
 
 test('no request leaves the page\'s own file', () => {
