@@ -37,7 +37,8 @@ function dictionaryKind() { return document.querySelector('input[name="dictionar
 function sizeText(bytes) {
   if (bytes < 1024) return bytes === 1 ? '1 byte' : `${bytes} bytes`;
   if (bytes < 1 << 20) return `${(bytes / 1024).toFixed(1)} KiB`;
-  return `${(bytes / (1 << 20)).toFixed(1)} MiB`;
+  if (bytes < 1 << 30) return `${(bytes / (1 << 20)).toFixed(1)} MiB`;
+  return `${(bytes / (1 << 30)).toFixed(1)} GiB`;
 }
 
 // A file's name as the browser gives it has no folder; '\\' is a character like any other in a
@@ -333,7 +334,7 @@ async function explainFailure(result, runMode, job) {
     const title = otherDictionary ? 'The text was most likely made with another dictionary.'
       : many ? `${many}“${shown}”.` : `The word “${shown}” is not in the dictionary.`;
     const advice = [];
-    if (otherDictionary) advice.push(['Its word ', isolated(`“${shown}”`), ' is not in the dictionary chosen here, so near its start.']);
+    if (otherDictionary) advice.push(['Its word ', isolated(`“${shown}”`), ', near its start, is not in the dictionary chosen here.']);
     const where = job.inputSize <= kLocateAtMost ? await sourceBytes(job.source).then(
       (bytes) => locateWord(bytes, shownWordBytes(shown)), () => null) : null;
     if (where) {
@@ -395,7 +396,11 @@ async function explainFailure(result, runMode, job) {
   return ['verbit could not do it.', ['The message below, from the program itself, says why.']];
 }
 
-function explainSuccess(runMode, size, isText, messages) {
+const kKindTexts = { png: 'a PNG image', jpg: 'a JPEG image', pdf: 'a PDF document', zip: 'a ZIP archive', gif: 'a GIF image',
+                     gz: 'a file compressed with gzip' };
+
+function explainSuccess(runMode, size, isText, messages, name) {
+  const kind = kKindTexts[/\.(\w+)$/.exec(name || '')?.[1]];
   const warned = messages.includes('Disaster!!');
   const repaired = /^Word ".*" read as ".*"\.$/m.test(messages);
   const titles = {
@@ -407,6 +412,7 @@ function explainSuccess(runMode, size, isText, messages) {
     encode: ['Copy it or download it, and send it as it is. To get the data back, open this page (or the verbit ' +
              'program), choose “Turn words back into data” with the same dictionary, and give it the whole text.'],
     decode: [isText ? `It is a text of ${sizeText(size)}, shown below.`
+                    : kind ? `It is ${sizeText(size)} of data that is not text; by its first bytes, ${kind}. Download it to open it.`
                     : `It is ${sizeText(size)} of data that is not text: download it to open it.`],
     write: [`The word list (${sizeText(size)}) is ready to download; use it with “My word list”.`],
   };
@@ -561,12 +567,12 @@ function coverAdvice(cover) {
   const button = document.createElement('button');
   button.type = 'button';
   button.id = 'decode-instead';
-  button.textContent = 'Decode it instead';
+  button.textContent = 'Decode it';
   button.addEventListener('click', decodeInstead);
   const said = cover.decodes
     ? `What you gave is already a text of words of this dictionary: decoded, it gives ${sizeText(cover.size)} of data. `
     : 'Nearly all the words of what you gave are words of this dictionary, as in a text of words made with it. ';
-  return [[`${said}If you meant to read it, decode it instead? `, button]];
+  return [[`${said}Decode it instead? `, button]];
 }
 
 async function finish(result, runMode, args, job, notes) {
@@ -581,7 +587,7 @@ async function finish(result, runMode, args, job, notes) {
   const shown = blocks.length > 0 || !failed;
   const name = outputName(job, runMode, blocks, failed);
   // The command line names the output as the download does, but for the mark of a partial result.
-  if (job.outputName && runMode === 'decode' && !job.named && !failed) args[args.length - 1] = quotedName(name, args);
+  if (runMode === 'decode' && !job.named) args[args.length - 1] = quotedName(name.replace(/\.partial$/, ''), args);
   showCommand(args, notes, args[args.length - 1]);
   const isText = shown ? await showOutput(blob, blocks, runMode, failed, name) : false;
   if (!shown) $('output-box').hidden = true;
@@ -597,7 +603,7 @@ async function finish(result, runMode, args, job, notes) {
     const boxNote = job.input && typeof job.source === 'string' ? ['Here ', isolated(job.input.name), ' is the text in the box.'] : [];
     showProgramSaid(failed && failure ? failure : null, failed ? result.status : null, boxNote);
     explained = failed ? await explainFailure({ messages, suggestions: result.suggestions }, runMode, job)
-                       : explainSuccess(runMode, blob.size, isText, messages);
+                       : explainSuccess(runMode, blob.size, isText, messages, name);
     if (!failed && result.cover && typeof job.source === 'string') explained[1].push(...coverAdvice(result.cover));
   }
   setOutcome(failed ? 'failed' : 'ok', explained[0], explained[1]);
@@ -708,8 +714,8 @@ async function start(runMode, { big = false } = {}) {
 function showProgress() {
   $('progress-box').hidden = false;
   const from = document.activeElement;
-  if (from === document.body || from === null || from.id === 'run' || from.id === 'write-dictionary' || from.id === 'run-anyway' ||
-      from.id === 'decode-instead') {
+  // A button that started a run from the outcome (Decode it, Encode it anyway) is gone with it.
+  if (from === document.body || from === null || from.id === 'run' || from.id === 'write-dictionary') {
     $('cancel').focus({ preventScroll: true });
   }
   const box = $('run-actions').getBoundingClientRect();

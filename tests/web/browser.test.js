@@ -476,6 +476,18 @@ test('encoding an empty box raises no error, and its cover text decodes to nothi
   await closePage(opened);
 });
 
+test('the fingerprint is the SHA-256 of the data at every length around its blocks\' edges', async () => {
+  const opened = await openPage('fingerprint');
+  const { page } = opened;
+  for (const size of [0, 1, 55, 56, 63, 64, 65, 119, 120, 128, 1000]) {
+    const data = randomBytes(size, size + 60);
+    await dropFile(page, `data-${size}.bin`, data);
+    assert.strictEqual((await run(page)).status, '0');
+    assert.strictEqual(await text(page, '#full-fingerprint'), `The data’s whole SHA-256, as sha256sum prints it: ${sha256(data)}`, `${size} bytes`);
+  }
+  await closePage(opened);
+});
+
 test('-V shows its statistics first and folds the word list\'s growth away', async () => {
   const opened = await openPage('verbose');
   const { page } = opened;
@@ -573,6 +585,8 @@ test('64 MiB encode and decode in the page, with progress and Cancel in view, an
   assert.deepStrictEqual([outcome.status, outcome.failed], ['0', false]);
   const cover = await download(page, downloads);
   assert.strictEqual(cover.name, 'big.bin.txt');
+  // Read from the file in windows, as the run reads it.
+  assert.strictEqual(await text(page, '#fingerprint'), fingerprintOf(data));
   assert.match(await text(page, '#output-note'), /^Showing only the beginning\. It is too long to copy/);
   await screenshot(page, 'big-encode');
   const coverFile = path.join(work, 'big.bin.txt');
@@ -584,6 +598,7 @@ test('64 MiB encode and decode in the page, with progress and Cancel in view, an
   assert.deepStrictEqual([outcome.status, outcome.failed], ['0', false]);
   const back = await download(page, downloads);
   assert.deepStrictEqual([back.name, sha256(back.bytes)], ['big.bin', sha256(data)]);
+  assert.strictEqual(await text(page, '#fingerprint'), fingerprintOf(data));
   await screenshot(page, 'big-decode');
   await closePage(opened);
 });
@@ -849,6 +864,7 @@ test('a result keeps its name through a change of mode, decoded data is named by
     assert.strictEqual((await run(page)).status, '0', kind);
     assert.strictEqual(await page.$eval('#download', (a) => a.download), `decoded.${kind}`, kind);
     assert.strictEqual(await text(page, '#command'), `verbit -D cover.txt decoded.${kind}`, kind);
+    if (kind === 'png') assert.match(await text(page, '#outcome-advice'), /by its first bytes, a PNG image\. Download it to open it\./);
   }
   // A text cut short gives what it could read, marked as partial, under the name it would have had.
   await dropFile(page, 'photo.png.txt', Buffer.from(cover.slice(0, cover.lastIndexOf(' ', cover.length / 2))));
@@ -918,7 +934,8 @@ test('messages: another dictionary\'s hint, the nearest words to a mistyped one,
   await setText(page, cover);
   outcome = await run(page);
   assert.strictEqual(outcome.status, '0');
-  assert.match(await text(page, '#outcome-advice'), /already a text of words .* decode it instead\?/);
+  const offer = await text(page, '#outcome-advice');
+  assert.ok(offer.endsWith(`already a text of words of this dictionary: decoded, it gives ${data.length} bytes of data. Decode it instead? Decode it`), offer);
   assert.deepStrictEqual(await accessibility(page), []);
   await page.click('#decode-instead');
   await page.waitForFunction(() => document.getElementById('outcome').dataset.status === '0' &&
@@ -960,11 +977,16 @@ test('a run too big for a phone is started only after a warning', async () => {
   await pickFile(page, '#file', file);
   const outcome = await run(page);
   assert.deepStrictEqual([outcome.status, outcome.title], ['not run', 'This is a big run: its result may not fit in the memory of a phone.']);
-  assert.match(await text(page, '#outcome-advice'), /The 200\.0 MiB you gave make about 2\.0 GiB|The 200\.0 MiB you gave make about 2000\.0 MiB/);
+  assert.match(await text(page, '#outcome-advice'), /^The 200\.0 MiB you gave make about 2\.0 GiB, and the page holds all of it until you download it\./);
   assert.strictEqual(await text(page, '#run-anyway'), 'Encode it anyway');
   assert.strictEqual(await text(page, '#announce'), outcome.title);
   assert.deepStrictEqual(await accessibility(page), []);
   await screenshot(page, 'too-big');
+  // A second word starts it.
+  await page.click('#run-anyway');
+  await page.waitForSelector('#progress-box:not([hidden])');
+  assert.strictEqual(await page.$eval('#outcome', (e) => e.dataset.status), 'running');
+  await page.click('#cancel');
   await closePage(opened);
 });
 
