@@ -555,7 +555,7 @@ function showFingerprint(hex, runMode) {
   $('full-fingerprint').textContent = `The data’s whole SHA-256, as sha256sum prints it: ${hex}`;
 }
 
-// "Decode it instead?": the text in the box, that was just encoded, decoded with the same settings.
+// "Decode it instead?": the text or file that was just encoded, decoded with the same settings.
 function decodeInstead() {
   if (lastResult) lastResult.offered = true;
   document.querySelector('input[name="mode"][value="decode"]').checked = true;
@@ -604,7 +604,7 @@ async function finish(result, runMode, args, job, notes) {
     showProgramSaid(failed && failure ? failure : null, failed ? result.status : null, boxNote);
     explained = failed ? await explainFailure({ messages, suggestions: result.suggestions }, runMode, job)
                        : explainSuccess(runMode, blob.size, isText, messages, name);
-    if (!failed && result.cover && typeof job.source === 'string') explained[1].push(...coverAdvice(result.cover));
+    if (!failed && result.cover) explained[1].push(...coverAdvice(result.cover));
   }
   setOutcome(failed ? 'failed' : 'ok', explained[0], explained[1]);
   $('outcome').dataset.status = result.abort !== null ? 'stopped' : String(result.status);

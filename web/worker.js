@@ -81,12 +81,15 @@ function nearestWords(words, word) {
   return found.slice(0, kSuggestAtMost).map((f) => f.candidate);
 }
 
-// Whether an encoded input is itself a cover text of this dictionary: it decodes in full, or at
-// least nine in ten of its twenty or more words are dictionary words and it has no character a
-// cover text never has.
+// Whether an encoded input is itself a cover text of this dictionary: it decodes in full, or it
+// has no character a cover text never has, at least nine in ten of its twenty or more words are
+// dictionary words, and they repeat no more than words drawn at random from the dictionary would.
+// Prose of dictionary words repeats its small words ("the", "and") far more often than that.
 function looksLikeCover(verbit, job, words) {
-  const bytes = job.input.bytes;
-  if (!bytes || bytes.length === 0 || bytes.length > kCheckAtMost) return null;
+  const { file } = job.input;
+  if (file && (file.size === 0 || file.size > kCheckAtMost)) return null;
+  const bytes = file ? new Uint8Array(new FileReaderSync().readAsArrayBuffer(file)) : job.input.bytes;
+  if (bytes.length === 0 || bytes.length > kCheckAtMost) return null;
   let text;
   try {
     text = new TextDecoder('utf-8', { fatal: true }).decode(bytes);
@@ -101,9 +104,13 @@ function looksLikeCover(verbit, job, words) {
   }
   const split = text.split(/[ .?!"`;:,()[\]{}\n\r]+/).filter(Boolean);
   if (split.length < 20 || /[^\p{L}\p{M} .?!"`;:,()[\]{}\n\r]/u.test(text)) return null;
-  const known = new Set(words().map((w) => w.toLowerCase()));
-  const inList = split.filter((w) => known.has(w.toLowerCase())).length;
-  return inList * 10 >= split.length * 9 ? { decodes: false } : null;
+  const list = words();
+  const known = new Set(list.map((w) => w.toLowerCase()));
+  const lower = split.map((w) => w.toLowerCase());
+  const inList = lower.filter((w) => known.has(w)).length;
+  const distinct = new Set(lower).size;
+  const drawn = known.size * (1 - (1 - 1 / known.size) ** split.length);  // distinct words expected of random draws
+  return inList * 10 >= split.length * 9 && distinct >= 0.9 * drawn ? { decodes: false } : null;
 }
 
 // What the page adds to a run: the fingerprint of its data, and for a word not found or an input

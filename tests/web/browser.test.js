@@ -929,18 +929,34 @@ test('messages: another dictionary\'s hint, the nearest words to a mistyped one,
   assert.ok(!seen.replace(details, '').includes('Disaster'), seen);
   assert.deepStrictEqual(await accessibility(page), []);
   await screenshot(page, 'mistyped');
-  // A cover text pasted to encode: the page offers to decode it, and does.
+  // A text given to encode is taken for a cover text when it is one, whole or cut short, and not
+  // for prose of dictionary words.
   await choose(page, 'input[name="mode"][value="encode"]');
-  await setText(page, cover);
-  outcome = await run(page);
-  assert.strictEqual(outcome.status, '0');
-  const offer = await text(page, '#outcome-advice');
-  assert.ok(offer.endsWith(`already a text of words of this dictionary: decoded, it gives ${data.length} bytes of data. Decode it instead? Decode it`), offer);
-  assert.deepStrictEqual(await accessibility(page), []);
-  await page.click('#decode-instead');
-  await page.waitForFunction(() => document.getElementById('outcome').dataset.status === '0' &&
-                             document.getElementById('run').textContent === 'Decode' && document.getElementById('run').ariaDisabled === 'false');
-  assert.strictEqual(await text(page, '#output-text'), data.toString());
+  const prose = 'the man and the dog went to the park and then the boy and the girl went home with the dog and the man\n';
+  for (const [given, offered] of [[cover.slice(0, cover.lastIndexOf(' ', cover.length / 2)), /^Nearly all the words of what you gave/],
+                                  [prose, null]]) {
+    assert.ok(coverWords(given).length >= 20);
+    await setText(page, given);
+    assert.strictEqual((await run(page)).status, '0');
+    const last = await text(page, '#outcome-advice p:last-child');
+    if (offered) assert.match(last, offered);
+    else assert.strictEqual(await page.$('#decode-instead'), null, last);
+  }
+  // A whole one, pasted or dropped: the page offers to decode it, and does.
+  for (const give of [() => setText(page, cover), () => dropFile(page, 'letter.txt', Buffer.from(cover))]) {
+    await choose(page, 'input[name="mode"][value="encode"]');
+    await give();
+    outcome = await run(page);
+    assert.strictEqual(outcome.status, '0');
+    const offer = await text(page, '#outcome-advice p:last-child');
+    assert.strictEqual(offer, `What you gave is already a text of words of this dictionary: decoded, it gives ${data.length} bytes of data. ` +
+                              'Decode it instead? Decode it');
+    assert.deepStrictEqual(await accessibility(page), []);
+    await page.click('#decode-instead');
+    await page.waitForFunction(() => document.getElementById('outcome').dataset.status === '0' &&
+                               document.getElementById('run').textContent === 'Decode' && document.getElementById('run').ariaDisabled === 'false');
+    assert.strictEqual(await text(page, '#output-text'), data.toString());
+  }
   await closePage(opened);
 });
 
