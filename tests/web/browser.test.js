@@ -108,7 +108,7 @@ async function run(page, button = '#run', timeout = 180000) {
   await page.click(button);
   await page.waitForFunction(() => {
     const status = document.getElementById('outcome').dataset.status;
-    return status !== undefined && status !== 'running' && !document.getElementById('run').disabled;
+    return status !== undefined && status !== 'running' && document.getElementById('run').ariaDisabled !== 'true';
   }, { timeout });
   return page.$eval('#outcome', (e) => ({
     status: e.dataset.status, title: document.getElementById('outcome-title').textContent, failed: e.classList.contains('failed'),
@@ -967,6 +967,8 @@ test('on a phone, progress and Cancel come into view with the focus on Cancel, a
   fs.writeFileSync(file, randomBytes(64 << 20, 13));
   await pickFile(page, '#file', file);
   await page.click('#run');
+  // The button keeps the focus until Cancel takes it: it never falls to the page.
+  assert.match(await page.evaluate(() => document.activeElement.id), /^(run|cancel)$/);
   await page.waitForSelector('#progress-box:not([hidden])');
   assert.ok(await inView(page, '#progress') && await inView(page, '#cancel'), 'progress and Cancel in view');
   assert.strictEqual(await page.evaluate(() => document.activeElement.id), 'cancel');
@@ -976,6 +978,7 @@ test('on a phone, progress and Cancel come into view with the focus on Cancel, a
   assert.strictEqual(await page.evaluate(() => document.activeElement.id), 'run');
   assert.strictEqual(await text(page, '#announce'), 'Cancelled: the run was stopped and gave no result.');
   assert.deepStrictEqual(await page.$eval('#announce', (e) => [e.getAttribute('role'), e.ariaLive]), ['status', 'polite']);
+  assert.deepStrictEqual(await accessibility(page), [], 'cancelled');
   await page.click('#file-clear');
   await setText(page, 'announced\n');
   await run(page);
