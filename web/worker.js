@@ -6,7 +6,6 @@
 
 const kCheckAtMost = 1 << 20;      // bytes of an encoded text tried as a cover text, for "Decode it instead?"
 const kSuggestAtMost = 3;          // dictionary words offered for a word not found
-const kFileWindow = 32 << 20;      // bytes of a File read at a time for its fingerprint
 
 // A worker started with the page runs one small encode and its decode, and then lives on. The
 // browser compiles the hot functions of the WebAssembly better once they have run a while, and
@@ -31,9 +30,12 @@ function fingerprintOf(job, result) {
   } else if (job.input.bytes) {
     sha256Update(hash, job.input.bytes);
   } else {
-    const reader = new FileReaderSync();
-    for (let at = 0; at < job.input.file.size; at += kFileWindow) {
-      sha256Update(hash, new Uint8Array(reader.readAsArrayBuffer(job.input.file.slice(at, at + kFileWindow))));
+    // Read in windows, as the run read it.
+    const readAt = pageFileSource(job.input.file);
+    for (let at = 0; at < job.input.file.size;) {
+      const piece = readAt(at, kPageWindow);
+      sha256Update(hash, piece);
+      at += piece.length;
     }
   }
   return sha256Hex(hash);

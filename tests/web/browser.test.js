@@ -837,7 +837,8 @@ test('a result keeps its name through a change of mode, decoded data is named by
   const opened = await openPage('names');
   const { page, downloads } = opened;
   // A PNG encoded from its file and decoded from the text the page offers: its name comes back.
-  const [, png] = kKinds[0];
+  // (Not one of the table's, whose texts are pasted below: the same text in the box keeps its name.)
+  const png = Buffer.concat([kKinds[0][1].subarray(0, 8), randomBytes(300, 50)]);
   await dropFile(page, 'photo.png', png);
   assert.strictEqual((await run(page)).status, '0');
   assert.strictEqual(await text(page, '#fingerprint'), fingerprintOf(png), 'the fingerprint of the file');
