@@ -34,6 +34,7 @@ function fingerprintOf(job, result) {
     const readAt = pageFileSource(job.input.file);
     for (let at = 0; at < job.input.file.size;) {
       const piece = readAt(at, kPageWindow);
+      if (piece.length === 0) throw new Error('the file ended early');  // no fingerprint, rather than a wrong one
       sha256Update(hash, piece);
       at += piece.length;
     }
