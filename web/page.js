@@ -14,6 +14,7 @@ const kLineLengthMax = 4096;
 // downloaded, and a cover text is about ten times the size of its data.
 const kHoldAtMost = 1 << 30;
 const kHeldPerByte = { encode: 10, decode: 0.25 };
+const kDigestWholeAtMost = 256 << 20;  // bytes of a file read whole once more for Web Crypto's digest
 const kGrowthLine = /^Word list growing to \d+ entries\.$/;
 const kCoverDelimiters = new Set([...' .?!"`;:,()[]{}\n\r'].map((c) => c.charCodeAt(0)));
 
@@ -575,8 +576,9 @@ function coverAdvice(cover) {
   return [[`${said}Decode it instead? `, button]];
 }
 
-async function finish(result, runMode, args, job, notes) {
+async function finish(result, runMode, args, job, notes, digest = null) {
   endRun();
+  if (digest) result.fingerprint = await digest;
   const { messages } = result;
   showMessages(messages, args.includes('-V'));
   $('details').hidden = false;
@@ -632,6 +634,19 @@ function failBeforeRun(message, focus) {
   announce(message);
   if (focus) $(focus).focus();
   else bringOutcomeIntoView();
+}
+
+// The fingerprint of the data to encode, made by Web Crypto beside the run (its digest works on
+// threads of its own) where the page has it and the data can be read whole once more; else null,
+// and the worker makes it after the run.
+function digestInput(runMode, job) {
+  const subtle = window.crypto && window.crypto.subtle;
+  if (!subtle || runMode !== 'encode' || job.inputSize > kDigestWholeAtMost) return null;
+  const hex = (digest) => [...new Uint8Array(digest)].map((b) => b.toString(16).padStart(2, '0')).join('');
+  // The digest copies the bytes as it is called, before they are handed over.
+  const digest = job.input.bytes ? subtle.digest('SHA-256', job.input.bytes)
+                                 : job.input.file.arrayBuffer().then((bytes) => subtle.digest('SHA-256', bytes));
+  return digest.then(hex, () => undefined);
 }
 
 // A run whose output would not fit in a phone's memory waits for a second word.
@@ -692,7 +707,7 @@ async function start(runMode, { big = false } = {}) {
         $('progress-text').textContent = `${sizeText(message.done)} of ${sizeText(message.total)}`;
       }
     } else {
-      finish(message.result, runMode, args, job, notes);
+      finish(message.result, runMode, args, job, notes, run.digest);
     }
   };
   run.worker.onerror = (event) => {
@@ -701,10 +716,13 @@ async function start(runMode, { big = false } = {}) {
     finish({ status: null, messages: '', output: [], abort: event.message },
            runMode, args, job, notes);
   };
+  // Before the input's bytes go to the worker, which takes them.
+  run.digest = digestInput(runMode, job);
+  job.fingerprinted = run.digest !== null;
   const transfer = [];
   if (job.dictionary) transfer.push(job.dictionary.bytes.buffer);
   if (job.input && job.input.bytes) transfer.push(job.input.bytes.buffer);
-  const { source, download, inputSize, ...posted } = job;
+  const { source, download, inputSize, named, ...posted } = job;
   run.worker.postMessage(posted, transfer);
 }
 

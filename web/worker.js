@@ -6,6 +6,7 @@
 
 const kCheckAtMost = 1 << 20;      // bytes of an encoded text tried as a cover text, for "Decode it instead?"
 const kSuggestAtMost = 3;          // dictionary words offered for a word not found
+const kDigestWholeAtMost = 256 << 20;  // bytes of a file read whole for Web Crypto's digest; more go in pieces
 
 // A worker started with the page runs one small encode and its decode, and then lives on. The
 // browser compiles the hot functions of the WebAssembly better once they have run a while, and
@@ -23,7 +24,16 @@ function warmUp(verbit) {
 }
 
 // The SHA-256 of the data of a run that succeeded: the input of an encode, the output of a decode.
-function fingerprintOf(job, result) {
+// Web Crypto's digest is many times faster, but takes the data whole and is there only where the
+// page is a secure context (from a file, https or this machine): elsewhere, as on plain http, and
+// for a file too big to read whole once more, the data goes through fingerprint.js in pieces.
+async function fingerprintOf(job, result) {
+  const subtle = self.crypto && self.crypto.subtle;
+  if (subtle && (job.mode === 'decode' || job.input.bytes || job.input.file.size <= kDigestWholeAtMost)) {
+    const whole = job.mode === 'decode' ? joinBlocks(result.output) : job.input.bytes ||
+      new Uint8Array(new FileReaderSync().readAsArrayBuffer(job.input.file));
+    return [...new Uint8Array(await subtle.digest('SHA-256', whole))].map((b) => b.toString(16).padStart(2, '0')).join('');
+  }
   const hash = sha256Start();
   if (job.mode === 'decode') {
     for (const block of result.output) sha256Update(hash, block);
@@ -118,10 +128,11 @@ function looksLikeCover(verbit, job, words) {
 
 // What the page adds to a run: the fingerprint of its data, and for a word not found or an input
 // that is a cover text already, what the dictionary makes of it.
-function addNotes(verbit, job, result) {
+async function addNotes(verbit, job, result) {
   let list = null;
   const words = () => list || (list = dictionaryWords(verbit, job));
-  if (result.status === 0 && job.mode !== 'write') result.fingerprint = fingerprintOf(job, result);
+  // The page makes the fingerprint of what it encodes itself where it can, beside the run.
+  if (result.status === 0 && job.mode !== 'write' && !job.fingerprinted) result.fingerprint = await fingerprintOf(job, result);
   if (result.status === 0 && job.mode === 'encode') {
     job.dictionaryLoaded = job.dictionary ? new verbit.Dictionary(job.dictionary.bytes, { prose: job.dictionary.prose }) : null;
     try {
@@ -148,7 +159,7 @@ self.onmessage = async (event) => {
     result = runJob(verbit, job);
     if (result.abort === null) {
       try {
-        addNotes(verbit, job, result);
+        await addNotes(verbit, job, result);
       } catch (e) {
         // Only help on top of the run: a run that went well stays so.
       }

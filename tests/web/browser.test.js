@@ -13,6 +13,7 @@ const http = require('http');
 const os = require('os');
 const path = require('path');
 const { spawnSync } = require('child_process');
+const vm = require('vm');
 const puppeteer = require('puppeteer-core');
 const axeSource = fs.readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
 
@@ -474,6 +475,21 @@ test('encoding an empty box raises no error, and its cover text decodes to nothi
   const cover = (await download(page, downloads)).bytes;
   assert.strictEqual(nativeRun(['-D', '-F', words], cover).stdout.length, 0);
   await closePage(opened);
+});
+
+// The page's own SHA-256, for where Web Crypto is missing, fed in pieces of every size.
+test('the page\'s own SHA-256 gives node\'s at every length around its blocks\' edges', () => {
+  const context = {};
+  vm.runInNewContext(`${fs.readFileSync(path.join(root, 'web/fingerprint.js'), 'utf8')}
+    this.hex = (pieces) => { const hash = sha256Start(); for (const p of pieces) sha256Update(hash, p); return sha256Hex(hash); };`, context);
+  for (const size of [0, 1, 55, 56, 63, 64, 65, 119, 120, 128, 1000, 100000]) {
+    const data = randomBytes(size, size + 70);
+    for (const piece of [1, 7, 64, 65, 1 << 20]) {
+      const pieces = [];
+      for (let at = 0; at < size; at += piece) pieces.push(new Uint8Array(data.subarray(at, at + piece)));
+      assert.strictEqual(context.hex(pieces), sha256(data), `${size} bytes in pieces of ${piece}`);
+    }
+  }
 });
 
 test('the fingerprint is the SHA-256 of the data at every length around its blocks\' edges', async () => {
