@@ -31,6 +31,7 @@ const desktop = { width: 1280, height: 800 };
 const kShowAtMost = 256 << 10;
 const kCopyAtMost = 16 << 20;
 
+const kPlainHost = 'plain-http.test';
 let browser;
 
 before(async () => {
@@ -41,6 +42,9 @@ before(async () => {
     args: [
       '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
       '--disable-component-update', '--disable-sync', '--disable-dev-shm-usage',
+      // A name for this machine that is not "localhost": a page from it over http is not a
+      // secure context, and has no Web Crypto.
+      `--host-resolver-rules=MAP ${kPlainHost} 127.0.0.1`,
       // The browser's sandbox cannot start as root; a test run as root goes without it.
       ...(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : []),
     ],
@@ -489,6 +493,30 @@ test('the page\'s own SHA-256 gives node\'s at every length around its blocks\' 
       for (let at = 0; at < size; at += piece) pieces.push(new Uint8Array(data.subarray(at, at + piece)));
       assert.strictEqual(context.hex(pieces), sha256(data), `${size} bytes in pieces of ${piece}`);
     }
+  }
+});
+
+test('over plain http, with no Web Crypto, the fingerprints are the same', async () => {
+  const server = http.createServer((request, response) => {
+    response.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' }).end(fs.readFileSync(path.join(site, 'index.html')));
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  try {
+    const opened = await openPage('plain-http', { url: `http://${kPlainHost}:${server.address().port}/` });
+    const { page, requests } = opened;
+    assert.deepStrictEqual(await page.evaluate(() => [isSecureContext, typeof crypto.subtle]), [false, 'undefined']);
+    const data = randomBytes(70000, 80);
+    await dropFile(page, 'plain.bin', data);
+    assert.strictEqual((await run(page)).status, '0');
+    assert.strictEqual(await text(page, '#fingerprint'), fingerprintOf(data));
+    await choose(page, 'input[name="mode"][value="decode"]');
+    assert.strictEqual((await run(page)).status, '0');
+    assert.strictEqual(await text(page, '#fingerprint'), fingerprintOf(data));
+    requests.length = 0;
+    await closePage(opened);
+  } finally {
+    server.closeAllConnections();
+    server.close();
   }
 });
 
