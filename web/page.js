@@ -661,7 +661,8 @@ function warnBig(runMode, job, held) {
   showProgramSaid(null, null);
   const title = 'This is a big run: its result may not fit in the memory of a phone.';
   setOutcome('neutral', title, [
-    `The ${sizeText(job.inputSize)} you gave ${runMode === 'encode' ? 'make' : 'give'} about ${sizeText(held)}, and the page ` +
+    `The ${sizeText(job.inputSize)} you gave ${runMode === 'encode' ? 'make about' : 'give about'} ${sizeText(held)} ` +
+    `${runMode === 'encode' ? 'of text' : 'of data'}, and the page ` +
     'holds all of it until you download it. A phone, or a computer with little memory free, may stop the page part way.',
     [button, ' or use the verbit program on a computer, which writes its output as it goes.']]);
   $('outcome').dataset.status = 'not run';

@@ -1041,7 +1041,7 @@ test('a run too big for a phone is started only after a warning', async () => {
   await pickFile(page, '#file', file);
   const outcome = await run(page);
   assert.deepStrictEqual([outcome.status, outcome.title], ['not run', 'This is a big run: its result may not fit in the memory of a phone.']);
-  assert.match(await text(page, '#outcome-advice'), /^The 200\.0 MiB you gave make about 2\.0 GiB, and the page holds all of it until you download it\./);
+  assert.match(await text(page, '#outcome-advice'), /^The 200\.0 MiB you gave make about 2\.0 GiB of text, and the page holds all of it until you download it\./);
   assert.strictEqual(await text(page, '#run-anyway'), 'Encode it anyway');
   assert.strictEqual(await text(page, '#announce'), outcome.title);
   assert.deepStrictEqual(await accessibility(page), []);
