@@ -94,10 +94,11 @@ function nearestWords(words, word) {
   return found.slice(0, kSuggestAtMost).map((f) => f.candidate);
 }
 
-// Whether an encoded input is itself a cover text of this dictionary: it decodes in full, or it
-// has no character a cover text never has, at least nine in ten of its twenty or more words are
-// dictionary words, and they repeat no more than words drawn at random from the dictionary would.
-// Prose of dictionary words repeats its small words ("the", "and") far more often than that.
+// Whether an encoded input is itself a cover text of this dictionary: nine in ten of its words or
+// more are dictionary words, and it decodes in full; or, of twenty words or more, with no character
+// a cover text never has, they repeat no more than words drawn at random from the dictionary
+// would. Prose of dictionary words repeats its small words ("the", "and") far more often.
+// Most texts are told apart by their words alone, before any decoding is tried.
 function looksLikeCover(verbit, job, words) {
   const { file } = job.input;
   if (file && (file.size === 0 || file.size > kCheckAtMost)) return null;
@@ -109,21 +110,23 @@ function looksLikeCover(verbit, job, words) {
   } catch (e) {
     return null;
   }
+  const split = text.split(/[ .?!"`;:,()[\]{}\n\r]+/).filter(Boolean).map((w) => w.toLowerCase());
+  if (split.length === 0) return null;
+  const known = new Set(words().map((w) => w.toLowerCase()));
+  if (split.filter((w) => known.has(w)).length * 10 < split.length * 9) return null;
+  const given = job.dictionary;
+  const dictionary = given ? new verbit.Dictionary(given.bytes, { prose: given.prose, use: 'decode' }) : null;
   try {
-    const data = verbit.decode(bytes, { dictionary: job.dictionaryLoaded });
+    const data = verbit.decode(bytes, { dictionary });
     return { decodes: true, size: data.length };
   } catch (e) {
     if (!(e instanceof verbit.VerbitError)) return null;
+  } finally {
+    if (dictionary) dictionary.free();
   }
-  const split = text.split(/[ .?!"`;:,()[\]{}\n\r]+/).filter(Boolean);
   if (split.length < 20 || /[^\p{L}\p{M} .?!"`;:,()[\]{}\n\r]/u.test(text)) return null;
-  const list = words();
-  const known = new Set(list.map((w) => w.toLowerCase()));
-  const lower = split.map((w) => w.toLowerCase());
-  const inList = lower.filter((w) => known.has(w)).length;
-  const distinct = new Set(lower).size;
   const drawn = known.size * (1 - (1 - 1 / known.size) ** split.length);  // distinct words expected of random draws
-  return inList * 10 >= split.length * 9 && distinct >= 0.9 * drawn ? { decodes: false } : null;
+  return new Set(split).size >= 0.9 * drawn ? { decodes: false } : null;
 }
 
 // What the page adds to a run: the fingerprint of its data, and for a word not found or an input
@@ -133,14 +136,7 @@ async function addNotes(verbit, job, result) {
   const words = () => list || (list = dictionaryWords(verbit, job));
   // The page makes the fingerprint of what it encodes itself where it can, beside the run.
   if (result.status === 0 && job.mode !== 'write' && !job.fingerprinted) result.fingerprint = await fingerprintOf(job, result);
-  if (result.status === 0 && job.mode === 'encode') {
-    job.dictionaryLoaded = job.dictionary ? new verbit.Dictionary(job.dictionary.bytes, { prose: job.dictionary.prose }) : null;
-    try {
-      result.cover = looksLikeCover(verbit, job, words);
-    } finally {
-      if (job.dictionaryLoaded) job.dictionaryLoaded.free();
-    }
-  }
+  if (result.status === 0 && job.mode === 'encode') result.cover = looksLikeCover(verbit, job, words);
   const notFound = /Word "((?:[^"\\]|\\.)*)" not found in dictionary/.exec(result.messages);
   if (result.status === 2 && notFound && !notFound[1].includes('\\')) result.suggestions = nearestWords(words(), notFound[1]);
 }

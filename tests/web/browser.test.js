@@ -1002,6 +1002,13 @@ test('messages: another dictionary\'s hint, the nearest words to a mistyped one,
                                document.getElementById('run').textContent === 'Decode' && document.getElementById('run').ariaDisabled === 'false');
     assert.strictEqual(await text(page, '#output-text'), data.toString());
   }
+  // With the dictionary it was made with, chosen under Dictionary.
+  await choose(page, 'input[name="mode"][value="encode"]');
+  await choose(page, 'input[name="dictionary"][value="list"]');
+  await pickFile(page, '#dictionary-file', otherList);
+  await setText(page, other);
+  assert.strictEqual((await run(page)).status, '0');
+  assert.match(await text(page, '#outcome-advice p:last-child'), /^What you gave is already a text of words of this dictionary: decoded, it gives 33 bytes/);
   await closePage(opened);
 });
 
