@@ -20,7 +20,7 @@ const fail = (message) => {
 // The worker is a classic script: a page opened from a file (its origin opaque) cannot start a
 // module worker. The package, an ES module that waits for its WebAssembly at the top, goes into it
 // as the body of an async function, its exports the function's result, that the worker awaits;
-// run.mjs follows, its exports plain declarations.
+// fingerprint.js and run.mjs follow, run.mjs's exports plain declarations.
 const kImport = "import createVerbitWasm, { wasmBase64 } from './verbit-wasm.js';\n";
 const kDeclaration = /^export ((?:async )?function|class|const|let) (\w+)/gm;
 function withoutExports(text, name) {
@@ -41,6 +41,7 @@ const worker = [
   packageApi.plain,
   `return { ${packageApi.names.join(', ')} };`,
   '})();',
+  read('fingerprint.js'),
   withoutExports(read('run.mjs'), 'run.mjs').plain,
   read('worker.js'),
 ].join('\n');

@@ -10,6 +10,11 @@ const kCopyAtMost = 16 << 20;       // bytes of text output that Copy puts on th
 const kIntoBoxAtMost = 1 << 20;     // a text result up to this size goes into the text box when offered
 const kLocateAtMost = 64 << 20;     // bytes of input searched for the word that was not found
 const kLineLengthMax = 4096;
+// What a phone's browser can hold for one page, about: every output is kept in memory until it is
+// downloaded, and a cover text is about ten times the size of its data.
+const kHoldAtMost = 1 << 30;
+const kHeldPerByte = { encode: 10, decode: 0.25 };
+const kDigestWholeAtMost = 256 << 20;  // bytes of a file read whole once more for Web Crypto's digest
 const kGrowthLine = /^Word list growing to \d+ entries\.$/;
 const kCoverDelimiters = new Set([...' .?!"`;:,()[]{}\n\r'].map((c) => c.charCodeAt(0)));
 
@@ -22,6 +27,10 @@ let activeRun = null;      // { worker, timer } while a run goes on
 let downloadUrl = null;
 let lastResult = null;     // the last run that succeeded, to offer as the input of the other mode
 let copyText = null;       // the whole output as text, when Copy is offered
+let boxName = null;        // the name of the result put into the text box, while the box holds it
+let boxText = null;
+let busy = false;          // a run is being made or goes on
+let shownBlob = null;      // the output shown, whose download name the user may change
 
 function mode() { return document.querySelector('input[name="mode"]:checked').value; }
 function dictionaryKind() { return document.querySelector('input[name="dictionary"]:checked').value; }
@@ -29,10 +38,20 @@ function dictionaryKind() { return document.querySelector('input[name="dictionar
 function sizeText(bytes) {
   if (bytes < 1024) return bytes === 1 ? '1 byte' : `${bytes} bytes`;
   if (bytes < 1 << 20) return `${(bytes / 1024).toFixed(1)} KiB`;
-  return `${(bytes / (1 << 20)).toFixed(1)} MiB`;
+  if (bytes < 1 << 30) return `${(bytes / (1 << 20)).toFixed(1)} MiB`;
+  return `${(bytes / (1 << 30)).toFixed(1)} GiB`;
 }
 
-const baseName = (name) => (name || '').split(/[\\/]/).pop();
+// A file's name as the browser gives it has no folder; '\\' is a character like any other in a
+// name from Linux or a Mac.
+const baseName = (name) => (name || '').split('/').pop();
+
+// A name or word from outside the page, laid out on its own whatever its characters.
+function isolated(text) {
+  const bdi = document.createElement('bdi');
+  bdi.textContent = text;
+  return bdi;
+}
 
 // The name a download gets: the input's own name and stem kept, so that photo.jpg encodes to
 // photo.jpg.txt and that decodes back to photo.jpg.
@@ -41,6 +60,32 @@ function resultName(runMode, inputName) {
   if (runMode === 'encode') return inputName ? `${inputName}.txt` : 'cover.txt';
   if (!inputName) return 'decoded.bin';
   return /.\.txt$/i.test(inputName) ? inputName.slice(0, -4) : `${inputName}.bin`;
+}
+
+// Decoded data with no name of its own is named by what its first bytes show it to be.
+const kKinds = [
+  ['png', [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]], ['jpg', [0xff, 0xd8, 0xff]], ['pdf', [...'%PDF-']],
+  ['zip', [...'PK\x03\x04']], ['zip', [...'PK\x05\x06']], ['gif', [...'GIF87a']], ['gif', [...'GIF89a']], ['gz', [0x1f, 0x8b]],
+];
+function kindOf(head) {
+  for (const [kind, magic] of kKinds) {
+    const bytes = magic.map((b) => (typeof b === 'string' ? b.charCodeAt(0) : b));
+    if (head.length >= bytes.length && bytes.every((b, i) => head[i] === b)) return kind;
+  }
+  if (head.length === 0) return 'bin';
+  try {
+    // A character cut at the end of the head is not a fault of the data.
+    const text = new TextDecoder('utf-8', { fatal: true }).decode(head, { stream: true });
+    return /[\0-\x08\x0b\x0e-\x1f\x7f]/.test(text) ? 'bin' : 'txt';
+  } catch (e) {
+    return 'bin';
+  }
+}
+
+// A name the user typed for the download, as a file name: no folder in it, no control character.
+// The browser itself changes what the system it saves on cannot take (a '\\' on Windows).
+function cleanName(typed) {
+  return typed.trim().replace(/[/\0-\x1f\x7f]/g, '_');
 }
 
 // A name for the program's command line: not the name of another file of the same run, and never
@@ -91,6 +136,9 @@ function switchMode() {
     lastResult.offered = true;
     if (lastResult.text !== null && lastResult.blob.size <= kIntoBoxAtMost && !lastResult.text.includes('\r')) {
       $('text').value = lastResult.text;
+      // The name goes with it, for the name of what the text gives in turn.
+      boxName = lastResult.known ? lastResult.name : null;
+      boxText = lastResult.text;
     } else {
       useFile(new File([lastResult.blob], lastResult.name), 'the last result,');
     }
@@ -138,11 +186,15 @@ async function makeJob(runMode) {
   const source = chosenFile || $('text').value;
   // A chosen file goes to the worker as it is, and is read there as the run goes.
   const bytes = chosenFile ? null : await sourceBytes(source);
-  const ownName = chosenFile ? baseName(chosenFile.name) : null;
+  const boxNamed = !chosenFile && boxName !== null && source === boxText;
+  const ownName = chosenFile ? baseName(chosenFile.name) : boxNamed ? boxName : null;
+  job.named = ownName !== null;
   job.download = resultName(runMode, ownName);
   const inputName = commandName(ownName || (runMode === 'encode' ? 'input.txt' : 'cover.txt'), taken);
   const outputName = commandName(job.download, taken);
-  if (!chosenFile) notes.push(`Here ${inputName} stands for the text in the box, and ${outputName} for the result.`);
+  // Said once the result's name is known: decoded data with no name is named by its bytes.
+  if (!chosenFile) notes.push((output) => ['Here ', isolated(inputName), ' stands for the text in the box, and ',
+                                           isolated(output), ' for the result.']);
   job.input = chosenFile ? { name: inputName, file: chosenFile } : { name: inputName, bytes };
   job.outputName = outputName;
   job.source = source;
@@ -170,10 +222,12 @@ function setOutcome(kind, title, advice = []) {
   $('result-intro').hidden = true;
 }
 
-function showProgramSaid(message, status, note = '') {
+// The program's message, but for the word it starts a failure with ("Disaster!!"), which says
+// nothing to a reader of the page; the messages below keep it, exactly as printed.
+function showProgramSaid(message, status, note = []) {
   $('program-box').hidden = message === null;
-  $('program-message').textContent = message || '';
-  $('program-status').textContent = (status === null ? '' : `(exit status ${status})`) + (note ? ` ${note}` : '');
+  $('program-message').textContent = (message || '').replace(/^Disaster!! +/gm, '');
+  $('program-status').replaceChildren(status === null ? '' : `(exit status ${status})`, ...(note.length ? [' ', ...note] : []));
 }
 
 // The -V panel: statistics and warnings first, the word list's growth folded away below them.
@@ -267,6 +321,8 @@ function wordCountText(n) { return n === 1 ? 'word 1' : `word ${n.toLocaleString
 // What a failed run means, from the shape of the program's messages.
 async function explainFailure(result, runMode, job) {
   const text = result.messages;
+  // The program's own hint: a failure among the first words points at another dictionary.
+  const otherDictionary = /^The text may have been made with another dictionary\.$/m.test(text);
   const notFound = /Word "((?:[^"\\]|\\.)*)" not found in dictionary/.exec(text);
   const count = /failed: (\d+) words not found in dictionary/.exec(text);
   if (runMode === 'decode' && job.inputSize === 0) {
@@ -276,8 +332,10 @@ async function explainFailure(result, runMode, job) {
   if (notFound) {
     const shown = notFound[1];
     const many = count && Number(count[1]) > 1 ? `${Number(count[1]).toLocaleString('en')} words of the text are not in the dictionary; the first is ` : '';
-    const title = many ? `${many}“${shown}”.` : `The word “${shown}” is not in the dictionary.`;
+    const title = otherDictionary ? 'The text was most likely made with another dictionary.'
+      : many ? `${many}“${shown}”.` : `The word “${shown}” is not in the dictionary.`;
     const advice = [];
+    if (otherDictionary) advice.push(['Its word ', isolated(`“${shown}”`), ', near its start, is not in the dictionary chosen here.']);
     const where = job.inputSize <= kLocateAtMost ? await sourceBytes(job.source).then(
       (bytes) => locateWord(bytes, shownWordBytes(shown)), () => null) : null;
     if (where) {
@@ -297,6 +355,11 @@ async function explainFailure(result, runMode, job) {
         advice.push([button]);
       }
     }
+    if (result.suggestions && result.suggestions.length > 0) {
+      const words = result.suggestions.flatMap((word, i) => [i === 0 ? '' : i === result.suggestions.length - 1 ? ' or ' : ', ',
+                                                              isolated(`“${word}”`)]);
+      advice.push(['If it was mistyped, the nearest words of the dictionary are ', ...words, '.']);
+    }
     advice.push(/may have been made with another dictionary/.test(text)
       ? 'This early in the text, most likely the text was made with another dictionary; or it was changed on the ' +
         'way (a word added, retyped, or “corrected” by a spell checker). The text cannot be read from that word on.'
@@ -305,6 +368,12 @@ async function explainFailure(result, runMode, job) {
     advice.push('What to try: paste the text exactly as you received it, from its first word to its last; ask the ' +
                 'sender which dictionary they used, and choose the same one under Dictionary.');
     return [title, advice];
+  }
+  if (/Damaged or incomplete cover text/.test(text) && otherDictionary) {
+    return ['The text was most likely made with another dictionary.', [
+      'Every word is in the dictionary chosen here, but already its first words do not read as a text made with it.',
+      'What to try: ask the sender which dictionary they used, and choose the same one under Dictionary; or make ' +
+      'sure the text is whole and exactly as you received it.']];
   }
   if (/Damaged or incomplete cover text/.test(text)) {
     return ['The text is incomplete, or was changed on the way.', [
@@ -328,7 +397,11 @@ async function explainFailure(result, runMode, job) {
   return ['verbit could not do it.', ['The message below, from the program itself, says why.']];
 }
 
-function explainSuccess(runMode, size, isText, messages) {
+const kKindTexts = { png: 'a PNG image', jpg: 'a JPEG image', pdf: 'a PDF document', zip: 'a ZIP archive', gif: 'a GIF image',
+                     gz: 'a file compressed with gzip' };
+
+function explainSuccess(runMode, size, isText, messages, name) {
+  const kind = kKindTexts[/\.(\w+)$/.exec(name || '')?.[1]];
   const warned = messages.includes('Disaster!!');
   const repaired = /^Word ".*" read as ".*"\.$/m.test(messages);
   const titles = {
@@ -340,6 +413,7 @@ function explainSuccess(runMode, size, isText, messages) {
     encode: ['Copy it or download it, and send it as it is. To get the data back, open this page (or the verbit ' +
              'program), choose “Turn words back into data” with the same dictionary, and give it the whole text.'],
     decode: [isText ? `It is a text of ${sizeText(size)}, shown below.`
+                    : kind ? `It is ${sizeText(size)} of data that is not text; by its first bytes, ${kind}. Download it to open it.`
                     : `It is ${sizeText(size)} of data that is not text: download it to open it.`],
     write: [`The word list (${sizeText(size)}) is ready to download; use it with “My word list”.`],
   };
@@ -368,8 +442,13 @@ async function showOutput(blob, blocks, runMode, failed, name) {
   if (downloadUrl) URL.revokeObjectURL(downloadUrl);
   downloadUrl = URL.createObjectURL(blob);
   $('download').href = downloadUrl;
-  $('download').download = name;
-  $('download').textContent = `Download ${name} (${sizeText(blob.size)})`;
+  $('download-name').value = name;
+  $('download-name').dataset.suggested = name;
+  $('download-name').dataset.size = String(blob.size);
+  shownBlob = blob;
+  $('download-name-note').textContent = failed && blob.size > 0
+    ? 'The name ends in .partial: the data stops where the text could no longer be read.' : '';
+  nameDownload(name);
   const titles = { encode: 'The text of words', decode: 'The data', write: 'The word list' };
   $('output-title').textContent = titles[runMode] + (failed ? ', incomplete: only what could be read' : '');
   const strict = () => new TextDecoder('utf-8', { fatal: true, ignoreBOM: true });
@@ -406,8 +485,25 @@ async function showOutput(blob, blocks, runMode, failed, name) {
   return head !== null;
 }
 
-function setBusy(busy) {
-  for (const id of ['run', 'write-dictionary']) $(id).disabled = busy;
+// The name the download gets, as typed in "Save it as" (or the one suggested, when that is
+// emptied), on the link and in its text.
+function nameDownload(typed) {
+  const field = $('download-name');
+  const name = cleanName(typed) || field.dataset.suggested;
+  $('download').download = name;
+  $('download').replaceChildren('Download ', isolated(name), ` (${sizeText(Number(field.dataset.size))})`);
+}
+
+// The buttons that start a run keep their place in the focus order while one goes on: a
+// disabled button would drop the focus to the page's start.
+function setBusy(value) {
+  busy = value;
+  for (const id of ['run', 'write-dictionary']) $(id).setAttribute('aria-disabled', String(value));
+}
+
+// The outcome read out by a screen reader once it is there, without moving it.
+function announce(title) {
+  $('announce').textContent = title;
 }
 
 function endRun() {
@@ -426,21 +522,78 @@ function bringOutcomeIntoView() {
   if (box.top < 0 || box.bottom > window.innerHeight) window.scrollBy({ top: box.top - 8, behavior: 'instant' });
 }
 
-async function finish(result, runMode, args, job, notes) {
+// The name of the output: the one the job gave it, or for decoded data with no name of its own
+// the name its first bytes suggest; marked .partial when the run failed part way.
+function outputName(job, runMode, blocks, failed) {
+  let name = job.download;
+  if (runMode === 'decode' && !job.named) name = `decoded.${kindOf(firstBytes(blocks, Math.min(4096, totalSize(blocks))))}`;
+  return failed ? `${name}.partial` : name;
+}
+
+function totalSize(blocks) { return blocks.reduce((size, block) => size + block.length, 0); }
+
+// The command line, each name in it laid out on its own.
+function showCommand(args, notes, output) {
+  const parts = ['verbit', ...args].map(quoted);
+  $('command').replaceChildren(...parts.flatMap((part, i) => (i === 0 ? [part] : [' ', isolated(part)])));
+  const said = notes.flatMap((note, i) => [...(i > 0 ? [' '] : []), ...(typeof note === 'function' ? note(output) : [note])]);
+  $('command-note').replaceChildren(...said);
+  $('command-note').hidden = notes.length === 0;
+}
+
+// The fingerprint of the data: its SHA-256's first 16 hex digits, in fours, and the whole of it
+// for sha256sum in the details.
+function showFingerprint(hex, runMode) {
+  $('fingerprint-box').hidden = !hex;
+  $('full-fingerprint').hidden = !hex;
+  if (!hex) return;
+  $('fingerprint').textContent = hex.slice(0, 16).match(/..../g).join(' ');
+  $('fingerprint-note').textContent = runMode === 'encode'
+    ? 'Tell it to the receiver another way (a call, say): when their page shows the same fingerprint after decoding, ' +
+      'every word arrived unchanged.'
+    : 'Compare it with the fingerprint the sender’s page showed when they encoded it: the same one means this is ' +
+      'exactly their data; another one means words were changed on the way, even though the text still decoded.';
+  $('full-fingerprint').textContent = `The data’s whole SHA-256, as sha256sum prints it: ${hex}`;
+}
+
+// "Decode it instead?": the text or file that was just encoded, decoded with the same settings.
+function decodeInstead() {
+  if (lastResult) lastResult.offered = true;
+  document.querySelector('input[name="mode"][value="decode"]').checked = true;
+  updateForm();
+  start('decode');
+}
+
+function coverAdvice(cover) {
+  const button = document.createElement('button');
+  button.type = 'button';
+  button.id = 'decode-instead';
+  button.textContent = 'Decode it';
+  button.addEventListener('click', decodeInstead);
+  const said = cover.decodes
+    ? `What you gave is already a text of words of this dictionary: decoded, it gives ${sizeText(cover.size)} of data. `
+    : 'Nearly all the words of what you gave are words of this dictionary, as in a text of words made with it. ';
+  return [[`${said}Decode it instead? `, button]];
+}
+
+async function finish(result, runMode, args, job, notes, digest = null) {
   endRun();
+  if (digest) result.fingerprint = await digest;
   const { messages } = result;
   showMessages(messages, args.includes('-V'));
-  $('command').textContent = ['verbit', ...args].map(quoted).join(' ');
-  $('command-note').textContent = notes.join(' ');
-  $('command-note').hidden = notes.length === 0;
   $('details').hidden = false;
   $('details').open = args.includes('-V');
   const failed = result.abort !== null || result.status !== 0;
   const blocks = result.output;
   const blob = new Blob(blocks, { type: 'application/octet-stream' });
   const shown = blocks.length > 0 || !failed;
-  const isText = shown ? await showOutput(blob, blocks, runMode, failed, job.download) : false;
+  const name = outputName(job, runMode, blocks, failed);
+  // The command line names the output as the download does, but for the mark of a partial result.
+  if (runMode === 'decode' && !job.named) args[args.length - 1] = quotedName(name.replace(/\.partial$/, ''), args);
+  showCommand(args, notes, args[args.length - 1]);
+  const isText = shown ? await showOutput(blob, blocks, runMode, failed, name) : false;
   if (!shown) $('output-box').hidden = true;
+  showFingerprint(failed ? null : result.fingerprint, runMode);
   let explained;
   if (result.abort !== null) {
     explained = ['The run stopped: the browser ran out of memory, or something else stopped it.',
@@ -449,19 +602,27 @@ async function finish(result, runMode, args, job, notes) {
   } else {
     const failure = failureMessage(messages);
     // The program names the text box's text by the file name the page gave it.
-    const boxNote = job.input && typeof job.source === 'string' ? `Here ${job.input.name} is the text in the box.` : '';
+    const boxNote = job.input && typeof job.source === 'string' ? ['Here ', isolated(job.input.name), ' is the text in the box.'] : [];
     showProgramSaid(failed && failure ? failure : null, failed ? result.status : null, boxNote);
-    explained = failed ? await explainFailure({ messages }, runMode, job)
-                       : explainSuccess(runMode, blob.size, isText, messages);
+    explained = failed ? await explainFailure({ messages, suggestions: result.suggestions }, runMode, job)
+                       : explainSuccess(runMode, blob.size, isText, messages, name);
+    if (!failed && result.cover) explained[1].push(...coverAdvice(result.cover));
   }
   setOutcome(failed ? 'failed' : 'ok', explained[0], explained[1]);
   $('outcome').dataset.status = result.abort !== null ? 'stopped' : String(result.status);
   if (!failed && runMode !== 'write') {
-    lastResult = { mode: runMode, blob, name: job.download, text: copyText, offered: false };
+    lastResult = { mode: runMode, blob, name, known: job.named, text: copyText, offered: false };
   }
   // The buttons are free again once the whole result is shown.
   setBusy(false);
+  announce(explained[0]);
   bringOutcomeIntoView();
+}
+
+// A name for the command line that no other name of the run has taken.
+function quotedName(name, args) {
+  const taken = args.slice(0, -1);
+  return commandName(name, taken);
 }
 
 function failBeforeRun(message, focus) {
@@ -470,13 +631,51 @@ function failBeforeRun(message, focus) {
   showProgramSaid(null, null);
   setOutcome('failed', message, []);
   $('outcome').dataset.status = 'not run';
+  announce(message);
   if (focus) $(focus).focus();
   else bringOutcomeIntoView();
 }
 
-async function start(runMode) {
-  if (activeRun || $('run').disabled) return;
+// The fingerprint of the data to encode, made by Web Crypto beside the run (its digest works on
+// threads of its own) where the page has it and the data can be read whole once more; else null,
+// and the worker makes it after the run.
+function digestInput(runMode, job) {
+  const subtle = window.crypto && window.crypto.subtle;
+  if (!subtle || runMode !== 'encode' || job.inputSize > kDigestWholeAtMost) return null;
+  const hex = (digest) => [...new Uint8Array(digest)].map((b) => b.toString(16).padStart(2, '0')).join('');
+  // The digest copies the bytes as it is called, before they are handed over.
+  const digest = job.input.bytes ? subtle.digest('SHA-256', job.input.bytes)
+                                 : job.input.file.arrayBuffer().then((bytes) => subtle.digest('SHA-256', bytes));
+  return digest.then(hex, () => undefined);
+}
+
+// A run whose output would not fit in a phone's memory waits for a second word.
+function warnBig(runMode, job, held) {
+  const button = document.createElement('button');
+  button.type = 'button';
+  button.id = 'run-anyway';
+  button.textContent = runMode === 'encode' ? 'Encode it anyway' : 'Decode it anyway';
+  button.addEventListener('click', () => start(runMode, { big: true }));
+  $('details').hidden = true;
+  $('output-box').hidden = true;
+  showProgramSaid(null, null);
+  const title = 'This is a big run: its result may not fit in the memory of a phone.';
+  setOutcome('neutral', title, [
+    `The ${sizeText(job.inputSize)} you gave ${runMode === 'encode' ? 'make about' : 'give about'} ${sizeText(held)} ` +
+    `${runMode === 'encode' ? 'of text' : 'of data'}, and the page ` +
+    'holds all of it until you download it. A phone, or a computer with little memory free, may stop the page part way.',
+    [button, ' or use the verbit program on a computer, which writes its output as it goes.']]);
+  $('outcome').dataset.status = 'not run';
+  announce(title);
+  bringOutcomeIntoView();
+}
+
+async function start(runMode, { big = false } = {}) {
+  if (activeRun || busy) return;
   setBusy(true);
+  announce('');
+  setOutcome('running', 'Running…', []);
+  $('outcome').dataset.status = 'running';
   // A file that changed or vanished since it was picked cannot be read any more.
   const made = await makeJob(runMode).catch((e) => ({ error: `The file could not be read (${e.message}). Choose it again.` }));
   if (made.error) {
@@ -485,8 +684,12 @@ async function start(runMode) {
     return;
   }
   const { job, args, notes } = made;
-  setOutcome('running', 'Running…', []);
-  $('outcome').dataset.status = 'running';
+  const held = job.inputSize * (kHeldPerByte[runMode] || 0);
+  if (held > kHoldAtMost && !big) {
+    setBusy(false);
+    warnBig(runMode, job, held);
+    return;
+  }
   showProgramSaid(null, null);
   $('output-box').hidden = true;
   $('details').hidden = true;
@@ -494,7 +697,7 @@ async function start(runMode) {
   $('progress-text').textContent = '';
   const run = { worker: new Worker(workerUrl), timer: null };
   activeRun = run;
-  run.timer = setTimeout(() => { $('progress-box').hidden = false; }, kProgressAfterMs);
+  run.timer = setTimeout(() => showProgress(), kProgressAfterMs);
   run.worker.onmessage = (event) => {
     if (activeRun !== run) return;
     const message = event.data;
@@ -505,7 +708,7 @@ async function start(runMode) {
         $('progress-text').textContent = `${sizeText(message.done)} of ${sizeText(message.total)}`;
       }
     } else {
-      finish(message.result, runMode, args, job, notes);
+      finish(message.result, runMode, args, job, notes, run.digest);
     }
   };
   run.worker.onerror = (event) => {
@@ -514,11 +717,28 @@ async function start(runMode) {
     finish({ status: null, messages: '', output: [], abort: event.message },
            runMode, args, job, notes);
   };
+  // Before the input's bytes go to the worker, which takes them.
+  run.digest = digestInput(runMode, job);
+  job.fingerprinted = run.digest !== null;
   const transfer = [];
   if (job.dictionary) transfer.push(job.dictionary.bytes.buffer);
   if (job.input && job.input.bytes) transfer.push(job.input.bytes.buffer);
-  const { source, download, inputSize, ...posted } = job;
+  const { source, download, inputSize, named, ...posted } = job;
   run.worker.postMessage(posted, transfer);
+}
+
+// Progress and Cancel, once a run takes a while: brought into view (below the button on a phone
+// they would start off screen), and the focus, when it was on a button that started the run, moved
+// to Cancel.
+function showProgress() {
+  $('progress-box').hidden = false;
+  const from = document.activeElement;
+  // A button that started a run from the outcome (Decode it, Encode it anyway) is gone with it.
+  if (from === document.body || from === null || from.id === 'run' || from.id === 'write-dictionary') {
+    $('cancel').focus({ preventScroll: true });
+  }
+  const box = $('run-actions').getBoundingClientRect();
+  if (box.top < 0 || box.bottom > window.innerHeight) $('run-actions').scrollIntoView({ block: 'nearest', behavior: 'instant' });
 }
 
 function cancel() {
@@ -527,6 +747,7 @@ function cancel() {
   setBusy(false);
   setOutcome('neutral', 'Cancelled: the run was stopped and gave no result.', ['Press the button again to start it anew.']);
   $('outcome').dataset.status = 'cancelled';
+  announce('Cancelled: the run was stopped and gave no result.');
   $('run').focus();
 }
 
@@ -576,5 +797,13 @@ zone.addEventListener('drop', (event) => {
 // A file dropped beside the input area would make the browser leave the page to show it.
 for (const type of ['dragover', 'drop']) window.addEventListener(type, (event) => event.preventDefault());
 $('copy').addEventListener('click', copyAll);
+$('download-name').addEventListener('input', () => {
+  nameDownload($('download-name').value);
+  // The result offered to the other mode goes under the name it was given.
+  if (lastResult && lastResult.blob === shownBlob) {
+    lastResult.name = $('download').download;
+    lastResult.known = true;
+  }
+});
 updateForm();
 showChosenFile();

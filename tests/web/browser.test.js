@@ -13,7 +13,9 @@ const http = require('http');
 const os = require('os');
 const path = require('path');
 const { spawnSync } = require('child_process');
+const vm = require('vm');
 const puppeteer = require('puppeteer-core');
+const axeSource = fs.readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
 
 const root = path.resolve(__dirname, '../..');
 const site = path.join(root, 'build-web/site');
@@ -29,6 +31,7 @@ const desktop = { width: 1280, height: 800 };
 const kShowAtMost = 256 << 10;
 const kCopyAtMost = 16 << 20;
 
+const kPlainHost = 'plain-http.test';
 let browser;
 
 before(async () => {
@@ -39,6 +42,9 @@ before(async () => {
     args: [
       '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
       '--disable-component-update', '--disable-sync', '--disable-dev-shm-usage',
+      // A name for this machine that is not "localhost": a page from it over http is not a
+      // secure context, and has no Web Crypto.
+      `--host-resolver-rules=MAP ${kPlainHost} 127.0.0.1`,
       // The browser's sandbox cannot start as root; a test run as root goes without it.
       ...(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : []),
     ],
@@ -107,7 +113,7 @@ async function run(page, button = '#run', timeout = 180000) {
   await page.click(button);
   await page.waitForFunction(() => {
     const status = document.getElementById('outcome').dataset.status;
-    return status !== undefined && status !== 'running' && !document.getElementById('run').disabled;
+    return status !== undefined && status !== 'running' && document.getElementById('run').ariaDisabled !== 'true';
   }, { timeout });
   return page.$eval('#outcome', (e) => ({
     status: e.dataset.status, title: document.getElementById('outcome-title').textContent, failed: e.classList.contains('failed'),
@@ -249,6 +255,40 @@ async function inView(page, selector) {
   });
 }
 
+// What axe-core finds wrong with the page as it stands, as "rule: element" lines. It is run
+// through the debugging protocol, which the page's policy does not stop.
+async function accessibility(page) {
+  if (!await page.evaluate(() => typeof window.axe === 'object')) await page.evaluate(axeSource);
+  return page.evaluate(async () => {
+    const found = await window.axe.run(document, { resultTypes: ['violations'] });
+    return found.violations.flatMap((v) => v.nodes.map((n) => `${v.id}: ${n.target.join(' ')}`));
+  });
+}
+
+// Whether the characters of the text node of the element that holds `part` are laid out left to
+// right, as they are read: a name with a right-to-left override, not isolated, turns them around.
+async function readsInOrder(page, selector, part) {
+  return page.$eval(selector, (element, wanted) => {
+    const walker = document.createTreeWalker(element, NodeFilter.SHOW_TEXT);
+    for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+      const at = node.data.indexOf(wanted);
+      if (at < 0) continue;
+      const lefts = [];
+      for (let i = at; i < at + wanted.length; i++) {
+        if (node.data[i] === ' ') continue;
+        const range = document.createRange();
+        range.setStart(node, i);
+        range.setEnd(node, i + 1);
+        lefts.push(range.getBoundingClientRect().left);
+      }
+      return lefts.every((left, i) => i === 0 || left > lefts[i - 1]);
+    }
+    throw new Error(`no text ${wanted} in ${element.id}`);
+  }, part);
+}
+
+const fingerprintOf = (bytes) => sha256(bytes).slice(0, 16).match(/..../g).join(' ');
+
 test('a typed text encodes, and its cover text decodes back to it', async () => {
   const opened = await openPage('typed');
   const { page } = opened;
@@ -260,6 +300,10 @@ test('a typed text encodes, and its cover text decodes back to it', async () => 
   assert.match(cover, /^[A-Z]\w* /);
   assert.strictEqual(await text(page, '#command'), `verbit -E input.txt cover.txt`);
   assert.strictEqual(await page.$eval('#download', (a) => a.download), 'cover.txt');
+  assert.strictEqual(await text(page, '#fingerprint'), fingerprintOf(Buffer.from(typed)));
+  assert.ok((await text(page, '#full-fingerprint')).endsWith(sha256(Buffer.from(typed))));
+  assert.match(await text(page, '#fingerprint-note'), /receiver/);
+  assert.strictEqual(await page.$('#decode-instead'), null, 'ordinary words are not taken for a cover text');
   await screenshot(page, 'typed-encode');
   // Switching to decode offers the cover text as the new input.
   await choose(page, 'input[name="mode"][value="decode"]');
@@ -267,7 +311,12 @@ test('a typed text encodes, and its cover text decodes back to it', async () => 
   outcome = await run(page);
   assert.deepStrictEqual(outcome, { status: '0', title: 'Done: the words gave back the data.', failed: false });
   assert.strictEqual(await text(page, '#output-text'), typed);
-  assert.strictEqual(await text(page, '#command'), `verbit -D cover.txt decoded.bin`);
+  // Decoded data with no name of its own is named by what it is.
+  assert.strictEqual(await text(page, '#command'), `verbit -D cover.txt decoded.txt`);
+  assert.strictEqual(await page.$eval('#download', (a) => a.download), 'decoded.txt');
+  // The same fingerprint on the receiving side, with the sentence on comparing it.
+  assert.strictEqual(await text(page, '#fingerprint'), fingerprintOf(Buffer.from(typed)));
+  assert.match(await text(page, '#fingerprint-note'), /^Compare it with the fingerprint the sender’s page showed/);
   await screenshot(page, 'typed-decode');
   await closePage(opened);
 });
@@ -382,12 +431,14 @@ test('an unknown word: plain words first, with where it stands, then the exact m
   assert.ok(advice.includes(`It is word ${number.toLocaleString('en')} of the text, in line ${line}: `), advice);
   assert.match(advice, /changed on the way .* another dictionary/);
   assert.strictEqual(await text(page, '#outcome mark'), 'Xyzzyqq');
-  // The program's own message and status stay below, exactly as the command line gives them.
-  assert.strictEqual(await text(page, '#program-message'), expected.stderr.toString().trimEnd());
+  // The program's own message and status stay below, as the command line gives them but for the
+  // "Disaster!!" before it, which the messages keep.
+  assert.strictEqual(await text(page, '#program-message'), expected.stderr.toString().trimEnd().replace(/^Disaster!! {2}/, ''));
   assert.strictEqual(await text(page, '#program-status'), '(exit status 2) Here cover.txt is the text in the box.');
   assert.strictEqual(await text(page, '#messages'), expected.stderr.toString());
   assert.match(await text(page, '#output-title'), /^The data, incomplete: only what could be read$/);
-  assert.ok((await download(page, downloads)).bytes.equals(expected.output));
+  const partial = await download(page, downloads);
+  assert.deepStrictEqual([partial.name, partial.bytes.equals(expected.output)], ['decoded.txt.partial', true]);
   // "Show it in the text box" selects the word there.
   await page.click('#outcome-advice button');
   const selected = await page.$eval('#text', (e) => e.value.slice(e.selectionStart, e.selectionEnd));
@@ -397,7 +448,7 @@ test('an unknown word: plain words first, with where it stands, then the exact m
   const verbose = nativeOnFiles(['-D', '-V', '-F', words], 'cover.txt', broken, 'decoded.bin');
   await run(page);
   assert.strictEqual(await text(page, '#messages'), verbose.stderr.toString());
-  assert.strictEqual(await text(page, '#program-message'), verbose.stderr.toString().trimEnd().split('\n').pop());
+  assert.strictEqual(await text(page, '#program-message'), verbose.stderr.toString().trimEnd().split('\n').pop().replace(/^Disaster!! {2}/, ''));
   await screenshot(page, 'unknown-word-verbose');
   await closePage(opened);
 });
@@ -427,6 +478,57 @@ test('encoding an empty box raises no error, and its cover text decodes to nothi
   assert.strictEqual((await run(page)).status, '0');
   const cover = (await download(page, downloads)).bytes;
   assert.strictEqual(nativeRun(['-D', '-F', words], cover).stdout.length, 0);
+  await closePage(opened);
+});
+
+// The page's own SHA-256, for where Web Crypto is missing, fed in pieces of every size.
+test('the page\'s own SHA-256 gives node\'s at every length around its blocks\' edges', () => {
+  const context = {};
+  vm.runInNewContext(`${fs.readFileSync(path.join(root, 'web/fingerprint.js'), 'utf8')}
+    this.hex = (pieces) => { const hash = sha256Start(); for (const p of pieces) sha256Update(hash, p); return sha256Hex(hash); };`, context);
+  for (const size of [0, 1, 55, 56, 63, 64, 65, 119, 120, 128, 1000, 100000]) {
+    const data = randomBytes(size, size + 70);
+    for (const piece of [1, 7, 64, 65, 1 << 20]) {
+      const pieces = [];
+      for (let at = 0; at < size; at += piece) pieces.push(new Uint8Array(data.subarray(at, at + piece)));
+      assert.strictEqual(context.hex(pieces), sha256(data), `${size} bytes in pieces of ${piece}`);
+    }
+  }
+});
+
+test('over plain http, with no Web Crypto, the fingerprints are the same', async () => {
+  const server = http.createServer((request, response) => {
+    response.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' }).end(fs.readFileSync(path.join(site, 'index.html')));
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  try {
+    const opened = await openPage('plain-http', { url: `http://${kPlainHost}:${server.address().port}/` });
+    const { page, requests } = opened;
+    assert.deepStrictEqual(await page.evaluate(() => [isSecureContext, typeof crypto.subtle]), [false, 'undefined']);
+    const data = randomBytes(70000, 80);
+    await dropFile(page, 'plain.bin', data);
+    assert.strictEqual((await run(page)).status, '0');
+    assert.strictEqual(await text(page, '#fingerprint'), fingerprintOf(data));
+    await choose(page, 'input[name="mode"][value="decode"]');
+    assert.strictEqual((await run(page)).status, '0');
+    assert.strictEqual(await text(page, '#fingerprint'), fingerprintOf(data));
+    requests.length = 0;
+    await closePage(opened);
+  } finally {
+    server.closeAllConnections();
+    server.close();
+  }
+});
+
+test('the fingerprint is the SHA-256 of the data at every length around its blocks\' edges', async () => {
+  const opened = await openPage('fingerprint');
+  const { page } = opened;
+  for (const size of [0, 1, 55, 56, 63, 64, 65, 119, 120, 128, 1000]) {
+    const data = randomBytes(size, size + 60);
+    await dropFile(page, `data-${size}.bin`, data);
+    assert.strictEqual((await run(page)).status, '0');
+    assert.strictEqual(await text(page, '#full-fingerprint'), `The data’s whole SHA-256, as sha256sum prints it: ${sha256(data)}`, `${size} bytes`);
+  }
   await closePage(opened);
 });
 
@@ -527,6 +629,8 @@ test('64 MiB encode and decode in the page, with progress and Cancel in view, an
   assert.deepStrictEqual([outcome.status, outcome.failed], ['0', false]);
   const cover = await download(page, downloads);
   assert.strictEqual(cover.name, 'big.bin.txt');
+  // Read from the file in windows, as the run reads it.
+  assert.strictEqual(await text(page, '#fingerprint'), fingerprintOf(data));
   assert.match(await text(page, '#output-note'), /^Showing only the beginning\. It is too long to copy/);
   await screenshot(page, 'big-encode');
   const coverFile = path.join(work, 'big.bin.txt');
@@ -538,6 +642,7 @@ test('64 MiB encode and decode in the page, with progress and Cancel in view, an
   assert.deepStrictEqual([outcome.status, outcome.failed], ['0', false]);
   const back = await download(page, downloads);
   assert.deepStrictEqual([back.name, sha256(back.bytes)], ['big.bin', sha256(data)]);
+  assert.strictEqual(await text(page, '#fingerprint'), fingerprintOf(data));
   await screenshot(page, 'big-decode');
   await closePage(opened);
 });
@@ -554,6 +659,7 @@ for (const [size, viewport] of [['390', phone], ['1280', desktop]]) {
       for (const scheme of ['light', 'dark']) {
         await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: scheme }]);
         assert.deepStrictEqual(await lowContrast(page), [], `${state}, ${scheme}: contrast`);
+        assert.deepStrictEqual(await accessibility(page), [], `${state}, ${scheme}: axe-core`);
       }
       await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: 'light' }]);
     };
@@ -757,6 +863,237 @@ test('the npm package runs in the browser as an ES module', async () => {
     server.closeAllConnections();
     server.close();
   }
+});
+
+// Bytes that start as each kind of file does, for the name decoded data gets by its first bytes.
+const kKinds = [
+  ['png', Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]), randomBytes(200, 51)])],
+  ['jpg', Buffer.concat([Buffer.from([0xff, 0xd8, 0xff, 0xe0]), randomBytes(200, 52)])],
+  ['pdf', Buffer.concat([Buffer.from('%PDF-1.7\n'), randomBytes(200, 53)])],
+  ['zip', Buffer.concat([Buffer.from('PK\x03\x04'), randomBytes(200, 54)])],
+  ['gif', Buffer.concat([Buffer.from('GIF89a'), randomBytes(200, 55)])],
+  ['gz', Buffer.concat([Buffer.from([0x1f, 0x8b, 0x08]), randomBytes(200, 56)])],
+  ['txt', Buffer.from('plain words, ünïcödé too,\n\tand a tab\n')],
+  ['bin', Buffer.concat([Buffer.from('almost text\x00'), randomBytes(50, 57)])],
+];
+
+test('a result keeps its name through a change of mode, decoded data is named by its bytes, and the name can be changed', async () => {
+  const opened = await openPage('names');
+  const { page, downloads } = opened;
+  // A PNG encoded from its file and decoded from the text the page offers: its name comes back.
+  // (Not one of the table's, whose texts are pasted below: the same text in the box keeps its name.)
+  const png = Buffer.concat([kKinds[0][1].subarray(0, 8), randomBytes(300, 50)]);
+  await dropFile(page, 'photo.png', png);
+  assert.strictEqual((await run(page)).status, '0');
+  assert.strictEqual(await text(page, '#fingerprint'), fingerprintOf(png), 'the fingerprint of the file');
+  const cover = (await download(page, downloads)).bytes.toString();
+  await choose(page, 'input[name="mode"][value="decode"]');
+  assert.strictEqual(await page.$eval('#text', (e) => e.value), cover, 'the text offered in the box');
+  assert.strictEqual((await run(page)).status, '0');
+  assert.strictEqual(await text(page, '#command'), 'verbit -D photo.png.txt photo.png');
+  let back = await download(page, downloads);
+  assert.deepStrictEqual([back.name, back.bytes.equals(png)], ['photo.png', true]);
+  assert.strictEqual(await text(page, '#fingerprint'), fingerprintOf(png));
+  // A name typed for the download is the one the file gets, cleaned of folders; emptied, the
+  // suggested one comes back.
+  for (const [typed, name] of [['holiday.png', 'holiday.png'], ['trip/holiday.png', 'trip_holiday.png'], ['  ', 'photo.png']]) {
+    await page.$eval('#download-name', (e) => { e.value = ''; });
+    await page.type('#download-name', typed);
+    back = await download(page, downloads);
+    assert.deepStrictEqual([back.name, back.bytes.equals(png)], [name, true], typed);
+    assert.ok((await text(page, '#download')).includes(name));
+  }
+  // Pasted texts with no name: each decodes to a name its first bytes suggest.
+  for (const [kind, data] of kKinds) {
+    await setText(page, nativeRun(['-E'], data).stdout.toString());
+    assert.strictEqual((await run(page)).status, '0', kind);
+    assert.strictEqual(await page.$eval('#download', (a) => a.download), `decoded.${kind}`, kind);
+    assert.strictEqual(await text(page, '#command'), `verbit -D cover.txt decoded.${kind}`, kind);
+    if (kind === 'png') assert.match(await text(page, '#outcome-advice'), /by its first bytes, a PNG image\. Download it to open it\./);
+  }
+  // A text cut short gives what it could read, marked as partial, under the name it would have had.
+  await dropFile(page, 'photo.png.txt', Buffer.from(cover.slice(0, cover.lastIndexOf(' ', cover.length / 2))));
+  assert.strictEqual((await run(page)).failed, true);
+  assert.strictEqual(await page.$eval('#download', (a) => a.download), 'photo.png.partial');
+  assert.match(await text(page, '#download-name-note'), /\.partial/);
+  assert.strictEqual(await visible(page, '#fingerprint-box'), false, 'no fingerprint for part of the data');
+  assert.deepStrictEqual(await accessibility(page), []);
+  await screenshot(page, 'names-partial');
+  await closePage(opened);
+});
+
+test('names are shown as they are, each laid out on its own, and a backslash is part of a name', async () => {
+  const opened = await openPage('bidi');
+  const { page } = opened;
+  for (const name of ['report\u202Efdp.exe.txt', 'back\\slash.txt']) {
+    await choose(page, 'input[name="mode"][value="encode"]');
+    await dropFile(page, name, Buffer.from('6 byte'));
+    assert.strictEqual(await text(page, '#file-name'), name);
+    assert.ok(await readsInOrder(page, '#file-chosen', '6 bytes'), `${name}: the size after the name`);
+    assert.strictEqual((await run(page)).status, '0');
+    assert.strictEqual(await page.$eval('#download', (a) => a.download), `${name}.txt`);
+    const link = await text(page, '#download');
+    assert.ok(await readsInOrder(page, '#download', link.slice(link.indexOf(`${name}.txt`) + name.length + 4).trim()), `${name}: the size after the name`);
+    assert.deepStrictEqual(splitCommand(await text(page, '#command')), ['verbit', '-E', name, `${name}.txt`]);
+    assert.ok(await readsInOrder(page, '#command', '-E'), `${name}: the command around it`);
+    await screenshot(page, `bidi-${name.length}`);
+  }
+  await closePage(opened);
+});
+
+test('messages: another dictionary\'s hint, the nearest words to a mistyped one, a cover text given to encode', async () => {
+  const opened = await openPage('messages');
+  const { page } = opened;
+  const dictionary = new Set(fs.readFileSync(words, 'utf8').split('\n'));
+  await choose(page, 'input[name="mode"][value="decode"]');
+  // A text made with another list, of words that are all in verbit's own.
+  const otherList = path.join(work, 'every-300th.words');
+  fs.writeFileSync(otherList, fs.readFileSync(words, 'utf8').split('\n').filter((w, i) => w && (i + 1) % 300 === 0).join('\n') + '\n');
+  const other = nativeRun(['-E', '-F', otherList], 'Meet me at the old mill at noon.\n').stdout.toString();
+  assert.match(nativeRun(['-D'], other).stderr.toString(), /another dictionary/);
+  await setText(page, other);
+  let outcome = await run(page);
+  assert.deepStrictEqual([outcome.failed, outcome.title], [true, 'The text was most likely made with another dictionary.']);
+  assert.match(await text(page, '#outcome-advice'), /which dictionary they used/);
+  // One word mistyped: the nearest words of the dictionary are offered, the one meant among them.
+  const data = Buffer.from('A letter that will arrive with one word mistyped.\n'.repeat(4));
+  const cover = nativeRun(['-E'], data).stdout.toString();
+  const list = coverWords(cover);
+  const meant = list.slice(list.length / 2).find((w) => w.length >= 6 && /^[a-z]+$/.test(w));
+  const typo = [...meant].map((c, i) => (i === 2 ? (c === 'x' ? 'z' : 'x') : c)).join('');
+  assert.ok(!dictionary.has(typo));
+  await setText(page, cover.replace(new RegExp(`\\b${meant}\\b`), typo));
+  outcome = await run(page);
+  assert.strictEqual(outcome.title, `The word “${typo}” is not in the dictionary.`);
+  const advice = await text(page, '#outcome-advice');
+  assert.match(advice, /If it was mistyped, the nearest words of the dictionary are “/);
+  assert.ok(advice.includes(`“${meant}”`), advice);
+  // "Disaster!!" is the program's word, for the messages of the command line, not for the page.
+  const seen = await page.$eval('body', (b) => b.innerText);
+  const details = await page.$eval('#details', (d) => d.innerText);
+  assert.ok(!seen.replace(details, '').includes('Disaster'), seen);
+  assert.deepStrictEqual(await accessibility(page), []);
+  await screenshot(page, 'mistyped');
+  // A text given to encode is taken for a cover text when it is one, whole or cut short, and not
+  // for prose of dictionary words.
+  await choose(page, 'input[name="mode"][value="encode"]');
+  const prose = 'the man and the dog went to the park and then the boy and the girl went home with the dog and the man\n';
+  for (const [given, offered] of [[cover.slice(0, cover.lastIndexOf(' ', cover.length / 2)), /^Nearly all the words of what you gave/],
+                                  [prose, null]]) {
+    assert.ok(coverWords(given).length >= 20);
+    await setText(page, given);
+    assert.strictEqual((await run(page)).status, '0');
+    const last = await text(page, '#outcome-advice p:last-child');
+    if (offered) assert.match(last, offered);
+    else assert.strictEqual(await page.$('#decode-instead'), null, last);
+  }
+  // A whole one, pasted or dropped: the page offers to decode it, and does.
+  for (const give of [() => setText(page, cover), () => dropFile(page, 'letter.txt', Buffer.from(cover))]) {
+    await choose(page, 'input[name="mode"][value="encode"]');
+    await give();
+    outcome = await run(page);
+    assert.strictEqual(outcome.status, '0');
+    const offer = await text(page, '#outcome-advice p:last-child');
+    assert.strictEqual(offer, `What you gave is already a text of words of this dictionary: decoded, it gives ${data.length} bytes of data. ` +
+                              'Decode it instead? Decode it');
+    assert.deepStrictEqual(await accessibility(page), []);
+    await page.click('#decode-instead');
+    await page.waitForFunction(() => document.getElementById('outcome').dataset.status === '0' &&
+                               document.getElementById('run').textContent === 'Decode' && document.getElementById('run').ariaDisabled === 'false');
+    assert.strictEqual(await text(page, '#output-text'), data.toString());
+  }
+  // With the dictionary it was made with, chosen under Dictionary.
+  await choose(page, 'input[name="mode"][value="encode"]');
+  await choose(page, 'input[name="dictionary"][value="list"]');
+  await pickFile(page, '#dictionary-file', otherList);
+  await setText(page, other);
+  assert.strictEqual((await run(page)).status, '0');
+  assert.match(await text(page, '#outcome-advice p:last-child'), /^What you gave is already a text of words of this dictionary: decoded, it gives 33 bytes/);
+  await closePage(opened);
+});
+
+test('on a phone, progress and Cancel come into view with the focus on Cancel, and the outcome is announced', async () => {
+  const opened = await openPage('phone-run', { viewport: phone });
+  const { page } = opened;
+  const file = path.join(work, 'phone-big.bin');
+  fs.writeFileSync(file, randomBytes(64 << 20, 13));
+  await pickFile(page, '#file', file);
+  await page.click('#run');
+  // The button keeps the focus until Cancel takes it: it never falls to the page.
+  assert.match(await page.evaluate(() => document.activeElement.id), /^(run|cancel)$/);
+  await page.waitForSelector('#progress-box:not([hidden])');
+  assert.ok(await inView(page, '#progress') && await inView(page, '#cancel'), 'progress and Cancel in view');
+  assert.strictEqual(await page.evaluate(() => document.activeElement.id), 'cancel');
+  assert.deepStrictEqual(await accessibility(page), []);
+  await screenshot(page, 'phone-progress', false);
+  await page.keyboard.press('Enter');
+  assert.strictEqual(await page.evaluate(() => document.activeElement.id), 'run');
+  assert.strictEqual(await text(page, '#announce'), 'Cancelled: the run was stopped and gave no result.');
+  assert.deepStrictEqual(await page.$eval('#announce', (e) => [e.getAttribute('role'), e.ariaLive]), ['status', 'polite']);
+  assert.deepStrictEqual(await accessibility(page), [], 'cancelled');
+  await page.click('#file-clear');
+  await setText(page, 'announced\n');
+  await run(page);
+  assert.strictEqual(await text(page, '#announce'), 'Done: your data is now a text of words.');
+  await closePage(opened);
+});
+
+test('a run too big for a phone is started only after a warning', async () => {
+  const opened = await openPage('too-big');
+  const { page } = opened;
+  // A file of holes: as big as it says, and nothing on the disk.
+  const file = path.join(work, 'too-big.bin');
+  fs.writeFileSync(file, '');
+  fs.truncateSync(file, 200 << 20);
+  await pickFile(page, '#file', file);
+  const outcome = await run(page);
+  assert.deepStrictEqual([outcome.status, outcome.title], ['not run', 'This is a big run: its result may not fit in the memory of a phone.']);
+  assert.match(await text(page, '#outcome-advice'), /^The 200\.0 MiB you gave make about 2\.0 GiB of text, and the page holds all of it until you download it\./);
+  assert.strictEqual(await text(page, '#run-anyway'), 'Encode it anyway');
+  assert.strictEqual(await text(page, '#announce'), outcome.title);
+  assert.deepStrictEqual(await accessibility(page), []);
+  await screenshot(page, 'too-big');
+  // A second word starts it.
+  await page.click('#run-anyway');
+  await page.waitForSelector('#progress-box:not([hidden])');
+  assert.strictEqual(await page.$eval('#outcome', (e) => e.dataset.status), 'running');
+  await page.click('#cancel');
+  await closePage(opened);
+});
+
+test('the focus outline of what the result panel holds is not cut at its edge', async () => {
+  const opened = await openPage('outline', { viewport: desktop });
+  const { page } = opened;
+  await setText(page, 'outlined\n');
+  await run(page);
+  await page.click('#details summary');
+  const cut = await page.evaluate(() => {
+    const panel = document.getElementById('result');
+    const edge = panel.getBoundingClientRect();
+    const found = [];
+    for (const element of panel.querySelectorAll('#outcome, button, a[href], input, pre[tabindex], summary')) {
+      if (!element.checkVisibility()) continue;
+      element.focus();
+      const style = getComputedStyle(element);
+      const reach = parseFloat(style.outlineWidth) + parseFloat(style.outlineOffset);
+      const box = element.getBoundingClientRect();
+      if (box.left - reach < edge.left + panel.clientLeft || box.right + reach > edge.left + panel.clientLeft + panel.clientWidth) {
+        found.push(`${element.tagName.toLowerCase()}#${element.id}`);
+      }
+    }
+    return found;
+  });
+  assert.deepStrictEqual(cut, []);
+  await closePage(opened);
+});
+
+test('with JavaScript off the page says that it needs it', async () => {
+  const page = await browser.newPage();
+  await page.setJavaScriptEnabled(false);
+  await page.goto(pageUrl);
+  const said = await page.$eval('.noscript', (e) => e.checkVisibility() && e.textContent);
+  assert.match(said, /^This page needs JavaScript/);
+  await page.close();
 });
 
 test('no request leaves the page\'s own file', () => {
