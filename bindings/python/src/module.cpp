@@ -102,8 +102,10 @@ py::str message_of(const verbit_error *error) {
   return text_from_bytes(message ? message : "", size);
 }
 
-// Raises the exception for a failure; partial, when not None, is what a decode gave before it.
-[[noreturn]] void raise_failure(const verbit_error *error, const py::object &partial = py::none()) {
+// Raises the exception for a failure; partial, when not None, is what a decode gave before it,
+// and filename, for a file that could not be read, the path as the caller gave it.
+[[noreturn]] void raise_failure(const verbit_error *error, const py::object &partial = py::none(),
+                                const py::object &filename = py::none()) {
   ErrorClasses &classes = error_classes();
   py::str message = message_of(error);
   py::object exception;
@@ -116,7 +118,7 @@ py::str message_of(const verbit_error *error) {
       break;
     case VERBIT_ERROR_READ:
     case VERBIT_ERROR_WRITE:
-      exception = classes.file(message, verbit_error_system(error));
+      exception = classes.file(message, verbit_error_system(error), filename);
       break;
     case VERBIT_ERROR_DICTIONARY:
       exception = classes.dictionary(message);
@@ -142,12 +144,12 @@ py::str message_of(const verbit_error *error) {
 }
 
 // A verbit_error handed out by a function that makes an object: raised, then freed.
-[[noreturn]] void raise_owned_failure(verbit_error *error) {
+[[noreturn]] void raise_owned_failure(verbit_error *error, const py::object &filename = py::none()) {
   struct Freed {
     verbit_error *error;
     ~Freed() { verbit_error_free(error); }
   } freed{error};
-  raise_failure(error);
+  raise_failure(error, py::none(), filename);
 }
 
 // A misuse the binding itself finds: a verbit.UsageError (also a ValueError).
@@ -193,9 +195,22 @@ struct Names {
   bool has_input = false, has_output = false;
 };
 
+// The bytes of a name the library takes as a C string. A NUL would cut it short, so it is refused
+// as open() refuses it.
+std::string c_name(const py::bytes &bytes, const char *what) {
+  std::string name = py::cast<std::string>(bytes);
+  if (name.find('\0') != std::string::npos) throw py::value_error(std::string(what) + " holds an embedded null byte");
+  return name;
+}
+
+// A path or a file's name as the system takes it (os.fsencode).
+std::string path_name(const py::object &path, const char *what) {
+  return c_name(py::bytes(py::module_::import("os").attr("fsencode")(path)), what);
+}
+
 void set_name(const py::object &name, std::string &into, bool &has) {
   if (name.is_none()) return;
-  into = py::cast<std::string>(py::bytes(py::module_::import("os").attr("fsencode")(name)));
+  into = path_name(name, "name");
   has = true;
 }
 
@@ -273,15 +288,16 @@ unsigned load_flags(bool prose, const py::object &only) {
 }
 
 // Ends a load: the messages go out first, as the command line prints them before a failure.
+// filename is the path as the caller gave it, for a file that could not be read.
 Dictionary *loaded(std::unique_ptr<Dictionary> made, verbit_status status, verbit_error *error,
-                   MessageSink &messages) {
+                   MessageSink &messages, const py::object &filename) {
   if (status != VERBIT_OK) {
     struct Freed {
       verbit_error *error;
       ~Freed() { verbit_error_free(error); }
     } freed{error};
     hand_messages_on(messages);
-    raise_failure(error);
+    raise_failure(error, py::none(), filename);
   }
   hand_messages_on(messages);
   return made.release();
@@ -290,7 +306,8 @@ Dictionary *loaded(std::unique_ptr<Dictionary> made, verbit_status status, verbi
 // Every load alike: the messages collected for Python, the library's work done with the GIL
 // released, and its end through loaded. load(options, handle, error) is the library call.
 template <typename Load>
-Dictionary *load_dictionary(std::string name, const py::object &messages_to, Load load) {
+Dictionary *load_dictionary(std::string name, const py::object &messages_to, Load load,
+                            const py::object &filename = py::none()) {
   auto made = std::make_unique<Dictionary>();
   made->name = std::move(name);
   MessageSink messages{messages_to, {}};
@@ -303,7 +320,7 @@ Dictionary *load_dictionary(std::string name, const py::object &messages_to, Loa
     py::gil_scoped_release released;
     status = load(options, *made, &error);
   }
-  return loaded(std::move(made), status, error, messages);
+  return loaded(std::move(made), status, error, messages, filename);
 }
 
 Dictionary *dictionary_builtin(const py::object &only, const py::object &messages_to) {
@@ -317,19 +334,20 @@ Dictionary *dictionary_builtin(const py::object &only, const py::object &message
 Dictionary *dictionary_from_file(const py::object &path, bool prose, const py::object &only,
                                  const py::object &messages_to) {
   unsigned flags = load_flags(prose, only);
-  py::object os = py::module_::import("os");
-  std::string file_name = py::cast<std::string>(py::bytes(os.attr("fsencode")(path)));
-  return load_dictionary(file_name, messages_to,
-                         [&](const verbit_options &options, Dictionary &made, verbit_error **error) {
-                           return verbit_dictionary_load_file(file_name.c_str(), flags, &options, &made.handle, error);
-                         });
+  std::string file_name = path_name(path, "path");
+  return load_dictionary(
+      file_name, messages_to,
+      [&](const verbit_options &options, Dictionary &made, verbit_error **error) {
+        return verbit_dictionary_load_file(file_name.c_str(), flags, &options, &made.handle, error);
+      },
+      py::module_::import("os").attr("fspath")(path));
 }
 
 Dictionary *dictionary_from_bytes(const py::object &data, bool prose, const py::str &name, const py::object &only,
                                   const py::object &messages_to) {
   unsigned flags = load_flags(prose, only);
   InputBytes bytes(data, false, "data");
-  return load_dictionary(py::cast<std::string>(bytes_from_text(name)), messages_to,
+  return load_dictionary(c_name(bytes_from_text(name), "name"), messages_to,
                          [&](const verbit_options &options, Dictionary &made, verbit_error **error) {
                            return verbit_dictionary_load_memory(bytes.data(), bytes.size(), made.name.c_str(), flags,
                                                                 &options, &made.handle, error);

@@ -66,6 +66,9 @@ def _copy_into(source: BinaryIO, stream: Union[Encoder, Decoder]) -> None:
             got = readinto(buffer)
             if got is None:
                 raise BlockingIOError("the source has no data ready: verbit reads blocking files")
+            # A count outside what was offered would loop for ever (-1) or feed stale bytes.
+            if not 0 <= got <= len(buffer):
+                raise OSError(f"readinto() returned {got}, outside 0 to {len(buffer)}, the bytes it was offered")
             if not got:
                 return
             stream.write(view[:got])
