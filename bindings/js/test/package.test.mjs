@@ -40,10 +40,16 @@ test('the installed package holds its files, the program\'s version, the licence
   assert.strictEqual(manifest.version, version);
   assert.strictEqual(manifest.type, 'module');
   assert.strictEqual(manifest.license, 'MIT');
-  assert.deepStrictEqual(manifest.exports['.'], { types: './index.d.ts', default: './verbit.js' });
+  assert.deepStrictEqual(manifest.exports['.'],
+                         { types: './index.d.ts', import: './verbit.js', require: './verbit.cjs', default: './verbit.js' });
+  assert.strictEqual(manifest.sideEffects, false);
   for (const field of ['dependencies', 'peerDependencies', 'optionalDependencies']) assert.strictEqual(manifest[field], undefined);
-  assert.deepStrictEqual(fs.readdirSync(installed).sort(),
-                         ['LICENSE', 'README.md', 'index.d.ts', 'package.json', 'verbit-wasm.js', 'verbit.js']);
+  assert.deepStrictEqual(fs.readdirSync(installed).sort(), [
+    'LICENSE', 'README.md', 'index.d.ts', 'node.d.ts', 'node.js', 'package.json', 'verbit-file.js', 'verbit-glue.js',
+    'verbit-wasm.js', 'verbit.cjs', 'verbit.js', 'verbit.wasm']);
+  // The entry that loads verbit.wasm holds no copy of it.
+  assert.ok(fs.statSync(path.join(installed, 'verbit-file.js')).size + fs.statSync(path.join(installed, 'verbit-glue.js')).size <
+            fs.statSync(path.join(installed, 'verbit.wasm')).size / 20);
   assert.ok(fs.readFileSync(path.join(installed, 'LICENSE'), 'utf8').startsWith('MIT License'));
   const lock = JSON.parse(fs.readFileSync(path.join(scratch, 'package-lock.json'), 'utf8'));
   assert.deepStrictEqual(Object.keys(lock.packages).sort(), ['', 'node_modules/verbit']);
@@ -53,6 +59,56 @@ test('the package reports the program\'s version', () => {
   const done = run(process.execPath, ['--input-type=module', '-e', "import { version } from 'verbit'; console.log(version);"]);
   assert.strictEqual(withoutNodeWarnings(done.stderr), '');
   assert.strictEqual(done.stdout, `${version}\n`);
+});
+
+// Each entry gives the same text: the inlined one imported, the CommonJS one required (no top-level
+// await stands in its way), the one that loads verbit.wasm after init(), the Node streams.
+test('every entry gives the same cover text', () => {
+  const script = (code) => {
+    const done = run(process.execPath, ['--input-type=module', '-e', code]);
+    assert.strictEqual(done.status, 0, done.stderr);
+    assert.strictEqual(withoutNodeWarnings(done.stderr), '');
+    return done.stdout;
+  };
+  const expected = script("import { encode } from 'verbit'; process.stdout.write(encode('entries', { clock: 7 }));");
+  assert.match(expected, /^[A-Z][a-z]+ .*\.\n$/);
+  const cjs = run(process.execPath, ['-e', `
+    const verbit = require('verbit');
+    if (verbit.version !== '${version}') throw new Error('version ' + verbit.version);
+    process.stdout.write(verbit.encode('entries', { clock: 7 }));`]);
+  assert.strictEqual(cjs.status, 0, cjs.stderr);
+  assert.strictEqual(cjs.stdout, expected, 'require()');
+  assert.strictEqual(script(`
+    import { encode, init, version } from 'verbit/file';
+    let before;
+    try { encode('entries'); } catch (e) { before = e.code + ' ' + version.length; }
+    await init();
+    process.stdout.write(before + '\\n' + encode('entries', { clock: 7 }));`), `NOT_READY 0\n${expected}`, 'verbit/file');
+  assert.strictEqual(script(`
+    import { Readable, Writable } from 'node:stream';
+    import { pipeline } from 'node:stream/promises';
+    import { EncoderTransform, DecoderTransform } from 'verbit/node';
+    const parts = [];
+    await pipeline(Readable.from([Buffer.from('ent'), Buffer.from('ries')]), new EncoderTransform({ clock: 7 }),
+                   new Writable({ write(chunk, encoding, done) { parts.push(chunk); done(); } }));
+    const text = Buffer.concat(parts);
+    const back = [];
+    await pipeline(Readable.from([text.subarray(0, 5), text.subarray(5)]), new DecoderTransform(),
+                   new Writable({ write(chunk, encoding, done) { back.push(chunk); done(); } }));
+    process.stdout.write(Buffer.concat(back).toString() + '\\n' + text);`), `entries\n${expected}`, 'verbit/node');
+});
+
+test('a Node stream whose text is damaged fails with the VerbitError', () => {
+  const done = run(process.execPath, ['--input-type=module', '-e', `
+    import { Readable, Writable } from 'node:stream';
+    import { pipeline } from 'node:stream/promises';
+    import { DecoderTransform } from 'verbit/node';
+    try {
+      await pipeline(Readable.from([Buffer.from('Cold xyzzyqq hello.')]), new DecoderTransform(),
+                     new Writable({ write(chunk, encoding, done) { done(); } }));
+    } catch (e) { process.stdout.write(e.code + ' ' + e.word); }`]);
+  assert.strictEqual(done.status, 0, done.stderr);
+  assert.strictEqual(done.stdout, 'WORD_NOT_FOUND xyzzyqq');
 });
 
 // Node 18 warns of its experimental web streams; nothing else may come on standard error.
