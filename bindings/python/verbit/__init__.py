@@ -34,14 +34,19 @@ from ._errors import (
     UsageError,
     WordNotFound,
 )
-from ._verbit import FEED_PIECE, Decoder, Dictionary, Encoder, decode, encode, version as _library_version
+from ._files import CoverTextReader, CoverTextWriter, open
+from ._verbit import FEED_PIECE, Decoder, Dictionary, Encoder, decode, encode, encode_bytes, version as _library_version
 
 __all__ = [
     "__version__",
     "encode",
+    "encode_bytes",
     "decode",
     "encode_file",
     "decode_file",
+    "open",
+    "CoverTextReader",
+    "CoverTextWriter",
     "Dictionary",
     "Encoder",
     "Decoder",
