@@ -211,3 +211,11 @@ def test_encode_bytes_gives_the_very_bytes_of_any_list(cli, latin1_list):
         assert text == text_bytes(verbit.encode(data, dictionary=dictionary, clock=9))
         assert run_cli(cli, ["-D", *options], text).stdout == data
     assert b"\xe9" in verbit.encode_bytes(data, dictionary=latin1, clock=9)
+
+
+def test_the_package_readmes_example_runs(tmp_path):
+    readme = (Path(__file__).resolve().parents[1] / "README.md").read_text(encoding="utf-8")
+    code = re.search(r"```python\n(.*?)```", readme, re.S).group(1)
+    result = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, cwd=tmp_path, check=False)
+    assert result.returncode == 0, result.stderr
+    assert verbit.decode((tmp_path / "cover.txt").read_bytes()) == b"any text, as a cover text\n"
