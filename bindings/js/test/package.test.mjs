@@ -45,8 +45,8 @@ test('the installed package holds its files, the program\'s version, the licence
   assert.strictEqual(manifest.sideEffects, false);
   for (const field of ['dependencies', 'peerDependencies', 'optionalDependencies']) assert.strictEqual(manifest[field], undefined);
   assert.deepStrictEqual(fs.readdirSync(installed).sort(), [
-    'LICENSE', 'README.md', 'index.d.ts', 'node.d.ts', 'node.js', 'package.json', 'verbit-file.js', 'verbit-glue.js',
-    'verbit-wasm.js', 'verbit.cjs', 'verbit.js', 'verbit.wasm']);
+    'LICENSE', 'README.md', 'async.d.ts', 'async.js', 'index.d.ts', 'node.d.ts', 'node.js', 'package.json',
+    'verbit-file.js', 'verbit-glue.js', 'verbit-wasm.js', 'verbit-worker.js', 'verbit.cjs', 'verbit.js', 'verbit.wasm']);
   // The entry that loads verbit.wasm holds no copy of it.
   assert.ok(fs.statSync(path.join(installed, 'verbit-file.js')).size + fs.statSync(path.join(installed, 'verbit-glue.js')).size <
             fs.statSync(path.join(installed, 'verbit.wasm')).size / 20);
@@ -157,8 +157,16 @@ const tsc = spawnSync('tsc', ['--version'], { encoding: 'utf8' });
 test('the declarations check with tsc, as a user\'s TypeScript uses them', { skip: tsc.status !== 0 && 'no tsc' }, () => {
   fs.writeFileSync(path.join(scratch, 'use.ts'), `
 import { encode, encodeBytes, decode, Dictionary, Encoder, DecoderStream, EncoderStream, VerbitError, version, ready,
-         escapeName } from 'verbit';
+         escapeName, init } from 'verbit';
+import { VerbitWorker } from 'verbit/async';
+import * as fromFile from 'verbit/file';
 await ready;
+await init();
+await fromFile.init();
+const worker = new VerbitWorker({ dictionary: { bytes: 'a\\nb\\n', name: 'ab.txt' } });
+const later: Promise<string> = worker.encode('x', { clock: 0, lineLength: 20 });
+const laterBytes: Promise<Uint8Array> = worker.decode(new Uint8Array(0), { repairs: false });
+void [later, laterBytes, worker.terminate()];
 const text: string = encode(new Uint8Array([1, 2, 3]), { lineLength: 40, clock: new Date(0) });
 const bytes: Uint8Array = encodeBytes('x', { clock: 0, verbose: true, onMessage: (line: string) => void line });
 const data: Uint8Array = decode(text, { repairs: false, keepPartial: true });
@@ -186,4 +194,34 @@ void [count, list, parts, back, version.length, escapeName('a')];
   }));
   const done = run('tsc', ['-p', 'tsconfig.json']);
   assert.strictEqual(done.status, 0, done.stdout + done.stderr);
+});
+
+test('verbit/async runs the calls in a worker: the same texts, the same failures', () => {
+  const done = run(process.execPath, ['--input-type=module', '-e', `
+    import { VerbitWorker } from 'verbit/async';
+    import { encode, decode, VerbitError } from 'verbit';
+    const worker = new VerbitWorker();
+    const data = new Uint8Array(300000).map((_, i) => (i * 31) >> 2);
+    const [text, bytes] = await Promise.all([worker.encode(data, { clock: 4 }), worker.encodeBytes(data, { clock: 4 })]);
+    const same = text === encode(data, { clock: 4 }) && Buffer.from(bytes).equals(Buffer.from(text));
+    const back = Buffer.from(await worker.decode(text)).equals(Buffer.from(data));
+    const failures = [];
+    for (const call of [() => worker.decode('Cold xyzzyqq hello.'), () => worker.encode('x', { lineLength: 0 }),
+                        () => worker.encode('x', { clock: 'now' })]) {
+      try { await call(); } catch (e) { failures.push([e instanceof VerbitError, e.code ?? e.name, e.word ?? null]); }
+    }
+    const prose = new VerbitWorker({ dictionary: { bytes: 'The quick brown fox jumps over the lazy dog.', prose: true } });
+    const proseText = await prose.encode('hi', { clock: 0 });
+    const broken = new VerbitWorker({ dictionary: { bytes: 'lonely\\n' } });
+    let refused = null;
+    try { await broken.encode('x'); } catch (e) { refused = e.code; }
+    console.log(JSON.stringify({ same, back, failures, proseText, refused }));`]);
+  assert.strictEqual(done.status, 0, done.stderr);
+  const result = JSON.parse(done.stdout);
+  assert.deepStrictEqual(result, {
+    same: true, back: true,
+    failures: [[true, 'WORD_NOT_FOUND', 'xyzzyqq'], [true, 'USAGE', null], [false, 'TypeError', null]],
+    proseText: result.proseText, refused: 'DICTIONARY',
+  });
+  assert.match(result.proseText, /^The [a-z ,]+\.\n$/);
 });
