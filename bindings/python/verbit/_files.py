@@ -8,7 +8,7 @@ import builtins
 import io
 import os
 from types import TracebackType
-from typing import IO, Any, Optional, Type, Union
+from typing import IO, Any, Dict, Literal, Optional, Tuple, Type, Union, overload
 
 from ._verbit import FEED_PIECE, Decoder, Dictionary, Encoder
 
@@ -31,7 +31,7 @@ class _Kept:
 class _DecodedData(io.RawIOBase):
     """The data a cover text carries, decoded a piece of the text at a time as it is read."""
 
-    def __init__(self, source: IO[Any], own_source: bool, decoder_options: dict) -> None:
+    def __init__(self, source: IO[Any], own_source: bool, decoder_options: Dict[str, Any]) -> None:
         super().__init__()
         self._source = source
         self._own_source = own_source
@@ -92,7 +92,7 @@ class CoverTextWriter(io.BufferedIOBase):
     run cut short is never taken for the whole data.
     """
 
-    def __init__(self, output: IO[Any], own_output: bool, encoder_options: dict) -> None:
+    def __init__(self, output: IO[Any], own_output: bool, encoder_options: Dict[str, Any]) -> None:
         super().__init__()
         self._output = output
         self._own_output = own_output
@@ -148,7 +148,7 @@ class CoverTextWriter(io.BufferedIOBase):
         self._end(exc)
 
 
-def _mode_of(mode: str) -> tuple:
+def _mode_of(mode: str) -> Tuple[str, bool]:
     """("r", "w" or "x", whether the data is text) for a mode such as "rb" or "wt"."""
     if not isinstance(mode, str):
         raise TypeError(f"mode must be a str, not {type(mode).__name__}")
@@ -160,7 +160,7 @@ def _mode_of(mode: str) -> tuple:
     return directions[0], "t" in mode
 
 
-def _opened(file: _PathOrFile, mode: str) -> tuple:
+def _opened(file: _PathOrFile, mode: str) -> Tuple[IO[Any], bool]:
     """The binary file object for file, and whether it is ours to close."""
     if isinstance(file, (str, bytes, os.PathLike)):
         return builtins.open(file, mode + "b"), True
@@ -170,7 +170,26 @@ def _opened(file: _PathOrFile, mode: str) -> tuple:
     return file, False
 
 
-def open(
+_ReadBinary = Literal["r", "rb"]
+_WriteBinary = Literal["w", "wb", "x", "xb"]
+_Text = Literal["rt", "wt", "xt"]
+
+
+@overload
+def open(file: _PathOrFile, mode: _ReadBinary = ..., dictionary: Optional[Dictionary] = ..., *, line_length: int = ...,
+         clock: Optional[int] = ..., repairs: bool = ..., encoding: None = ..., errors: None = ...,
+         newline: None = ...) -> CoverTextReader: ...
+@overload
+def open(file: _PathOrFile, mode: _WriteBinary, dictionary: Optional[Dictionary] = ..., *, line_length: int = ...,
+         clock: Optional[int] = ..., repairs: bool = ..., encoding: None = ..., errors: None = ...,
+         newline: None = ...) -> CoverTextWriter: ...
+@overload
+def open(file: _PathOrFile, mode: _Text, dictionary: Optional[Dictionary] = ..., *, line_length: int = ...,
+         clock: Optional[int] = ..., repairs: bool = ..., encoding: Optional[str] = ..., errors: Optional[str] = ...,
+         newline: Optional[str] = ...) -> io.TextIOWrapper: ...
+
+
+def open(  # noqa: F811 (the overloads above give its types by mode)
     file: _PathOrFile,
     mode: str = "rb",
     dictionary: Optional[Dictionary] = None,
