@@ -10,7 +10,8 @@ const inNode = typeof process === 'object' && !!(process.versions && process.ver
 // calls wait, in Node) and end.
 async function startWorker() {
   if (inNode) {
-    const { Worker } = await import('node:worker_threads');
+    const threads = 'node:worker_threads';  // through a variable, so that a bundler for browsers leaves it alone
+    const { Worker } = await import(threads);
     // Not the caller's flags (--input-type and the like), which need not suit the worker's script.
     const worker = new Worker(kWorkerScript, { execArgv: [] });
     worker.unref();

@@ -3,7 +3,8 @@
 import * as verbit from './verbit.js';
 
 const inNode = typeof process === 'object' && !!(process.versions && process.versions.node);
-const port = inNode ? (await import('node:worker_threads')).parentPort : self;
+const threads = 'node:worker_threads';  // through a variable, so that a bundler for browsers leaves it alone
+const port = inNode ? (await import(threads)).parentPort : self;
 const post = (message, transfer) => port.postMessage(message, transfer);
 let dictionary = null;
 // A dictionary that would not load fails every call, rather than let them use another.

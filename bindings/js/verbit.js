@@ -110,7 +110,9 @@ function wasmBytes() {
 
 async function loadWasmFile(location) {
   if (typeof process === 'object' && process.versions && process.versions.node && location.protocol === 'file:') {
-    const { readFile } = await import('node:fs/promises');
+    // Named through a variable, so that a bundler for browsers leaves it alone.
+    const files = 'node:fs/promises';
+    const { readFile } = await import(files);
     return WebAssembly.compile(await readFile(location));
   }
   const response = await fetch(location);

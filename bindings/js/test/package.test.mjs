@@ -41,7 +41,8 @@ test('the installed package holds its files, the program\'s version, the licence
   assert.strictEqual(manifest.type, 'module');
   assert.strictEqual(manifest.license, 'MIT');
   assert.deepStrictEqual(manifest.exports['.'],
-                         { types: './index.d.ts', import: './verbit.js', require: './verbit.cjs', default: './verbit.js' });
+                         { types: './index.d.ts', browser: './verbit.js', import: './verbit.js', require: './verbit.cjs',
+                           default: './verbit.js' });
   assert.strictEqual(manifest.sideEffects, false);
   for (const field of ['dependencies', 'peerDependencies', 'optionalDependencies']) assert.strictEqual(manifest[field], undefined);
   assert.deepStrictEqual(fs.readdirSync(installed).sort(), [
@@ -224,4 +225,21 @@ test('verbit/async runs the calls in a worker: the same texts, the same failures
     proseText: result.proseText, refused: 'DICTIONARY',
   });
   assert.match(result.proseText, /^The [a-z ,]+\.\n$/);
+});
+
+// A bundler can make a script (IIFE) and a CommonJS bundle of the package, which nothing awaits at
+// the top of; a bundle of verbit/file holds no copy of the WebAssembly.
+const esbuild = spawnSync('esbuild', ['--version'], { encoding: 'utf8' });
+test('esbuild bundles the package as a script and as CommonJS', { skip: esbuild.status !== 0 && 'no esbuild' }, () => {
+  fs.writeFileSync(path.join(scratch, 'bundled.mjs'), "import { encode } from 'verbit';\nprocess.stdout.write(encode('bundled', { clock: 3 }));\n");
+  fs.writeFileSync(path.join(scratch, 'small.mjs'), "import { escapeName } from 'verbit/file';\nconsole.log(escapeName);\n");
+  const expected = run(process.execPath, ['bundled.mjs']).stdout;
+  for (const [format, platform, out] of [['iife', 'browser', 'bundle.iife.js'], ['cjs', 'node', 'bundle.cjs']]) {
+    const made = run('esbuild', ['bundled.mjs', '--bundle', `--format=${format}`, `--platform=${platform}`, `--outfile=${out}`]);
+    assert.strictEqual(made.status, 0, made.stderr);
+    assert.strictEqual(run(process.execPath, [out]).stdout, expected, format);
+  }
+  const small = run('esbuild', ['small.mjs', '--bundle', '--format=esm', '--platform=browser', '--outfile=small.js']);
+  assert.strictEqual(small.status, 0, small.stderr);
+  assert.ok(fs.statSync(path.join(scratch, 'small.js')).size < 100_000);
 });
