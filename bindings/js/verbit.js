@@ -39,9 +39,16 @@ function fromBase64(text) {
 const listeners = new Map();
 let nextListener = 1;
 
+function checkListenerType(hear) {
+  if (hear !== undefined && hear !== null && typeof hear !== 'function') {
+    throw new TypeError(`verbit: onMessage must be a function, not ${shown(hear)}`);
+  }
+  return hear;
+}
+
 function addListener(hear) {
   if (hear === undefined || hear === null) return 0;
-  if (typeof hear !== 'function') throw new TypeError(`verbit: onMessage must be a function, not ${shown(hear)}`);
+  checkListenerType(hear);
   const id = nextListener++;
   listeners.set(id, { hear, error: null });
   return id;
@@ -99,7 +106,29 @@ function instantiate(compiled) {
   createVerbitWasm(made).catch(() => {});
   if (failure !== null) throw failure;
   if (!made.calledRun) throw new Error('verbit: the WebAssembly module did not start');
+  compiledModule = compiled;
+  startSize = made.HEAPU8.length;
   return made;
+}
+
+// WebAssembly memory grows and never shrinks: a big dictionary, once freed, would leave its room
+// held for the process's life. So when nothing lives in the instance any more (no dictionary, no
+// run, no call under way) and its memory has grown past twice its start, a new instance is made
+// from the same compiled module, and the old one's memory goes to the garbage collector.
+let compiledModule = null;
+let startSize = 0;
+let liveObjects = 0;
+
+function madeLive() { liveObjects++; }
+
+function released() {
+  liveObjects--;
+  if (liveObjects !== 0 || wasm.HEAPU8.length <= 2 * startSize) return;
+  try {
+    wasm = instantiate(compiledModule);
+  } catch (e) {
+    void e;  // no room for another instance now: the old one serves on
+  }
 }
 
 // The bytes this entry holds, or null when they are a file to load (wasmBase64 is then its URL).
@@ -341,6 +370,7 @@ function optionValues(options) {
     verbose: checkFlag(options.verbose, 'verbose'),
     inputName: checkName(options.inputName, 'inputName'),
     outputName: checkName(options.outputName, 'outputName'),
+    onMessage: checkListenerType(options.onMessage),
   };
 }
 
@@ -364,7 +394,10 @@ function withOptions(options, body) {
     }));
 }
 
-const dictionaries = new FinalizationRegistry((handle) => wasm._verbit_dictionary_free(handle));
+const dictionaries = new FinalizationRegistry((handle) => {
+  wasm._verbit_dictionary_free(handle);
+  released();
+});
 // For encoders and decoders, which hold their dictionary for as long as they run: gives its handle
 // (0 for verbit's own list) and release(), which frees it if it was freed meanwhile.
 let holdDictionary;
@@ -381,7 +414,22 @@ export class Dictionary {
     needModule();
     checkOptionsObject(options);
     const flags = (checkFlag(options.prose, 'prose') ? kProse : 0) | useFlag(options.use);
-    const handle = withMemory(4, (slot) => {
+    // Live from the start: a listener that frees the last other object during the load must not
+    // have the instance replaced under it.
+    madeLive();
+    let handle;
+    try {
+      handle = this.#load(bytes, options, flags);
+    } catch (e) {
+      released();
+      throw e;
+    }
+    this.#handle = handle;
+    dictionaries.register(this, handle, this);
+  }
+
+  #load(bytes, options, flags) {
+    return withMemory(4, (slot) => {
       withOptions(options, (opts) => callWithError((error) => {
         if (bytes === null || bytes === undefined) return wasm._verbit_dictionary_builtin(flags, opts, slot, error);
         const data = toBytes(bytes, 'the dictionary');
@@ -390,8 +438,6 @@ export class Dictionary {
       }));
       return wasm.HEAPU32[slot >> 2];
     });
-    this.#handle = handle;
-    dictionaries.register(this, handle, this);
   }
 
   static builtin(options = {}) { return new Dictionary(null, options); }
@@ -422,7 +468,10 @@ export class Dictionary {
     if (this.#freed) return;
     this.#freed = true;
     dictionaries.unregister(this);
-    if (this.#users === 0) wasm._verbit_dictionary_free(this.#handle);
+    if (this.#users === 0) {
+      wasm._verbit_dictionary_free(this.#handle);
+      released();
+    }
   }
 
   static {
@@ -439,7 +488,10 @@ export class Dictionary {
         release() {
           if (!held) return;
           held = false;
-          if (--dictionary.#users === 0 && dictionary.#freed) wasm._verbit_dictionary_free(handle);
+          if (--dictionary.#users === 0 && dictionary.#freed) {
+            wasm._verbit_dictionary_free(handle);
+            released();
+          }
         },
       };
     };
@@ -519,8 +571,9 @@ class Run {
     const onMessage = options.onMessage;
     // The message listener stays for the run's life: the library reports counts as it goes.
     const listener = addListener(onMessage);
+    madeLive();
     const state = {
-      kind, dictionary, listener, handle: 0, options: 0, names: [], window: 0, keepPartial: values.keepPartial,
+      kind, dictionary, listener, handle: 0, options: 0, names: [], window: 0, keepPartial: values.keepPartial, live: true,
       close() {
         if (this.handle !== 0) kind.free(this.handle);
         if (this.options !== 0) wasm._free(this.options);
@@ -531,6 +584,10 @@ class Run {
         if (this.listener !== 0) listeners.delete(this.listener);
         this.listener = 0;
         dictionary.release();
+        if (this.live) {
+          this.live = false;
+          released();
+        }
       },
     };
     try {

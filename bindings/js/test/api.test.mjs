@@ -14,6 +14,16 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, '../../..');
 const packageDir = path.resolve(process.env.VERBIT_JS_PACKAGE || path.join(root, 'build-js/package'));
 const native = path.resolve(process.env.VERBIT_NATIVE || path.join(root, 'build/verbit'));
+// Every instance the package makes is seen here, so that a test can look at the memory of the one
+// in use (the package makes a new one once a grown memory holds nothing).
+const instances = [];
+const PlainInstance = WebAssembly.Instance;
+WebAssembly.Instance = function (compiled, imports) {
+  const made = new PlainInstance(compiled, imports);
+  instances.push(made);
+  return made;
+};
+const wasmMemory = () => Object.values(instances.at(-1).exports).find((e) => e instanceof WebAssembly.Memory);
 const verbit = await import(path.join(packageDir, 'verbit.js'));
 const { encode, encodeBytes, decode, Dictionary, Encoder, Decoder, EncoderStream, DecoderStream, VerbitError } = verbit;
 
@@ -230,8 +240,7 @@ test('bad arguments are refused, and a freed dictionary is not used', () => {
 
 test('memory stays flat over many runs and streams', () => {
   const data = randomBytes(1 << 16, 12);
-  // WebAssembly memory counts as external memory.
-  const heap = () => process.memoryUsage().external;
+  const heap = () => wasmMemory().buffer.byteLength;
   const text = encode(data, { clock: 0 });
   for (let i = 0; i < 30; i++) decode(text);
   const before = heap();
@@ -354,4 +363,36 @@ test('where the module cannot be compiled at import, calls say to await init(), 
   assert.strictEqual(done.status, 0, done.stderr);
   assert.strictEqual(done.stdout, 'NOT_READY\nverbit: the WebAssembly module is not ready (compiling it at once failed: ' +
                      'too big to compile at once here): await init() before the first call.\nback true\n');
+});
+
+// Instances are seen as the package makes them: a new one means the old one's memory was let go.
+test('once a big dictionary is freed and nothing else lives, the memory it grew is given back', () => {
+  const done = spawnSync(process.execPath, ['--input-type=module', '-e', `
+    const Instance = WebAssembly.Instance;
+    const memories = [];
+    WebAssembly.Instance = function (compiled, imports) {
+      const made = new Instance(compiled, imports);
+      memories.push(Object.values(made.exports).find((e) => e instanceof WebAssembly.Memory));
+      return made;
+    };
+    const { Dictionary, Encoder, encode, decode } = await import(${JSON.stringify(path.join(packageDir, 'verbit.js'))});
+    const size = () => memories[memories.length - 1].buffer.byteLength >> 20;
+    const before = encode('same text', { clock: 2 });
+    const words = Array.from({ length: 2000000 }, (_, i) => 'w' + i.toString(36)).join('\\n');
+    const steps = [];
+    // While another object lives, the instance stays, and so does what it holds.
+    const kept = new Dictionary('alpha\\nbeta\\ngamma\\ndelta\\n');
+    let big = new Dictionary(words);
+    steps.push([memories.length, size() > 64]);
+    const encoder = new Encoder({ dictionary: kept, clock: 0 });
+    big.free();
+    steps.push([memories.length, kept.wordCount]);
+    const keptText = Buffer.concat([encoder.write('kept'), encoder.end()]);
+    kept.free();
+    // Nothing lives now: a new instance, at its first size, that works as the old one did.
+    steps.push([memories.length, size(), encode('same text', { clock: 2 }) === before]);
+    const back = new TextDecoder().decode(decode(keptText, { dictionary: new Dictionary('alpha\\nbeta\\ngamma\\ndelta\\n') }));
+    console.log(JSON.stringify({ steps, back }));`], { encoding: 'utf8' });
+  assert.strictEqual(done.status, 0, done.stderr);
+  assert.deepStrictEqual(JSON.parse(done.stdout), { steps: [[1, true], [1, 4], [2, 32, true]], back: 'kept' });
 });
