@@ -173,12 +173,16 @@ function needModule() {
  * resolved at once where it was. Calls before it throw a VerbitError with code NOT_READY. */
 export function init() {
   if (wasm !== null) return Promise.resolve();
+  // A load that failed (a file not served) is tried again by the next init().
   loading ??= (async () => {
     const bytes = wasmBytes();
     const compiled = bytes !== null ? await WebAssembly.compile(bytes) : await loadWasmFile(wasmBase64);
     wasm = instantiate(compiled);
     version = cString(wasm._verbit_version());
-  })();
+  })().catch((e) => {
+    loading = null;
+    throw e;
+  });
   return loading;
 }
 
