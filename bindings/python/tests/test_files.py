@@ -102,7 +102,6 @@ def test_python_minus_m_verbit_runs_as_the_command_line(cli, tmp_path):
         (["-D", "-F", "/usr/share/dict/words"], text),
         (["-W", "list"], b""),
         (["-L0", "-E"], data),
-        (["-E", "missing.bin"], b""),
         (["-D"], text[: len(text) // 2]),
     ]
     for arguments, given in cases:
@@ -118,6 +117,9 @@ def test_python_minus_m_verbit_runs_as_the_command_line(cli, tmp_path):
         else:
             assert by_cli.stdout.startswith(by_module.stdout), arguments
     assert (tmp_path / "list").read_bytes() == run_cli(cli, ["-W", "/dev/stdout"]).stdout
+    missing = run_module(["-E", "missing.bin"], cwd=tmp_path)
+    assert (missing.returncode, missing.stdout) == (2, b"")
+    assert missing.stderr == b"Cannot open input file missing.bin: No such file or directory\n"
     # A text it makes decodes back with the program.
     made = run_module(["-E", "data.bin"], cwd=tmp_path)
     assert made.returncode == 0

@@ -65,8 +65,8 @@ def _input(name: str) -> BinaryIO:
         return sys.stdin.buffer
     try:
         return open(name, "rb")
-    except OSError:
-        raise _Refused(f"Cannot open input file {name}") from None
+    except OSError as failure:
+        raise _Refused(f"Cannot open input file {name}: {failure.strerror}") from None
 
 
 def _output(name: str) -> BinaryIO:
