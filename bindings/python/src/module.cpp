@@ -144,12 +144,12 @@ py::str message_of(const verbit_error *error) {
 }
 
 // A verbit_error handed out by a function that makes an object: raised, then freed.
-[[noreturn]] void raise_owned_failure(verbit_error *error, const py::object &filename = py::none()) {
+[[noreturn]] void raise_owned_failure(verbit_error *error) {
   struct Freed {
     verbit_error *error;
     ~Freed() { verbit_error_free(error); }
   } freed{error};
-  raise_failure(error, py::none(), filename);
+  raise_failure(error);
 }
 
 // A misuse the binding itself finds: a verbit.UsageError (also a ValueError).
