@@ -13,6 +13,8 @@ import sys
 from importlib import metadata
 from pathlib import Path
 
+import pytest
+
 import verbit
 
 from conftest import PROSE, SOURCE_TREE, SYSTEM_WORDS, need, run_cli, sample_data, text_bytes
@@ -219,3 +221,44 @@ def test_the_package_readmes_example_runs(tmp_path):
     result = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, cwd=tmp_path, check=False)
     assert result.returncode == 0, result.stderr
     assert verbit.decode((tmp_path / "cover.txt").read_bytes()) == b"any text, as a cover text\n"
+
+
+USER_PROGRAM = '''
+import array, io, mmap, pickle
+import verbit
+
+text: str = verbit.encode(array.array("B", b"abc"), clock=0)
+raw: bytes = verbit.encode_bytes(memoryview(b"abc"), line_length=20)
+data: bytes = verbit.decode(text, repairs=False, name="cover.txt")
+dictionary = verbit.Dictionary.from_bytes(bytearray(b"a\\nb\\n"), name="ab", only="decode")
+with verbit.open(io.BytesIO(), "wb", dictionary, clock=1) as writer:
+    count: int = writer.write(b"x")
+with verbit.open(io.BytesIO(raw)) as reader:
+    back: bytes = reader.read()
+with verbit.open("cover.txt", "wt", encoding="utf-8") as words:
+    written: int = words.write("some text")
+try:
+    verbit.decode(raw)
+except verbit.WordNotFound as failure:
+    word: "str | None" = failure.word
+    where: int = failure.line + failure.position
+except verbit.FileError as failure:
+    number: int = failure.errno
+again: verbit.Error = pickle.loads(pickle.dumps(verbit.Error("message")))
+'''
+
+
+def test_the_package_and_a_users_program_type_check_strictly(tmp_path):
+    """mypy --strict on the installed package, and on a program using it as its stubs promise."""
+    pytest.importorskip("mypy", reason="no mypy (Debian's python3-mypy)")
+    program = tmp_path / "user.py"
+    program.write_text(USER_PROGRAM)
+    for target in (["-p", "verbit"], [str(program)]):
+        result = subprocess.run([sys.executable, "-m", "mypy", "--strict", "--cache-dir", str(tmp_path / "cache"),
+                                 *target], capture_output=True, text=True, cwd=tmp_path, check=False)
+        assert result.returncode == 0, result.stdout + result.stderr
+    # And it does find a fault.
+    program.write_text(USER_PROGRAM + "wrong: int = verbit.encode(b'x')\n")
+    result = subprocess.run([sys.executable, "-m", "mypy", "--strict", "--cache-dir", str(tmp_path / "cache"),
+                             str(program)], capture_output=True, text=True, cwd=tmp_path, check=False)
+    assert result.returncode == 1 and "Incompatible types in assignment" in result.stdout

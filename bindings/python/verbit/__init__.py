@@ -111,7 +111,7 @@ def decode_file(
     dictionary: Optional[Dictionary] = None,
     repairs: bool = True,
     keep_partial: bool = False,
-    name: Optional[Union[str, os.PathLike]] = None,
+    name: Optional[Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]] = None,
     *,
     messages: Optional[Callable[[str], object]] = None,
 ) -> None:

@@ -6,7 +6,7 @@ from __future__ import annotations
 
 import argparse
 import sys
-from typing import BinaryIO, List, Optional
+from typing import BinaryIO, Callable, List, Literal, Optional
 
 import verbit
 
@@ -47,8 +47,9 @@ def _line_length(given: Optional[str]) -> int:
     return value
 
 
-def _dictionary(options: argparse.Namespace, messages) -> Optional[verbit.Dictionary]:
-    only = "decode" if options.decode else "encode" if options.encode else None
+def _dictionary(options: argparse.Namespace,
+                messages: Optional[Callable[[str], object]]) -> Optional[verbit.Dictionary]:
+    only: Optional[Literal["encode", "decode"]] = "decode" if options.decode else "encode" if options.encode else None
     if options.file is not None and options.text is not None:
         raise _Refused("-F and -T cannot be given together.")
     if options.file is not None:

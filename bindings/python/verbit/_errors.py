@@ -70,9 +70,10 @@ class FileError(Error, OSError):
     def __new__(cls, message: str, errno: int = 0, filename: Optional[Union[str, bytes]] = None) -> "FileError":
         kind = _file_error_kinds.get(errno, cls) if cls is FileError else cls
         # OSError takes its errno, message and filename in __new__ when a class has its own.
+        # (The type stubs give OSError no __new__ of its own, only object's.)
         if filename is None:
-            return OSError.__new__(kind, errno, message)
-        return OSError.__new__(kind, errno, message, filename)
+            return OSError.__new__(kind, errno, message)  # type: ignore[call-arg]
+        return OSError.__new__(kind, errno, message, filename)  # type: ignore[call-arg]
 
     def __init__(self, message: str, errno: int = 0, filename: Optional[Union[str, bytes]] = None) -> None:
         self.message = message

@@ -8,7 +8,7 @@ import builtins
 import io
 import os
 from types import TracebackType
-from typing import IO, Any, Dict, Literal, Optional, Tuple, Type, Union, overload
+from typing import IO, Any, BinaryIO, Dict, Literal, Optional, Tuple, Type, Union, cast, overload
 
 from ._verbit import FEED_PIECE, Decoder, Dictionary, Encoder
 
@@ -216,7 +216,7 @@ def open(  # noqa: F811 (the overloads above give its types by mode)
     stream, own = _opened(file, direction)
     try:
         if direction == "r":
-            name = os.fspath(file) if own else None
+            name = os.fspath(file) if isinstance(file, (str, bytes, os.PathLike)) else None
             raw = _DecodedData(stream, own, {"dictionary": dictionary, "repairs": repairs, "name": name})
             binary: Union[CoverTextReader, CoverTextWriter] = CoverTextReader(raw, FEED_PIECE)
         else:
@@ -226,5 +226,6 @@ def open(  # noqa: F811 (the overloads above give its types by mode)
             stream.close()
         raise
     if text:
-        return io.TextIOWrapper(binary, encoding=encoding, errors=errors, newline=newline)
+        # A binary io object, though the type stubs ask TextIOWrapper for an IO[bytes].
+        return io.TextIOWrapper(cast(BinaryIO, binary), encoding=encoding, errors=errors, newline=newline)
     return binary
