@@ -3,15 +3,21 @@
 /** Bytes as the functions take them; a string is taken as its UTF-8 bytes. */
 export type Bytes = Uint8Array | ArrayBuffer | ArrayBufferView | string;
 
-/** Resolved once the WebAssembly module is ready (it already is when the import is done). */
+/** Makes the WebAssembly module ready: at once where the import did (Node, workers), else by
+ * compiling it asynchronously (verbit/file loads verbit.wasm so). Calls before it is ready throw
+ * a VerbitError with code NOT_READY. */
+export function init(): Promise<void>;
+
+/** Resolved once the WebAssembly module is ready (init(), started by the import). */
 export const ready: Promise<void>;
 
-/** The version of verbit, as the command line's --version shows it ("1.1.0"). */
+/** The version of verbit, as the command line's --version shows it ("1.1.0"); '' until ready. */
 export const version: string;
 
-/** What failed: the library's codes, and NOT_UTF8 for encode() of a text that is not UTF-8. */
+/** What failed: the library's codes, NOT_UTF8 for encode() of a text that is not UTF-8, and
+ * NOT_READY for a call before the WebAssembly module is ready. */
 export type VerbitErrorCode =
-  | 'USAGE' | 'MEMORY' | 'READ' | 'WRITE' | 'DICTIONARY' | 'WORD_NOT_FOUND' | 'DAMAGED' | 'NOT_UTF8';
+  | 'USAGE' | 'MEMORY' | 'READ' | 'WRITE' | 'DICTIONARY' | 'WORD_NOT_FOUND' | 'DAMAGED' | 'NOT_UTF8' | 'NOT_READY';
 
 /** A failure: its message is the command line's, word for word, without the final line break. */
 export class VerbitError extends Error {

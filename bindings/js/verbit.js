@@ -10,8 +10,10 @@ const kDecodeOnly = 4;
 // size whatever the size of its chunks.
 const kWindow = 1 << 20;
 
-// The WebAssembly module travels inside this package as base64 (see README.md: one file works
-// unchanged in Node, in browsers, in workers and under a policy that forbids fetching).
+// The WebAssembly module travels inside this entry as base64 (see README.md: one file works
+// unchanged in Node, in browsers, in workers and under a policy that forbids fetching); the
+// CommonJS entry is given the bytes of verbit.wasm beside it, and the entry that loads that file
+// is given its URL.
 function fromBase64(text) {
   if (typeof Buffer === 'function') return new Uint8Array(Buffer.from(text, 'base64'));
   const values = new Uint8Array(128);
@@ -37,9 +39,16 @@ function fromBase64(text) {
 const listeners = new Map();
 let nextListener = 1;
 
+function checkListenerType(hear) {
+  if (hear !== undefined && hear !== null && typeof hear !== 'function') {
+    throw new TypeError(`verbit: onMessage must be a function, not ${shown(hear)}`);
+  }
+  return hear;
+}
+
 function addListener(hear) {
   if (hear === undefined || hear === null) return 0;
-  if (typeof hear !== 'function') throw new TypeError('verbit: onMessage must be a function');
+  checkListenerType(hear);
   const id = nextListener++;
   listeners.set(id, { hear, error: null });
   return id;
@@ -75,25 +84,112 @@ function tell(context, value) {
   }
 }
 
-// The instance, or the reason it could not be made (a policy that forbids compiling WebAssembly).
-let failInstantiation;
-const instantiationFailed = new Promise((resolve, reject) => { failInstantiation = reject; });
-const wasm = await Promise.race([instantiationFailed, createVerbitWasm({
-  instantiateWasm(imports, receive) {
-    WebAssembly.instantiate(fromBase64(wasmBase64), imports)
-      .then((made) => receive(made.instance, made.module), failInstantiation);
-    return {};
-  },
-  verbitMessage(context, text) { tell(context, () => cString(text)); },
-  verbitWrite(context, bytes, size) {
-    tell(context, () => wasm.HEAPU8.slice(bytes, bytes + size));
-    return 0;
-  },
-})]);
+// The module made ready from a compiled WebAssembly.Module. Instantiation is synchronous, so the
+// factory has run the library's start by the time it returns; its promise is not needed.
+function instantiate(compiled) {
+  let failure = null;
+  const made = {
+    instantiateWasm(imports, receive) {
+      try {
+        receive(new WebAssembly.Instance(compiled, imports), compiled);
+      } catch (e) {
+        failure = e;
+      }
+      return {};
+    },
+    verbitMessage(context, text) { tell(context, () => cString(text)); },
+    verbitWrite(context, bytes, size) {
+      tell(context, () => made.HEAPU8.slice(bytes, bytes + size));
+      return 0;
+    },
+  };
+  createVerbitWasm(made).catch(() => {});
+  if (failure !== null) throw failure;
+  if (!made.calledRun) throw new Error('verbit: the WebAssembly module did not start');
+  compiledModule = compiled;
+  startSize = made.HEAPU8.length;
+  return made;
+}
 
-/** Resolved once the WebAssembly module is ready; the module waits for it itself, so every
- * function may be called as soon as the import is done. */
-export const ready = Promise.resolve();
+// WebAssembly memory grows and never shrinks: a big dictionary, once freed, would leave its room
+// held for the process's life. So when nothing lives in the instance any more (no dictionary, no
+// run, no call under way) and its memory has grown past twice its start, a new instance is made
+// from the same compiled module, and the old one's memory goes to the garbage collector.
+let compiledModule = null;
+let startSize = 0;
+let liveObjects = 0;
+
+function madeLive() { liveObjects++; }
+
+function released() {
+  liveObjects--;
+  if (liveObjects !== 0 || wasm.HEAPU8.length <= 2 * startSize) return;
+  try {
+    wasm = instantiate(compiledModule);
+  } catch (e) {
+    void e;  // no room for another instance now: the old one serves on
+  }
+}
+
+// The bytes this entry holds, or null when they are a file to load (wasmBase64 is then its URL).
+function wasmBytes() {
+  if (typeof wasmBase64 === 'string') return fromBase64(wasmBase64);
+  return wasmBase64 instanceof Uint8Array ? wasmBase64 : null;
+}
+
+async function loadWasmFile(location) {
+  if (typeof process === 'object' && process.versions && process.versions.node && location.protocol === 'file:') {
+    // Named through a variable, so that a bundler for browsers leaves it alone.
+    const files = 'node:fs/promises';
+    const { readFile } = await import(files);
+    return WebAssembly.compile(await readFile(location));
+  }
+  const response = await fetch(location);
+  if (!response.ok) throw new Error(`verbit: cannot load ${location}: ${response.status} ${response.statusText}`);
+  return WebAssembly.compile(await response.arrayBuffer());
+}
+
+// The instance: made at import where the bytes are here and compiling them at once is allowed
+// (Node, workers, a module of this size); else by init(), and every call before it says so.
+let wasm = null;
+let whyNotReady = null;
+try {
+  const bytes = wasmBytes();
+  if (bytes !== null) wasm = instantiate(new WebAssembly.Module(bytes));
+  else whyNotReady = 'this entry loads verbit.wasm, which init() does';
+} catch (e) {
+  whyNotReady = `compiling it at once failed: ${e && e.message ? e.message : e}`;
+}
+let loading = null;
+
+function needModule() {
+  if (wasm === null) {
+    throw new VerbitError('NOT_READY', `verbit: the WebAssembly module is not ready (${whyNotReady}): ` +
+                          'await init() before the first call.');
+  }
+}
+
+/** Makes the WebAssembly module ready, compiling it asynchronously where it was not at import;
+ * resolved at once where it was. Calls before it throw a VerbitError with code NOT_READY. */
+export function init() {
+  if (wasm !== null) return Promise.resolve();
+  // A load that failed (a file not served) is tried again by the next init().
+  loading ??= (async () => {
+    const bytes = wasmBytes();
+    const compiled = bytes !== null ? await WebAssembly.compile(bytes) : await loadWasmFile(wasmBase64);
+    wasm = instantiate(compiled);
+    version = cString(wasm._verbit_version());
+  })().catch((e) => {
+    loading = null;
+    throw e;
+  });
+  return loading;
+}
+
+/** Resolved once the WebAssembly module is ready: at once where the import made it so, else when
+ * init(), started by the import, is done. */
+export const ready = init();
+ready.catch(() => {});
 
 const utf8 = new TextDecoder();
 const strictUtf8 = new TextDecoder('utf-8', { fatal: true, ignoreBOM: true });
@@ -203,29 +299,96 @@ function toBytes(data, what) {
   if (data instanceof Uint8Array) return data;
   if (data instanceof ArrayBuffer) return new Uint8Array(data);
   if (ArrayBuffer.isView(data)) return new Uint8Array(data.buffer, data.byteOffset, data.byteLength);
-  throw new TypeError(`verbit: ${what} must be a Uint8Array, an ArrayBuffer, a typed array or a string`);
+  throw new TypeError(`verbit: ${what} must be a Uint8Array, an ArrayBuffer, a typed array or a string, not ${shown(data)}`);
 }
 
-function checkInteger(value, what) {
-  if (!Number.isInteger(value)) throw new TypeError(`verbit: ${what} must be a whole number`);
+// ---- Options: each checked by type and range, and refused with the value it was given --------
+
+// A value as a message shows it.
+function shown(value) {
+  if (typeof value === 'string') return JSON.stringify(value);
+  if (typeof value === 'bigint') return `${value}n`;
+  if (typeof value === 'function') return 'a function';
+  if (value instanceof Date) return Number.isNaN(value.getTime()) ? 'an invalid Date' : `the Date ${value.toISOString()}`;
+  if (Array.isArray(value)) return 'an array';
+  if (value !== null && typeof value === 'object') return `an object (${Object.prototype.toString.call(value)})`;
+  return String(value);
+}
+
+const absent = (value) => value === undefined || value === null;
+
+function checkOptionsObject(options) {
+  if (options === null || typeof options !== 'object') throw new TypeError(`verbit: options must be an object, not ${shown(options)}`);
+}
+
+function checkFlag(value, what) {
+  if (absent(value)) return false;
+  if (typeof value !== 'boolean') throw new TypeError(`verbit: ${what} must be true or false, not ${shown(value)}`);
   return value;
 }
 
-// Any whole second, taken modulo 2^32 as the command line takes the clock; -1 asks for the current.
+function checkName(value, what) {
+  if (absent(value)) return null;
+  if (typeof value !== 'string') throw new TypeError(`verbit: ${what} must be a string, not ${shown(value)}`);
+  return value;
+}
+
+function useFlag(use) {
+  if (absent(use)) return 0;
+  if (use === 'encode') return kEncodeOnly;
+  if (use === 'decode') return kDecodeOnly;
+  throw new TypeError(`verbit: use must be 'encode' or 'decode', not ${shown(use)}`);
+}
+
+// 1 to 4096, refused as the command line refuses -L with another number.
+function lineLengthOf(value) {
+  if (absent(value)) return 65;
+  if (typeof value !== 'number' || !Number.isInteger(value)) {
+    throw new TypeError(`verbit: lineLength must be a whole number, not ${shown(value)}`);
+  }
+  if (value < 1 || value > 4096) {
+    throw new VerbitError('USAGE', `The line length needs a number from 1 to 4096, not "${value}".`);
+  }
+  return value;
+}
+
+// Any whole second (a Date before 1970 too), taken modulo 2^32 as the command line takes the
+// clock; -1 asks for the current.
 function clockSeconds(clock) {
-  if (clock === undefined || clock === null) return -1;
-  const seconds = clock instanceof Date ? Math.floor(clock.getTime() / 1000) : checkInteger(clock, 'clock');
+  if (absent(clock)) return -1;
+  const seconds = clock instanceof Date ? Math.floor(clock.getTime() / 1000) : clock;
+  if (typeof seconds !== 'number' || !Number.isInteger(seconds)) {
+    throw new TypeError(`verbit: clock must be a whole number of seconds or a Date, not ${shown(clock)}`);
+  }
   return ((seconds % 2 ** 32) + 2 ** 32) % 2 ** 32;
+}
+
+// The numbers a verbit_options is made from, checked.
+function optionValues(options) {
+  checkOptionsObject(options);
+  return {
+    lineLength: lineLengthOf(options.lineLength),
+    clock: clockSeconds(options.clock),
+    repairs: absent(options.repairs) ? true : checkFlag(options.repairs, 'repairs'),
+    keepPartial: checkFlag(options.keepPartial, 'keepPartial'),
+    verbose: checkFlag(options.verbose, 'verbose'),
+    inputName: checkName(options.inputName, 'inputName'),
+    outputName: checkName(options.outputName, 'outputName'),
+    onMessage: checkListenerType(options.onMessage),
+  };
+}
+
+function makeOptions(values, listener, inputName, outputName) {
+  return wasm._verbit_js_options(values.lineLength, values.clock, values.repairs ? 1 : 0, values.keepPartial ? 1 : 0,
+                                 values.verbose ? 1 : 0, listener, inputName, outputName);
 }
 
 // A verbit_options in WebAssembly memory for the body, with the message listener in place.
 function withOptions(options, body) {
-  const lineLength = options.lineLength === undefined ? 65 : checkInteger(options.lineLength, 'lineLength');
-  const inRange = lineLength >= -0x80000000 && lineLength <= 0x7fffffff ? lineLength : 0;
-  return withListener(options.onMessage, (listener) => withStrings([options.inputName, options.outputName],
+  const values = optionValues(options);
+  return withListener(options.onMessage, (listener) => withStrings([values.inputName, values.outputName],
     (inputName, outputName) => {
-      const at = wasm._verbit_js_options(inRange, clockSeconds(options.clock), options.repairs === false ? 0 : 1,
-        options.keepPartial ? 1 : 0, options.verbose ? 1 : 0, listener, inputName, outputName);
+      const at = makeOptions(values, listener, inputName, outputName);
       if (at === 0) throw memoryError();
       try {
         return body(at);
@@ -235,7 +398,10 @@ function withOptions(options, body) {
     }));
 }
 
-const dictionaries = new FinalizationRegistry((handle) => wasm._verbit_dictionary_free(handle));
+const dictionaries = new FinalizationRegistry((handle) => {
+  wasm._verbit_dictionary_free(handle);
+  released();
+});
 // For encoders and decoders, which hold their dictionary for as long as they run: gives its handle
 // (0 for verbit's own list) and release(), which frees it if it was freed meanwhile.
 let holdDictionary;
@@ -249,19 +415,33 @@ export class Dictionary {
 
   /** bytes: a word list, or prose with { prose: true }; without bytes, verbit's own list. */
   constructor(bytes = null, options = {}) {
-    const flags = (options.prose ? kProse : 0) |
-                  (options.use === 'encode' ? kEncodeOnly : options.use === 'decode' ? kDecodeOnly : 0);
-    const handle = withMemory(4, (slot) => {
+    needModule();
+    checkOptionsObject(options);
+    const flags = (checkFlag(options.prose, 'prose') ? kProse : 0) | useFlag(options.use);
+    // Live from the start: a listener that frees the last other object during the load must not
+    // have the instance replaced under it.
+    madeLive();
+    let handle;
+    try {
+      handle = this.#load(bytes, options, flags);
+    } catch (e) {
+      released();
+      throw e;
+    }
+    this.#handle = handle;
+    dictionaries.register(this, handle, this);
+  }
+
+  #load(bytes, options, flags) {
+    return withMemory(4, (slot) => {
       withOptions(options, (opts) => callWithError((error) => {
         if (bytes === null || bytes === undefined) return wasm._verbit_dictionary_builtin(flags, opts, slot, error);
         const data = toBytes(bytes, 'the dictionary');
-        return withString(options.name ?? '<bytes>', (name) => withBytes(data,
+        return withString(checkName(options.name, 'name') ?? '<bytes>', (name) => withBytes(data,
           (at, size) => wasm._verbit_dictionary_load_memory(at, size, name, flags, opts, slot, error)));
       }));
       return wasm.HEAPU32[slot >> 2];
     });
-    this.#handle = handle;
-    dictionaries.register(this, handle, this);
   }
 
   static builtin(options = {}) { return new Dictionary(null, options); }
@@ -292,13 +472,18 @@ export class Dictionary {
     if (this.#freed) return;
     this.#freed = true;
     dictionaries.unregister(this);
-    if (this.#users === 0) wasm._verbit_dictionary_free(this.#handle);
+    if (this.#users === 0) {
+      wasm._verbit_dictionary_free(this.#handle);
+      released();
+    }
   }
 
   static {
     holdDictionary = (dictionary) => {
       if (dictionary === undefined || dictionary === null) return { handle: 0, release() {} };
-      if (!(dictionary instanceof Dictionary)) throw new TypeError('verbit: dictionary must be a Dictionary');
+      if (!(dictionary instanceof Dictionary)) {
+        throw new TypeError(`verbit: dictionary must be a Dictionary, not ${shown(dictionary)}`);
+      }
       const handle = dictionary.#live();
       dictionary.#users++;
       let held = true;
@@ -307,7 +492,10 @@ export class Dictionary {
         release() {
           if (!held) return;
           held = false;
-          if (--dictionary.#users === 0 && dictionary.#freed) wasm._verbit_dictionary_free(handle);
+          if (--dictionary.#users === 0 && dictionary.#freed) {
+            wasm._verbit_dictionary_free(handle);
+            released();
+          }
         },
       };
     };
@@ -336,40 +524,15 @@ function textOf(bytes) {
   }
 }
 
-// One call of verbit_encode or verbit_decode; the result is the library's, copied out and freed.
-function wholeBuffer(call, options, input, partialWanted) {
-  const dictionary = holdDictionary(options.dictionary);
-  try {
-    return withOptions(options, (opts) => withBytes(input, (at, size) => withMemory(8, (slots) => {
-      wasm.HEAPU32[slots >> 2] = 0;
-      const out = () => wasm.HEAPU32[slots >> 2];
-      const take = () => (out() === 0 ? null : wasm.HEAPU8.slice(out(), out() + wasm.HEAPU32[(slots >> 2) + 1]));
-      try {
-        let result = null;
-        let partial = null;
-        try {
-          callWithError((error) => call(dictionary.handle, opts, at, size, slots, slots + 4, error));
-          result = take();
-        } catch (e) {
-          if (partialWanted && e instanceof VerbitError) {
-            partial = take();
-            e.partial = partial || new Uint8Array(0);
-          }
-          throw e;
-        }
-        return result || new Uint8Array(0);
-      } finally {
-        if (out() !== 0) wasm._verbit_free(out());
-      }
-    })));
-  } finally {
-    dictionary.release();
-  }
-}
+// The one-call functions run a stream over the input, a window at a time: the WebAssembly memory,
+// which never shrinks, then stays the size of a stream whatever the size of the data, and only
+// the result, in JavaScript's memory, grows with it.
+let wholeRun;
 
 /** The cover text of the data, as bytes (a word list that is not UTF-8 makes texts that are not). */
 export function encodeBytes(data, options = {}) {
-  return wholeBuffer(wasm._verbit_encode, options, toBytes(data, 'the data'), false);
+  needModule();
+  return wholeRun(kEncoding, options, toBytes(data, 'the data'));
 }
 
 /** The cover text of the data, as a string. */
@@ -379,7 +542,8 @@ export function encode(data, options = {}) {
 
 /** The data of a cover text (a string, taken as UTF-8, or its bytes). */
 export function decode(text, options = {}) {
-  return wholeBuffer(wasm._verbit_decode, options, toBytes(text, 'the text'), options.keepPartial);
+  needModule();
+  return wholeRun(kDecoding, options, toBytes(text, 'the text'));
 }
 
 // What the two directions of streaming differ in: the library's functions for each.
@@ -405,12 +569,15 @@ class Run {
   #state;
 
   constructor(kind, options) {
+    needModule();
+    const values = optionValues(options);
     const dictionary = holdDictionary(options.dictionary);
     const onMessage = options.onMessage;
     // The message listener stays for the run's life: the library reports counts as it goes.
     const listener = addListener(onMessage);
+    madeLive();
     const state = {
-      kind, dictionary, listener, handle: 0, options: 0, names: [], window: 0, keepPartial: !!options.keepPartial,
+      kind, dictionary, listener, handle: 0, options: 0, names: [], window: 0, keepPartial: values.keepPartial, live: true,
       close() {
         if (this.handle !== 0) kind.free(this.handle);
         if (this.options !== 0) wasm._free(this.options);
@@ -421,6 +588,10 @@ class Run {
         if (this.listener !== 0) listeners.delete(this.listener);
         this.listener = 0;
         dictionary.release();
+        if (this.live) {
+          this.live = false;
+          released();
+        }
       },
     };
     try {
@@ -435,12 +606,9 @@ class Run {
         wasm.HEAPU8[at + bytes.length] = 0;
         return at;
       };
-      const lineLength = options.lineLength === undefined ? 65 : checkInteger(options.lineLength, 'lineLength');
-      const inputName = keep(options.inputName);
-      const outputName = keep(options.outputName);
-      state.options = wasm._verbit_js_options(lineLength >= -0x80000000 && lineLength <= 0x7fffffff ? lineLength : 0,
-        clockSeconds(options.clock), options.repairs === false ? 0 : 1, state.keepPartial ? 1 : 0,
-        options.verbose ? 1 : 0, listener, inputName, outputName);
+      const inputName = keep(values.inputName);
+      const outputName = keep(values.outputName);
+      state.options = makeOptions(values, listener, inputName, outputName);
       state.window = wasm._malloc(kWindow);
       if (state.options === 0 || state.window === 0) throw memoryError();
       state.handle = withMemory(4, (slot) => {
@@ -504,11 +672,10 @@ class Run {
     return this.#state;
   }
 
-  /** Takes more data (or text) and gives the output done so far, perhaps none. */
-  write(chunk) {
+  // Feeds bytes a window at a time, the output done into parts; a failure keeps in its partial
+  // (when asked for) every part, those before it too.
+  #feed(bytes, parts) {
     const state = this.#live();
-    const bytes = toBytes(chunk, 'a chunk');
-    const parts = [];
     for (let at = 0; at < bytes.length; at += kWindow) {
       const piece = bytes.subarray(at, at + kWindow);
       wasm.HEAPU8.set(piece, state.window);
@@ -517,19 +684,44 @@ class Run {
       this.#drain(parts);
       this.#checkListener();
     }
-    return concatBytes(parts.length ? parts : [new Uint8Array(0)]);
   }
 
-  /** Ends the data (or text): the rest of the output. The run's memory is freed. */
-  end() {
+  #finish(parts) {
     const state = this.#live();
-    const parts = [];
     const status = state.kind.finish(state.handle);
     if (status !== 0) throw this.#fail(parts, status);
     this.#drain(parts);
     this.#checkListener();
     this.#end();
+  }
+
+  /** Takes more data (or text) and gives the output done so far, perhaps none. */
+  write(chunk) {
+    this.#live();
+    const parts = [];
+    this.#feed(toBytes(chunk, 'a chunk'), parts);
     return concatBytes(parts.length ? parts : [new Uint8Array(0)]);
+  }
+
+  /** Ends the data (or text): the rest of the output. The run's memory is freed. */
+  end() {
+    const parts = [];
+    this.#finish(parts);
+    return concatBytes(parts.length ? parts : [new Uint8Array(0)]);
+  }
+
+  static {
+    wholeRun = (kind, options, input) => {
+      const run = new Run(kind, options);
+      const parts = [];
+      try {
+        run.#feed(input, parts);
+        run.#finish(parts);
+      } finally {
+        run.free();
+      }
+      return concatBytes(parts.length ? parts : [new Uint8Array(0)]);
+    };
   }
 
   /** Drops the run and frees its memory, when it will not be ended. */
@@ -578,6 +770,7 @@ export class DecoderStream extends TransformStream {
 /** A name or word as verbit's messages show it: control bytes as \xHH, invisible characters as
  * \uXXXX. */
 export function escapeName(name) {
+  needModule();
   const bytes = toBytes(name, 'the name');
   return withBytes(bytes, (at, size) => {
     const length = wasm._verbit_escape_name(at, size, 0, 0);
@@ -588,5 +781,5 @@ export function escapeName(name) {
   });
 }
 
-/** The version of verbit, as the command line's --version shows it. */
-export const version = cString(wasm._verbit_version());
+/** The version of verbit, as the command line's --version shows it ('' until the module is ready). */
+export let version = wasm === null ? '' : cString(wasm._verbit_version());

@@ -14,6 +14,16 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, '../../..');
 const packageDir = path.resolve(process.env.VERBIT_JS_PACKAGE || path.join(root, 'build-js/package'));
 const native = path.resolve(process.env.VERBIT_NATIVE || path.join(root, 'build/verbit'));
+// Every instance the package makes is seen here, so that a test can look at the memory of the one
+// in use (the package makes a new one once a grown memory holds nothing).
+const instances = [];
+const PlainInstance = WebAssembly.Instance;
+WebAssembly.Instance = function (compiled, imports) {
+  const made = new PlainInstance(compiled, imports);
+  instances.push(made);
+  return made;
+};
+const wasmMemory = () => Object.values(instances.at(-1).exports).find((e) => e instanceof WebAssembly.Memory);
 const verbit = await import(path.join(packageDir, 'verbit.js'));
 const { encode, encodeBytes, decode, Dictionary, Encoder, Decoder, EncoderStream, DecoderStream, VerbitError } = verbit;
 
@@ -230,8 +240,7 @@ test('bad arguments are refused, and a freed dictionary is not used', () => {
 
 test('memory stays flat over many runs and streams', () => {
   const data = randomBytes(1 << 16, 12);
-  // WebAssembly memory counts as external memory.
-  const heap = () => process.memoryUsage().external;
+  const heap = () => wasmMemory().buffer.byteLength;
   const text = encode(data, { clock: 0 });
   for (let i = 0; i < 30; i++) decode(text);
   const before = heap();
@@ -258,4 +267,132 @@ test('an onMessage that throws fails the call with its exception, and leaves the
   assert.throws(() => encoder.write('more'), (e) => e.code === 'USAGE', 'the run has ended');
   assert.throws(() => encode('x', { onMessage: 'not a function' }), TypeError);
   assert.deepStrictEqual(decode(encode('still sound', { clock: 0 })), new TextEncoder().encode('still sound'));
+});
+
+test('a clock before 1970 is taken modulo 2^32, as the program takes it, and not as "now"', () => {
+  const data = randomBytes(300, 13);
+  const last = encode(data, { clock: 2 ** 32 - 1 });
+  for (const clock of [-1, new Date(-1000), new Date(-1), -1 - 2 ** 32]) {
+    assert.strictEqual(encode(data, { clock }), last, String(clock));
+  }
+  assert.notStrictEqual(encode(data, { clock: 0 }), last);
+});
+
+test('Dictionary.free() under a live Encoder keeps the stream working', () => {
+  const list = (seed) => Array.from({ length: 3000 }, (_, i) => `w${seed}x${i}`).join('\n');
+  const data = randomBytes(5000, 14);
+  const dictionary = new Dictionary(list(0));
+  const encoder = new Encoder({ dictionary, clock: 3 });
+  const head = encoder.write(data.subarray(0, 100));
+  dictionary.free();
+  // Others take the memory a freed dictionary would have given back.
+  const others = Array.from({ length: 50 }, (_, i) => new Dictionary(list(i + 1)));
+  const text = Buffer.concat([head, encoder.write(data.subarray(100)), encoder.end()]);
+  for (const other of others) other.free();
+  const fresh = new Dictionary(list(0));
+  assert.ok(text.equals(Buffer.from(encodeBytes(data, { dictionary: fresh, clock: 3 }))));
+  assert.deepStrictEqual(decode(text, { dictionary: fresh }), data);
+  fresh.free();
+});
+
+test('options are checked by type and range, and the message shows the value given', () => {
+  const refused = [
+    [() => encode('x', { lineLength: 2 ** 40 }), VerbitError, 'The line length needs a number from 1 to 4096, not "1099511627776".'],
+    [() => encode('x', { lineLength: 0 }), VerbitError, 'The line length needs a number from 1 to 4096, not "0".'],
+    [() => new Encoder({ lineLength: -5 }), VerbitError, 'The line length needs a number from 1 to 4096, not "-5".'],
+    [() => encode('x', { lineLength: '65' }), TypeError, 'verbit: lineLength must be a whole number, not "65"'],
+    [() => encode('x', { lineLength: 1.5 }), TypeError, 'verbit: lineLength must be a whole number, not 1.5'],
+    [() => encode('x', { clock: new Date('x') }), TypeError, 'verbit: clock must be a whole number of seconds or a Date, not an invalid Date'],
+    [() => encode('x', { clock: NaN }), TypeError, 'verbit: clock must be a whole number of seconds or a Date, not NaN'],
+    [() => encode('x', { clock: 10n }), TypeError, 'verbit: clock must be a whole number of seconds or a Date, not 10n'],
+    [() => new Dictionary(null, { use: 'both' }), TypeError, 'verbit: use must be \'encode\' or \'decode\', not "both"'],
+    [() => new Dictionary('a\nb\n', { prose: 'yes' }), TypeError, 'verbit: prose must be true or false, not "yes"'],
+    [() => new Dictionary('a\nb\n', { name: 7 }), TypeError, 'verbit: name must be a string, not 7'],
+    [() => decode('x', { repairs: 0 }), TypeError, 'verbit: repairs must be true or false, not 0'],
+    [() => new Decoder({ keepPartial: 'no' }), TypeError, 'verbit: keepPartial must be true or false, not "no"'],
+    [() => decode('x', { inputName: {} }), TypeError, 'verbit: inputName must be a string, not an object ([object Object])'],
+    [() => encode('x', { onMessage: 'log' }), TypeError, 'verbit: onMessage must be a function, not "log"'],
+    [() => encode('x', { dictionary: [] }), TypeError, 'verbit: dictionary must be a Dictionary, not an array'],
+    [() => encode('x', 65), TypeError, 'verbit: options must be an object, not 65'],
+    [() => encode(42), TypeError, 'verbit: the data must be a Uint8Array, an ArrayBuffer, a typed array or a string, not 42'],
+  ];
+  for (const [call, kind, message] of refused) {
+    assert.throws(call, (e) => e instanceof kind && e.message === message, message);
+  }
+  // The library is still sound after each refusal, and the edges of the range are taken.
+  for (const lineLength of [1, 4096]) assert.deepStrictEqual(decode(encode('x', { lineLength })), new TextEncoder().encode('x'));
+});
+
+// The module's memory is seen through its instance, caught as the package makes it.
+test('a big one-call run leaves the WebAssembly memory the size of a stream', () => {
+  const done = spawnSync(process.execPath, ['--input-type=module', '-e', `
+    const Instance = WebAssembly.Instance;
+    let memory = null;
+    WebAssembly.Instance = function (compiled, imports) {
+      const made = new Instance(compiled, imports);
+      memory = Object.values(made.exports).find((e) => e instanceof WebAssembly.Memory);
+      return made;
+    };
+    const { encodeBytes, decode } = await import(${JSON.stringify(path.join(packageDir, 'verbit.js'))});
+    const sizes = [memory.buffer.byteLength];
+    const data = new Uint8Array(24 << 20).map((_, i) => (i * 7919) >> 5);
+    const text = encodeBytes(data, { clock: 1 });
+    sizes.push(memory.buffer.byteLength);
+    const back = decode(text);
+    sizes.push(memory.buffer.byteLength);
+    console.log(JSON.stringify({ sizes, text: text.length, same: Buffer.from(back).equals(Buffer.from(data)) }));`],
+  { encoding: 'utf8' });
+  assert.strictEqual(done.status, 0, done.stderr);
+  const { sizes, text, same } = JSON.parse(done.stdout);
+  assert.ok(same && text > 100 << 20);
+  // A call that copied its input or its result in whole would grow it by either.
+  for (const size of sizes) assert.ok(size <= sizes[0] + (16 << 20), `${sizes} bytes of WebAssembly memory`);
+});
+
+test('where the module cannot be compiled at import, calls say to await init(), which then makes it ready', () => {
+  const done = spawnSync(process.execPath, ['--input-type=module', '-e', `
+    const Module = WebAssembly.Module;
+    WebAssembly.Module = function () { throw new RangeError('too big to compile at once here'); };
+    const verbit = await import(${JSON.stringify(path.join(packageDir, 'verbit.js'))});
+    WebAssembly.Module = Module;
+    try { verbit.encode('x'); } catch (e) { console.log(e.code); console.log(e.message); }
+    await verbit.init();
+    await verbit.ready;
+    console.log(new TextDecoder().decode(verbit.decode(verbit.encode('back', { clock: 0 }))), verbit.version.length > 0);`],
+  { encoding: 'utf8' });
+  assert.strictEqual(done.status, 0, done.stderr);
+  assert.strictEqual(done.stdout, 'NOT_READY\nverbit: the WebAssembly module is not ready (compiling it at once failed: ' +
+                     'too big to compile at once here): await init() before the first call.\nback true\n');
+});
+
+// Instances are seen as the package makes them: a new one means the old one's memory was let go.
+test('once a big dictionary is freed and nothing else lives, the memory it grew is given back', () => {
+  const done = spawnSync(process.execPath, ['--input-type=module', '-e', `
+    const Instance = WebAssembly.Instance;
+    const memories = [];
+    WebAssembly.Instance = function (compiled, imports) {
+      const made = new Instance(compiled, imports);
+      memories.push(Object.values(made.exports).find((e) => e instanceof WebAssembly.Memory));
+      return made;
+    };
+    const { Dictionary, Encoder, encode, decode } = await import(${JSON.stringify(path.join(packageDir, 'verbit.js'))});
+    const size = () => memories[memories.length - 1].buffer.byteLength >> 20;
+    const before = encode('same text', { clock: 2 });
+    const words = Array.from({ length: 2000000 }, (_, i) => 'w' + i.toString(36)).join('\\n');
+    const steps = [];
+    // While another object lives, the instance stays, and so does what it holds.
+    const kept = new Dictionary('alpha\\nbeta\\ngamma\\ndelta\\n');
+    let big = new Dictionary(words);
+    steps.push([memories.length, size() > 64]);
+    const encoder = new Encoder({ dictionary: kept, clock: 0 });
+    big.free();
+    steps.push([memories.length, kept.wordCount]);
+    const keptText = Buffer.concat([encoder.write('kept'), encoder.end()]);
+    kept.free();
+    // Nothing lives now: a new instance, at its first size, that works as the old one did.
+    steps.push([memories.length, size(), encode('same text', { clock: 2 }) === before]);
+    const back = new TextDecoder().decode(decode(keptText, { dictionary: new Dictionary('alpha\\nbeta\\ngamma\\ndelta\\n') }));
+    console.log(JSON.stringify({ steps, back }));`], { encoding: 'utf8' });
+  assert.strictEqual(done.status, 0, done.stderr);
+  assert.deepStrictEqual(JSON.parse(done.stdout), { steps: [[1, true], [1, 4], [2, 32, true]], back: 'kept' });
 });

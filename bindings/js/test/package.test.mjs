@@ -40,10 +40,17 @@ test('the installed package holds its files, the program\'s version, the licence
   assert.strictEqual(manifest.version, version);
   assert.strictEqual(manifest.type, 'module');
   assert.strictEqual(manifest.license, 'MIT');
-  assert.deepStrictEqual(manifest.exports['.'], { types: './index.d.ts', default: './verbit.js' });
+  assert.deepStrictEqual(manifest.exports['.'],
+                         { types: './index.d.ts', browser: './verbit.js', import: './verbit.js', require: './verbit.cjs',
+                           default: './verbit.js' });
+  assert.strictEqual(manifest.sideEffects, false);
   for (const field of ['dependencies', 'peerDependencies', 'optionalDependencies']) assert.strictEqual(manifest[field], undefined);
-  assert.deepStrictEqual(fs.readdirSync(installed).sort(),
-                         ['LICENSE', 'README.md', 'index.d.ts', 'package.json', 'verbit-wasm.js', 'verbit.js']);
+  assert.deepStrictEqual(fs.readdirSync(installed).sort(), [
+    'LICENSE', 'README.md', 'async.d.ts', 'async.js', 'index.d.ts', 'node.d.ts', 'node.js', 'package.json',
+    'verbit-file.js', 'verbit-glue.js', 'verbit-wasm.js', 'verbit-worker.js', 'verbit.cjs', 'verbit.js', 'verbit.wasm']);
+  // The entry that loads verbit.wasm holds no copy of it.
+  assert.ok(fs.statSync(path.join(installed, 'verbit-file.js')).size + fs.statSync(path.join(installed, 'verbit-glue.js')).size <
+            fs.statSync(path.join(installed, 'verbit.wasm')).size / 20);
   assert.ok(fs.readFileSync(path.join(installed, 'LICENSE'), 'utf8').startsWith('MIT License'));
   const lock = JSON.parse(fs.readFileSync(path.join(scratch, 'package-lock.json'), 'utf8'));
   assert.deepStrictEqual(Object.keys(lock.packages).sort(), ['', 'node_modules/verbit']);
@@ -53,6 +60,56 @@ test('the package reports the program\'s version', () => {
   const done = run(process.execPath, ['--input-type=module', '-e', "import { version } from 'verbit'; console.log(version);"]);
   assert.strictEqual(withoutNodeWarnings(done.stderr), '');
   assert.strictEqual(done.stdout, `${version}\n`);
+});
+
+// Each entry gives the same text: the inlined one imported, the CommonJS one required (no top-level
+// await stands in its way), the one that loads verbit.wasm after init(), the Node streams.
+test('every entry gives the same cover text', () => {
+  const script = (code) => {
+    const done = run(process.execPath, ['--input-type=module', '-e', code]);
+    assert.strictEqual(done.status, 0, done.stderr);
+    assert.strictEqual(withoutNodeWarnings(done.stderr), '');
+    return done.stdout;
+  };
+  const expected = script("import { encode } from 'verbit'; process.stdout.write(encode('entries', { clock: 7 }));");
+  assert.match(expected, /^[A-Z][a-z]+ .*\.\n$/);
+  const cjs = run(process.execPath, ['-e', `
+    const verbit = require('verbit');
+    if (verbit.version !== '${version}') throw new Error('version ' + verbit.version);
+    process.stdout.write(verbit.encode('entries', { clock: 7 }));`]);
+  assert.strictEqual(cjs.status, 0, cjs.stderr);
+  assert.strictEqual(cjs.stdout, expected, 'require()');
+  assert.strictEqual(script(`
+    import { encode, init, version } from 'verbit/file';
+    let before;
+    try { encode('entries'); } catch (e) { before = e.code + ' ' + version.length; }
+    await init();
+    process.stdout.write(before + '\\n' + encode('entries', { clock: 7 }));`), `NOT_READY 0\n${expected}`, 'verbit/file');
+  assert.strictEqual(script(`
+    import { Readable, Writable } from 'node:stream';
+    import { pipeline } from 'node:stream/promises';
+    import { EncoderTransform, DecoderTransform } from 'verbit/node';
+    const parts = [];
+    await pipeline(Readable.from([Buffer.from('ent'), Buffer.from('ries')]), new EncoderTransform({ clock: 7 }),
+                   new Writable({ write(chunk, encoding, done) { parts.push(chunk); done(); } }));
+    const text = Buffer.concat(parts);
+    const back = [];
+    await pipeline(Readable.from([text.subarray(0, 5), text.subarray(5)]), new DecoderTransform(),
+                   new Writable({ write(chunk, encoding, done) { back.push(chunk); done(); } }));
+    process.stdout.write(Buffer.concat(back).toString() + '\\n' + text);`), `entries\n${expected}`, 'verbit/node');
+});
+
+test('a Node stream whose text is damaged fails with the VerbitError', () => {
+  const done = run(process.execPath, ['--input-type=module', '-e', `
+    import { Readable, Writable } from 'node:stream';
+    import { pipeline } from 'node:stream/promises';
+    import { DecoderTransform } from 'verbit/node';
+    try {
+      await pipeline(Readable.from([Buffer.from('Cold xyzzyqq hello.')]), new DecoderTransform(),
+                     new Writable({ write(chunk, encoding, done) { done(); } }));
+    } catch (e) { process.stdout.write(e.code + ' ' + e.word); }`]);
+  assert.strictEqual(done.status, 0, done.stderr);
+  assert.strictEqual(done.stdout, 'WORD_NOT_FOUND xyzzyqq');
 });
 
 // Node 18 warns of its experimental web streams; nothing else may come on standard error.
@@ -101,8 +158,16 @@ const tsc = spawnSync('tsc', ['--version'], { encoding: 'utf8' });
 test('the declarations check with tsc, as a user\'s TypeScript uses them', { skip: tsc.status !== 0 && 'no tsc' }, () => {
   fs.writeFileSync(path.join(scratch, 'use.ts'), `
 import { encode, encodeBytes, decode, Dictionary, Encoder, DecoderStream, EncoderStream, VerbitError, version, ready,
-         escapeName } from 'verbit';
+         escapeName, init } from 'verbit';
+import { VerbitWorker } from 'verbit/async';
+import * as fromFile from 'verbit/file';
 await ready;
+await init();
+await fromFile.init();
+const worker = new VerbitWorker({ dictionary: { bytes: 'a\\nb\\n', name: 'ab.txt' } });
+const later: Promise<string> = worker.encode('x', { clock: 0, lineLength: 20 });
+const laterBytes: Promise<Uint8Array> = worker.decode(new Uint8Array(0), { repairs: false });
+void [later, laterBytes, worker.terminate()];
 const text: string = encode(new Uint8Array([1, 2, 3]), { lineLength: 40, clock: new Date(0) });
 const bytes: Uint8Array = encodeBytes('x', { clock: 0, verbose: true, onMessage: (line: string) => void line });
 const data: Uint8Array = decode(text, { repairs: false, keepPartial: true });
@@ -130,4 +195,51 @@ void [count, list, parts, back, version.length, escapeName('a')];
   }));
   const done = run('tsc', ['-p', 'tsconfig.json']);
   assert.strictEqual(done.status, 0, done.stdout + done.stderr);
+});
+
+test('verbit/async runs the calls in a worker: the same texts, the same failures', () => {
+  const done = run(process.execPath, ['--input-type=module', '-e', `
+    import { VerbitWorker } from 'verbit/async';
+    import { encode, decode, VerbitError } from 'verbit';
+    const worker = new VerbitWorker();
+    const data = new Uint8Array(300000).map((_, i) => (i * 31) >> 2);
+    const [text, bytes] = await Promise.all([worker.encode(data, { clock: 4 }), worker.encodeBytes(data, { clock: 4 })]);
+    const same = text === encode(data, { clock: 4 }) && Buffer.from(bytes).equals(Buffer.from(text));
+    const back = Buffer.from(await worker.decode(text)).equals(Buffer.from(data));
+    const failures = [];
+    for (const call of [() => worker.decode('Cold xyzzyqq hello.'), () => worker.encode('x', { lineLength: 0 }),
+                        () => worker.encode('x', { clock: 'now' })]) {
+      try { await call(); } catch (e) { failures.push([e instanceof VerbitError, e.code ?? e.name, e.word ?? null]); }
+    }
+    const prose = new VerbitWorker({ dictionary: { bytes: 'The quick brown fox jumps over the lazy dog.', prose: true } });
+    const proseText = await prose.encode('hi', { clock: 0 });
+    const broken = new VerbitWorker({ dictionary: { bytes: 'lonely\\n' } });
+    let refused = null;
+    try { await broken.encode('x'); } catch (e) { refused = e.code; }
+    console.log(JSON.stringify({ same, back, failures, proseText, refused }));`]);
+  assert.strictEqual(done.status, 0, done.stderr);
+  const result = JSON.parse(done.stdout);
+  assert.deepStrictEqual(result, {
+    same: true, back: true,
+    failures: [[true, 'WORD_NOT_FOUND', 'xyzzyqq'], [true, 'USAGE', null], [false, 'TypeError', null]],
+    proseText: result.proseText, refused: 'DICTIONARY',
+  });
+  assert.match(result.proseText, /^The [a-z ,]+\.\n$/);
+});
+
+// A bundler can make a script (IIFE) and a CommonJS bundle of the package, which nothing awaits at
+// the top of; a bundle of verbit/file holds no copy of the WebAssembly.
+const esbuild = spawnSync('esbuild', ['--version'], { encoding: 'utf8' });
+test('esbuild bundles the package as a script and as CommonJS', { skip: esbuild.status !== 0 && 'no esbuild' }, () => {
+  fs.writeFileSync(path.join(scratch, 'bundled.mjs'), "import { encode } from 'verbit';\nprocess.stdout.write(encode('bundled', { clock: 3 }));\n");
+  fs.writeFileSync(path.join(scratch, 'small.mjs'), "import { escapeName } from 'verbit/file';\nconsole.log(escapeName);\n");
+  const expected = run(process.execPath, ['bundled.mjs']).stdout;
+  for (const [format, platform, out] of [['iife', 'browser', 'bundle.iife.js'], ['cjs', 'node', 'bundle.cjs']]) {
+    const made = run('esbuild', ['bundled.mjs', '--bundle', `--format=${format}`, `--platform=${platform}`, `--outfile=${out}`]);
+    assert.strictEqual(made.status, 0, made.stderr);
+    assert.strictEqual(run(process.execPath, [out]).stdout, expected, format);
+  }
+  const small = run('esbuild', ['small.mjs', '--bundle', '--format=esm', '--platform=browser', '--outfile=small.js']);
+  assert.strictEqual(small.status, 0, small.stderr);
+  assert.ok(fs.statSync(path.join(scratch, 'small.js')).size < 100_000);
 });

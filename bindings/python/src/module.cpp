@@ -102,8 +102,10 @@ py::str message_of(const verbit_error *error) {
   return text_from_bytes(message ? message : "", size);
 }
 
-// Raises the exception for a failure; partial, when not None, is what a decode gave before it.
-[[noreturn]] void raise_failure(const verbit_error *error, const py::object &partial = py::none()) {
+// Raises the exception for a failure; partial, when not None, is what a decode gave before it,
+// and filename, for a file that could not be read, the path as the caller gave it.
+[[noreturn]] void raise_failure(const verbit_error *error, const py::object &partial = py::none(),
+                                const py::object &filename = py::none()) {
   ErrorClasses &classes = error_classes();
   py::str message = message_of(error);
   py::object exception;
@@ -116,7 +118,7 @@ py::str message_of(const verbit_error *error) {
       break;
     case VERBIT_ERROR_READ:
     case VERBIT_ERROR_WRITE:
-      exception = classes.file(message, verbit_error_system(error));
+      exception = classes.file(message, verbit_error_system(error), filename);
       break;
     case VERBIT_ERROR_DICTIONARY:
       exception = classes.dictionary(message);
@@ -193,9 +195,22 @@ struct Names {
   bool has_input = false, has_output = false;
 };
 
+// The bytes of a name the library takes as a C string. A NUL would cut it short, so it is refused
+// as open() refuses it.
+std::string c_name(const py::bytes &bytes, const char *what) {
+  std::string name = py::cast<std::string>(bytes);
+  if (name.find('\0') != std::string::npos) throw py::value_error(std::string(what) + " holds an embedded null byte");
+  return name;
+}
+
+// A path or a file's name as the system takes it (os.fsencode).
+std::string path_name(const py::object &path, const char *what) {
+  return c_name(py::bytes(py::module_::import("os").attr("fsencode")(path)), what);
+}
+
 void set_name(const py::object &name, std::string &into, bool &has) {
   if (name.is_none()) return;
-  into = py::cast<std::string>(py::bytes(py::module_::import("os").attr("fsencode")(name)));
+  into = path_name(name, "name");
   has = true;
 }
 
@@ -273,15 +288,16 @@ unsigned load_flags(bool prose, const py::object &only) {
 }
 
 // Ends a load: the messages go out first, as the command line prints them before a failure.
+// filename is the path as the caller gave it, for a file that could not be read.
 Dictionary *loaded(std::unique_ptr<Dictionary> made, verbit_status status, verbit_error *error,
-                   MessageSink &messages) {
+                   MessageSink &messages, const py::object &filename) {
   if (status != VERBIT_OK) {
     struct Freed {
       verbit_error *error;
       ~Freed() { verbit_error_free(error); }
     } freed{error};
     hand_messages_on(messages);
-    raise_failure(error);
+    raise_failure(error, py::none(), filename);
   }
   hand_messages_on(messages);
   return made.release();
@@ -290,7 +306,8 @@ Dictionary *loaded(std::unique_ptr<Dictionary> made, verbit_status status, verbi
 // Every load alike: the messages collected for Python, the library's work done with the GIL
 // released, and its end through loaded. load(options, handle, error) is the library call.
 template <typename Load>
-Dictionary *load_dictionary(std::string name, const py::object &messages_to, Load load) {
+Dictionary *load_dictionary(std::string name, const py::object &messages_to, Load load,
+                            const py::object &filename = py::none()) {
   auto made = std::make_unique<Dictionary>();
   made->name = std::move(name);
   MessageSink messages{messages_to, {}};
@@ -303,7 +320,7 @@ Dictionary *load_dictionary(std::string name, const py::object &messages_to, Loa
     py::gil_scoped_release released;
     status = load(options, *made, &error);
   }
-  return loaded(std::move(made), status, error, messages);
+  return loaded(std::move(made), status, error, messages, filename);
 }
 
 Dictionary *dictionary_builtin(const py::object &only, const py::object &messages_to) {
@@ -317,19 +334,20 @@ Dictionary *dictionary_builtin(const py::object &only, const py::object &message
 Dictionary *dictionary_from_file(const py::object &path, bool prose, const py::object &only,
                                  const py::object &messages_to) {
   unsigned flags = load_flags(prose, only);
-  py::object os = py::module_::import("os");
-  std::string file_name = py::cast<std::string>(py::bytes(os.attr("fsencode")(path)));
-  return load_dictionary(file_name, messages_to,
-                         [&](const verbit_options &options, Dictionary &made, verbit_error **error) {
-                           return verbit_dictionary_load_file(file_name.c_str(), flags, &options, &made.handle, error);
-                         });
+  std::string file_name = path_name(path, "path");
+  return load_dictionary(
+      file_name, messages_to,
+      [&](const verbit_options &options, Dictionary &made, verbit_error **error) {
+        return verbit_dictionary_load_file(file_name.c_str(), flags, &options, &made.handle, error);
+      },
+      py::module_::import("os").attr("fspath")(path));
 }
 
 Dictionary *dictionary_from_bytes(const py::object &data, bool prose, const py::str &name, const py::object &only,
                                   const py::object &messages_to) {
   unsigned flags = load_flags(prose, only);
   InputBytes bytes(data, false, "data");
-  return load_dictionary(py::cast<std::string>(bytes_from_text(name)), messages_to,
+  return load_dictionary(c_name(bytes_from_text(name), "name"), messages_to,
                          [&](const verbit_options &options, Dictionary &made, verbit_error **error) {
                            return verbit_dictionary_load_memory(bytes.data(), bytes.size(), made.name.c_str(), flags,
                                                                 &options, &made.handle, error);
@@ -397,8 +415,10 @@ void dictionary_write_list(const Dictionary &dictionary, const py::object &file)
 
 // ---- One call each way -----------------------------------------------------------------------
 
-py::str encode(const py::object &data, const py::object &dictionary, const py::object &line_length,
-               const py::object &clock, const py::object &messages_to) {
+// The cover text as the library gives it, handed to made(text, size) before it is freed.
+template <typename Made>
+auto encoded(const py::object &data, const py::object &dictionary, const py::object &line_length,
+             const py::object &clock, const py::object &messages_to, Made made) {
   InputBytes bytes(data, false, "data");
   Names names;
   MessageSink messages{messages_to, {}};
@@ -421,7 +441,18 @@ py::str encode(const py::object &data, const py::object &dictionary, const py::o
     ~Freed() { verbit_free(text); }
   } freed{text};
   hand_messages_on(messages);
-  return text_from_bytes(text, text_size);
+  return made(text, text_size);
+}
+
+py::str encode(const py::object &data, const py::object &dictionary, const py::object &line_length,
+               const py::object &clock, const py::object &messages_to) {
+  return encoded(data, dictionary, line_length, clock, messages_to, text_from_bytes);
+}
+
+py::bytes encode_bytes(const py::object &data, const py::object &dictionary, const py::object &line_length,
+                       const py::object &clock, const py::object &messages_to) {
+  return encoded(data, dictionary, line_length, clock, messages_to,
+                 [](const char *text, size_t size) { return py::bytes(text, size); });
 }
 
 py::bytes decode(const py::object &text, const py::object &dictionary, bool repairs, bool keep_partial,
@@ -691,7 +722,7 @@ void bind_stream(py::class_<Kind> &kind, const char *write_doc) {
   kind.def("write", [](Kind &stream, const py::object &piece) { return stream_write(stream, piece); },
            py::arg("data"), write_doc)
       .def("finish", [](Kind &stream) { stream_finish(stream); },
-           "End the input and write the rest of the output. The output file is not closed.")
+           "finish(self)\n--\n\nEnd the input and write the rest of the output. The output file is not closed.")
       .def("close",
            [](Kind &stream) {
              if (stream.state == StreamState::open) {
@@ -700,12 +731,14 @@ void bind_stream(py::class_<Kind> &kind, const char *write_doc) {
                stream_abandon(stream);
              }
            },
-           "Finish the stream if it is still open; then free it. Calling it again does nothing.")
-      .def("__enter__", [](py::object self) { return self; })
+           "close(self)\n--\n\nFinish the stream if it is still open; then free it. Calling it again does nothing.")
+      .def("__enter__", [](py::object self) { return self; }, "__enter__(self)\n--\n\n")
       .def("__exit__",
            [](Kind &stream, const py::object &type, const py::object &, const py::object &) {
              return stream_exit(stream, type);
-           })
+           },
+           "__exit__(self, exc_type, exc, traceback)\n--\n\nFinish the stream, or, when the block raised, free "
+           "it unfinished.")
       .def_property_readonly("finished", [](const Kind &stream) { return stream.state == StreamState::finished; },
                              "True once finish() has succeeded.");
 }
@@ -713,10 +746,15 @@ void bind_stream(py::class_<Kind> &kind, const char *write_doc) {
 }  // namespace
 
 PYBIND11_MODULE(_verbit, module) {
+  // Each docstring begins with its signature in the form inspect.signature() and help() read
+  // (name(parameters), then a line "--"), so that they show the real parameters and defaults.
+  py::options options;
+  options.disable_function_signatures();
   module.doc() = "The compiled layer of verbit over its C library; use the verbit package.";
   module.attr("FEED_PIECE") = kFeedPiece;
 
-  module.def("version", [] { return std::string(verbit_version()); }, "The library's version, as verbit --version shows it.");
+  module.def("version", [] { return std::string(verbit_version()); },
+             "version()\n--\n\nThe library's version, as verbit --version shows it.");
 
   py::class_<Dictionary>(module, "Dictionary",
                          "A loaded dictionary: verbit's own word list, a word list, or the words of prose.\n\n"
@@ -725,9 +763,11 @@ PYBIND11_MODULE(_verbit, module) {
                          "or Dictionary.from_bytes().")
       .def(py::init([]() -> Dictionary * {
              throw py::type_error("make a Dictionary with Dictionary.builtin(), from_file() or from_bytes()");
-           }))
+           }),
+           "__init__(self)\n--\n\nRefused: make a Dictionary with Dictionary.builtin(), from_file() or from_bytes().")
       .def_static("builtin", &dictionary_builtin, py::kw_only(), py::arg("only") = py::none(),
                   py::arg("messages") = py::none(),
+                  "builtin(*, only=None, messages=None)\n--\n\n"
                   "verbit's own word list, built into the library.\n\n"
                   "only=\"encode\" or \"decode\" loads only what that direction needs (as -E and -D do; "
                   "faster for big lists); a list loaded so refuses the other with verbit.UsageError (verbit's "
@@ -737,12 +777,14 @@ PYBIND11_MODULE(_verbit, module) {
                   "dictionary: 16 bits per word') is passed to it as a str without its newline.")
       .def_static("from_file", &dictionary_from_file, py::arg("path"), py::arg("prose") = false, py::kw_only(),
                   py::arg("only") = py::none(), py::arg("messages") = py::none(),
+                  "from_file(path, prose=False, *, only=None, messages=None)\n--\n\n"
                   "Load a word list (one word per line) or, with prose=True, the words of any text "
                   "(as -F and -T of the command line). Raises verbit.FileError when the file cannot be "
                   "read. only and messages: as for builtin().")
       .def_static("from_bytes", &dictionary_from_bytes, py::arg("data"), py::arg("prose") = false,
                   py::arg("name") = "<bytes>", py::kw_only(), py::arg("only") = py::none(),
                   py::arg("messages") = py::none(),
+                  "from_bytes(data, prose=False, name='<bytes>', *, only=None, messages=None)\n--\n\n"
                   "Load a word list or, with prose=True, prose, from bytes; name names it in messages "
                   "as a file name would. only and messages: as for builtin().")
       .def_property_readonly("word_count",
@@ -754,6 +796,7 @@ PYBIND11_MODULE(_verbit, module) {
       .def_property_readonly("name", [](const Dictionary &d) { return text_from_bytes(d.name.data(), d.name.size()); },
                              "The file name or name it was loaded under.")
       .def("write_list", &dictionary_write_list, py::arg("file"),
+           "write_list(self, file)\n--\n\n"
            "Write the dictionary as a word list, one word per line in its order (as -W): to a binary "
            "file object, or to the file a path names.")
       .def("__repr__", [](const Dictionary &d) {
@@ -764,16 +807,23 @@ PYBIND11_MODULE(_verbit, module) {
 
   module.def("encode", &encode, py::arg("data"), py::arg("dictionary") = py::none(), py::arg("line_length") = 65,
              py::arg("clock") = py::none(), py::kw_only(), py::arg("messages") = py::none(),
-             "Encode data (bytes or any bytes-like object) as a cover text, in one call.\n\n"
+             "encode(data, dictionary=None, line_length=65, clock=None, *, messages=None)\n--\n\n"
+             "Encode data (bytes or any bytes-like object) as a cover text, a str, in one call.\n\n"
              "dictionary is a verbit.Dictionary (None: verbit's own word list). Lines are filled below "
              "line_length characters (1 to 4096, as -L). clock is the second that picks the decoy word "
              "(None: now; any integer, taken modulo 2**32). Raises verbit.DictionaryError when the "
              "dictionary cannot serve for encoding and verbit.UsageError for a line length outside 1 to 4096. "
              "messages, a callable, makes it a run of -V: each line the command line would print on "
              "standard error (the last frame's bits, the data's size) is passed to it as a str.");
+  module.def("encode_bytes", &encode_bytes, py::arg("data"), py::arg("dictionary") = py::none(),
+             py::arg("line_length") = 65, py::arg("clock") = py::none(), py::kw_only(), py::arg("messages") = py::none(),
+             "encode_bytes(data, dictionary=None, line_length=65, clock=None, *, messages=None)\n--\n\n"
+             "Encode data as encode() does, and give the cover text as bytes: the very bytes the command line "
+             "writes, for any word list (one in Latin-1 too), without a str between.");
   module.def("decode", &decode, py::arg("text"), py::arg("dictionary") = py::none(), py::arg("repairs") = true,
              py::arg("keep_partial") = false, py::arg("name") = py::none(), py::kw_only(),
              py::arg("messages") = py::none(),
+             "decode(text, dictionary=None, repairs=True, keep_partial=False, name=None, *, messages=None)\n--\n\n"
              "Decode a cover text (str or a bytes-like object) back into the bytes it carries, in one call.\n\n"
              "repairs=False takes words only as they stand, without reading the words a channel changed "
              "(no-break spaces, curly apostrophes, decomposed accents, case). Raises verbit.WordNotFound "
@@ -785,18 +835,20 @@ PYBIND11_MODULE(_verbit, module) {
              "reported there before the decode fails at the end.");
 
   py::class_<Encoder> encoder(module, "Encoder",
-                              "Encoder(output, dictionary=None, line_length=65, clock=None, *, messages=None)\n\n"
+                              "Encoder(output, dictionary=None, line_length=65, clock=None, *, messages=None)\n--\n\n"
                               "Streaming encoder: data written to it goes out as cover text to output (anything "
                               "with a write method that takes bytes), as whole blocks are done. The options are "
                               "those of verbit.encode(). Use it in a with block, or call finish(); a with block "
                               "left by an exception leaves the text unfinished.");
   encoder.def(py::init(&encoder_new), py::arg("output"), py::arg("dictionary") = py::none(),
               py::arg("line_length") = 65, py::arg("clock") = py::none(), py::kw_only(),
-              py::arg("messages") = py::none());
-  bind_stream(encoder, "Encode more data (any bytes-like object); returns the number of bytes taken.");
+              py::arg("messages") = py::none(),
+              "__init__(self, output, dictionary=None, line_length=65, clock=None, *, messages=None)\n--\n\n");
+  bind_stream(encoder, "write(self, data)\n--\n\nEncode more data (any bytes-like object); returns the number of "
+                       "bytes taken.");
 
   py::class_<Decoder> decoder(module, "Decoder",
-                              "Decoder(output, dictionary=None, repairs=True, keep_partial=False, name=None, *, messages=None)\n\n"
+                              "Decoder(output, dictionary=None, repairs=True, keep_partial=False, name=None, *, messages=None)\n--\n\n"
                               "Streaming decoder: cover text written to it (str or bytes) goes out as the bytes it "
                               "carries to output (anything with a write method that takes bytes), as they are "
                               "decoded: after a failure output holds the start of the data, and with keep_partial "
@@ -804,8 +856,11 @@ PYBIND11_MODULE(_verbit, module) {
                               "Use it in a with block, or call finish(), which checks that the text was whole.");
   decoder.def(py::init(&decoder_new), py::arg("output"), py::arg("dictionary") = py::none(),
               py::arg("repairs") = true, py::arg("keep_partial") = false, py::arg("name") = py::none(),
-              py::kw_only(), py::arg("messages") = py::none());
-  bind_stream(decoder, "Decode more cover text (str or a bytes-like object); returns the number of bytes taken.");
+              py::kw_only(), py::arg("messages") = py::none(),
+              "__init__(self, output, dictionary=None, repairs=True, keep_partial=False, name=None, *, messages=None)"
+              "\n--\n\n");
+  bind_stream(decoder, "write(self, data)\n--\n\nDecode more cover text (str or a bytes-like object); returns the "
+                       "number of bytes taken.");
 
   // They are verbit's classes, whatever module made them.
   for (const char *name : {"Dictionary", "Encoder", "Decoder"}) module.attr(name).attr("__module__") = "verbit";

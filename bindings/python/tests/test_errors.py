@@ -3,9 +3,11 @@
 from __future__ import annotations
 
 import errno
+import io
+import os
+import pickle
 import subprocess
 import sys
-import io
 
 import pytest
 import verbit
@@ -247,3 +249,98 @@ def test_memory_that_runs_out(tmp_path):
     )
     result = subprocess.run([sys.executable, str(script)], capture_output=True, text=True, check=False)
     assert (result.returncode, result.stdout) == (0, "True Cannot allocate memory for word list file big.\n"), result.stderr
+
+
+def test_failures_to_read_a_file_are_the_systems_kinds(tmp_path):
+    """A FileError is also the OSError kind open() raises, and names the file as it was given."""
+    missing = tmp_path / "missing"
+    secret = write_file(tmp_path, "secret", b"a\nb\n")
+    secret.chmod(0)
+    cases = [(missing, FileNotFoundError, errno.ENOENT), (str(tmp_path), IsADirectoryError, errno.EISDIR)]
+    if os.geteuid() != 0:  # root reads any file
+        cases.append((secret, PermissionError, errno.EACCES))
+    for path, kind, number in cases:
+        with pytest.raises(kind) as raised:
+            verbit.Dictionary.from_file(path)
+        failure = raised.value
+        assert isinstance(failure, verbit.FileError), path
+        assert (failure.errno, failure.filename) == (number, os.fspath(path))
+        assert str(failure) == failure.message and str(path) in failure.message
+        assert type(failure).__name__ == "FileError"
+
+
+def raised_by(call):
+    try:
+        call()
+    except verbit.Error as failure:
+        return failure
+    raise AssertionError("no failure")
+
+
+def test_exceptions_survive_pickling(tmp_path):
+    text, _ = text_with_unknown_word(sample_data(1000))
+    cut = verbit.encode(sample_data(100_000), clock=0)[:200_000]
+    failures = [
+        raised_by(lambda: verbit.decode(text)),
+        raised_by(lambda: verbit.decode(cut, keep_partial=True)),
+        raised_by(lambda: verbit.Dictionary.from_file(tmp_path / "missing")),
+        raised_by(lambda: verbit.encode(b"x", line_length=0)),
+        raised_by(lambda: verbit.Dictionary.from_bytes(b"one\n").word_count and verbit.encode(
+            b"x", dictionary=verbit.Dictionary.from_bytes(b"one\n"))),
+    ]
+    assert [type(f).__name__ for f in failures] == [
+        "WordNotFound", "DamagedText", "FileError", "UsageError", "DictionaryError"]
+    assert failures[1].partial
+    for failure in failures:
+        again = pickle.loads(pickle.dumps(failure))
+        assert type(again) is type(failure)
+        assert (str(again), again.args, again.__dict__) == (str(failure), failure.args, failure.__dict__)
+    missing = pickle.loads(pickle.dumps(failures[2]))
+    assert isinstance(missing, FileNotFoundError)
+    assert (missing.errno, missing.filename, missing.strerror) == (errno.ENOENT, str(tmp_path / "missing"), missing.message)
+
+
+def test_decode_failures_are_value_errors():
+    text, _ = text_with_unknown_word(sample_data(1000))
+    for call in (lambda: verbit.decode(text), lambda: verbit.decode("Cut")):
+        with pytest.raises(ValueError):
+            call()
+
+
+def test_a_nul_in_a_path_or_name_is_refused(tmp_path):
+    bad = str(tmp_path / "list\0tail")
+    text = verbit.encode(b"data", clock=0)
+    for call in (
+        lambda: verbit.Dictionary.from_file(bad),
+        lambda: verbit.Dictionary.from_file(os.fsencode(bad)),
+        lambda: verbit.Dictionary.from_bytes(b"a\nb\n", name="list\0tail"),
+        lambda: verbit.decode(text, name=bad),
+        lambda: verbit.Decoder(io.BytesIO(), name=bad),
+        lambda: verbit.Dictionary.builtin().write_list(bad),
+    ):
+        with pytest.raises(ValueError, match="null byte"):
+            call()
+    assert list(tmp_path.iterdir()) == []  # not list, nor anything else cut at the NUL
+
+
+def test_a_readinto_that_lies_about_its_count_is_refused():
+    class Lying(io.RawIOBase):
+        def __init__(self, count):
+            self.count = count
+            self.calls = 0
+
+        def readable(self):
+            return True
+
+        def readinto(self, buffer):
+            self.calls += 1
+            if self.calls > 3:  # a loop that never ends would fail here instead of hanging
+                raise AssertionError("readinto called again after a count it could not have read")
+            buffer[:4] = b"data"
+            return self.count(len(buffer))
+
+    for count in (lambda room: -1, lambda room: room + 1, lambda room: 2**40):
+        source = Lying(count)
+        with pytest.raises(OSError, match="readinto"):
+            verbit.encode_file(source, io.BytesIO(), clock=0)
+        assert source.calls == 1

@@ -2,13 +2,18 @@
 # command line's, its type stubs, and the README's example, run as printed.
 from __future__ import annotations
 
+import array
 import ast
+import inspect
 import io
+import pydoc
 import re
 import subprocess
 import sys
 from importlib import metadata
 from pathlib import Path
+
+import pytest
 
 import verbit
 
@@ -149,3 +154,111 @@ def test_the_package_docstring_example_runs():
 
     result = doctest.testmod(verbit)
     assert (result.failed, result.attempted) == (0, 3)
+
+
+def stub_signatures():
+    """{name: [(parameter, kind, default source)]} of the functions and methods in _verbit.pyi."""
+    tree = ast.parse((Path(verbit.__file__).parent / "_verbit.pyi").read_text())
+    found = {}
+
+    def described(function, prefix):
+        arguments = function.args
+        listed = []
+        positional = arguments.posonlyargs + arguments.args
+        defaults = [None] * (len(positional) - len(arguments.defaults)) + arguments.defaults
+        for argument, default in zip(positional, defaults):
+            listed.append((argument.arg, "positional", None if default is None else ast.unparse(default)))
+        for argument, default in zip(arguments.kwonlyargs, arguments.kw_defaults):
+            listed.append((argument.arg, "keyword", None if default is None else ast.unparse(default)))
+        found[prefix + function.name] = listed
+
+    for node in tree.body:
+        if isinstance(node, ast.FunctionDef):
+            described(node, "")
+        elif isinstance(node, ast.ClassDef) and not node.name.startswith("_"):
+            for member in node.body:
+                if isinstance(member, ast.FunctionDef) and not any(
+                        isinstance(d, ast.Name) and d.id == "property" for d in member.decorator_list):
+                    described(member, node.name + ".")
+    return found
+
+
+def test_signatures_are_real_and_the_stubs():
+    """inspect.signature() (and so help()) shows each compiled function's real parameters, and
+    they are the stubs' parameters, names, kinds and defaults."""
+    kinds = {inspect.Parameter.POSITIONAL_OR_KEYWORD: "positional", inspect.Parameter.POSITIONAL_ONLY: "positional",
+             inspect.Parameter.KEYWORD_ONLY: "keyword"}
+    stubs = stub_signatures()
+    checked = 0
+    for name, expected in stubs.items():
+        owner, _, attribute = name.rpartition(".")
+        target = getattr(getattr(verbit, owner), attribute) if owner else getattr(verbit._verbit, attribute)
+        if attribute in ("__exit__",):
+            continue
+        signature = inspect.signature(target)
+        shown = [(p.name, kinds[p.kind], None if p.default is inspect.Parameter.empty else repr(p.default))
+                 for p in signature.parameters.values()]
+        assert shown == [(n, k, None if d is None else repr(ast.literal_eval(d))) for n, k, d in expected], name
+        checked += 1
+    assert checked >= 15
+    assert "line_length=65" in pydoc.render_doc(verbit.encode)
+
+
+def test_encode_bytes_gives_the_very_bytes_of_any_list(cli, latin1_list):
+    data = sample_data(2000, seed=23)
+    latin1 = verbit.Dictionary.from_file(latin1_list)
+    for dictionary, options in ((None, []), (latin1, ["-F", str(latin1_list)])):
+        text = verbit.encode_bytes(array.array("B", data), dictionary=dictionary, clock=9)
+        assert isinstance(text, bytes)
+        assert text == text_bytes(verbit.encode(data, dictionary=dictionary, clock=9))
+        assert run_cli(cli, ["-D", *options], text).stdout == data
+    assert b"\xe9" in verbit.encode_bytes(data, dictionary=latin1, clock=9)
+
+
+def test_the_package_readmes_example_runs(tmp_path):
+    readme = (Path(__file__).resolve().parents[1] / "README.md").read_text(encoding="utf-8")
+    code = re.search(r"```python\n(.*?)```", readme, re.S).group(1)
+    result = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, cwd=tmp_path, check=False)
+    assert result.returncode == 0, result.stderr
+    assert verbit.decode((tmp_path / "cover.txt").read_bytes()) == b"any text, as a cover text\n"
+
+
+USER_PROGRAM = '''
+import array, io, mmap, pickle
+import verbit
+
+text: str = verbit.encode(array.array("B", b"abc"), clock=0)
+raw: bytes = verbit.encode_bytes(memoryview(b"abc"), line_length=20)
+data: bytes = verbit.decode(text, repairs=False, name="cover.txt")
+dictionary = verbit.Dictionary.from_bytes(bytearray(b"a\\nb\\n"), name="ab", only="decode")
+with verbit.open(io.BytesIO(), "wb", dictionary, clock=1) as writer:
+    count: int = writer.write(b"x")
+with verbit.open(io.BytesIO(raw)) as reader:
+    back: bytes = reader.read()
+with verbit.open("cover.txt", "wt", encoding="utf-8") as words:
+    written: int = words.write("some text")
+try:
+    verbit.decode(raw)
+except verbit.WordNotFound as failure:
+    word: "str | None" = failure.word
+    where: int = failure.line + failure.position
+except verbit.FileError as failure:
+    number: int = failure.errno
+again: verbit.Error = pickle.loads(pickle.dumps(verbit.Error("message")))
+'''
+
+
+def test_the_package_and_a_users_program_type_check_strictly(tmp_path):
+    """mypy --strict on the installed package, and on a program using it as its stubs promise."""
+    pytest.importorskip("mypy", reason="no mypy (Debian's python3-mypy)")
+    program = tmp_path / "user.py"
+    program.write_text(USER_PROGRAM)
+    for target in (["-p", "verbit"], [str(program)]):
+        result = subprocess.run([sys.executable, "-m", "mypy", "--strict", "--cache-dir", str(tmp_path / "cache"),
+                                 *target], capture_output=True, text=True, cwd=tmp_path, check=False)
+        assert result.returncode == 0, result.stdout + result.stderr
+    # And it does find a fault.
+    program.write_text(USER_PROGRAM + "wrong: int = verbit.encode(b'x')\n")
+    result = subprocess.run([sys.executable, "-m", "mypy", "--strict", "--cache-dir", str(tmp_path / "cache"),
+                             str(program)], capture_output=True, text=True, cwd=tmp_path, check=False)
+    assert result.returncode == 1 and "Incompatible types in assignment" in result.stdout

@@ -34,14 +34,19 @@ from ._errors import (
     UsageError,
     WordNotFound,
 )
-from ._verbit import FEED_PIECE, Decoder, Dictionary, Encoder, decode, encode, version as _library_version
+from ._files import CoverTextReader, CoverTextWriter, open
+from ._verbit import FEED_PIECE, Decoder, Dictionary, Encoder, decode, encode, encode_bytes, version as _library_version
 
 __all__ = [
     "__version__",
     "encode",
+    "encode_bytes",
     "decode",
     "encode_file",
     "decode_file",
+    "open",
+    "CoverTextReader",
+    "CoverTextWriter",
     "Dictionary",
     "Encoder",
     "Decoder",
@@ -66,6 +71,9 @@ def _copy_into(source: BinaryIO, stream: Union[Encoder, Decoder]) -> None:
             got = readinto(buffer)
             if got is None:
                 raise BlockingIOError("the source has no data ready: verbit reads blocking files")
+            # A count outside what was offered would loop for ever (-1) or feed stale bytes.
+            if not 0 <= got <= len(buffer):
+                raise OSError(f"readinto() returned {got}, outside 0 to {len(buffer)}, the bytes it was offered")
             if not got:
                 return
             stream.write(view[:got])
@@ -103,7 +111,7 @@ def decode_file(
     dictionary: Optional[Dictionary] = None,
     repairs: bool = True,
     keep_partial: bool = False,
-    name: Optional[Union[str, os.PathLike]] = None,
+    name: Optional[Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]] = None,
     *,
     messages: Optional[Callable[[str], object]] = None,
 ) -> None:

@@ -5,7 +5,10 @@ import os
 from types import TracebackType
 from typing import Callable, Literal, Optional, Protocol, Union
 
-_Buffer = Union[bytes, bytearray, memoryview]
+# Any object with the buffer protocol, as the runtime takes it: bytes, bytearray, memoryview,
+# array.array, mmap, numpy arrays...
+from _typeshed import ReadableBuffer as _Buffer
+
 _Path = Union[str, bytes, os.PathLike[str], os.PathLike[bytes]]
 _Only = Literal["encode", "decode"]
 _Messages = Callable[[str], object]
@@ -51,6 +54,14 @@ def encode(
     *,
     messages: Optional[_Messages] = None,
 ) -> str: ...
+def encode_bytes(
+    data: _Buffer,
+    dictionary: Optional[Dictionary] = None,
+    line_length: int = 65,
+    clock: Optional[int] = None,
+    *,
+    messages: Optional[_Messages] = None,
+) -> bytes: ...
 def decode(
     text: Union[str, _Buffer],
     dictionary: Optional[Dictionary] = None,
