@@ -152,6 +152,32 @@ INSTANTIATE_TEST_SUITE_P(
             "Cannot open word list file /dev/stdin: Bad file descriptor\n", Output::None},
         Row{"ClosedStandardOutputAsWordList", "{verbit} -F {W} -W /dev/stdout >&-", 2,
             "Cannot open output dictionary file /dev/stdout: Bad file descriptor\n", Output::None},
+        // ... however it is spelt: the file it reaches is the closed stream's stand-in.
+        Row{"ClosedStandardOutputThroughADot", "{verbit} -E -F {W} note.txt /dev/./stdout >&-", 2,
+            "Cannot open output file /dev/./stdout: Bad file descriptor\n", Output::None},
+        Row{"ClosedStandardOutputWithTwoSlashes", "{verbit} -D -F {W} note.cover //dev/stdout >&-", 2,
+            "Cannot open output file //dev/stdout: Bad file descriptor\n", Output::None},
+        Row{"ClosedStandardOutputThroughTheThread", "{verbit} -D -F {W} note.cover /proc/thread-self/fd/1 >&-", 2,
+            "Cannot open output file /proc/thread-self/fd/1: Bad file descriptor\n", Output::None},
+        Row{"ClosedStandardInputThroughADot", "{verbit} -E -F {W} /dev/./stdin out <&-", 2,
+            "Cannot open input file /dev/./stdin: Bad file descriptor\n", Output::None},
+        Row{"ClosedStandardInputAsDictionaryThroughTheThread", "{verbit} -E -F /proc/thread-self/fd/0 note.txt out <&-",
+            2, "Cannot open word list file /proc/thread-self/fd/0: Bad file descriptor\n", Output::None},
+        // An open one works by any spelling, as by its own name.
+        Row{"StandardOutputByNameThroughADotAppends", "{verbit} -D -F {W} note.cover /dev/./stdout >> out", 0, "",
+            Output::None, {{"out", "what out held before\n" + kNote}}},
+        Row{"DescriptorByNameNineAppends", "{verbit} -D -F {W} note.cover /dev/fd/9 9>> out", 0, "", Output::None,
+            {{"out", "what out held before\n" + kNote}}},
+        Row{"DescriptorByNameNineteenAppends", "bash -c \"{verbit} -D -F {W} note.cover /dev/fd/19 19>> out\"", 0, "",
+            Output::None, {{"out", "what out held before\n" + kNote}}},
+        // Reading a FIFO waits for a writer: the same one as the output would wait for ever.
+        Row{"FifoAsInputAndOutput", "mkfifo ff && {verbit} -E -F {W} ff ff", 2,
+            "Output file ff is the same file as input file ff.\n", Output::None, {{"ff", "(not a file)"}}},
+        // A link to nothing is followed, as > would: the file appears only when the run succeeds.
+        Row{"LinkToNothingFailedRun", "ln -s target dangling && {verbit} -D -F {W} damaged.cover dangling",
+            2, "Disaster!!  Word \"zz9zz\" not found in dictionary.\n", Output::None, {{"dangling", "-> target"}}},
+        Row{"LinkToNothing", "ln -s target dangling && {verbit} -D -F {W} note.cover dangling", 0, "",
+            Output::None, {{"dangling", "-> target"}, {"target", kNote}}},
         // Names reach the terminal escaped, as words do.
         Row{"EscapeSequenceInName", "{verbit} -E \"$(printf 'a\\033[2Jb')\"", 2,
             "Cannot open input file a\\x1B[2Jb\n", Output::None},
