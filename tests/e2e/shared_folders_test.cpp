@@ -425,8 +425,14 @@ TEST(NewFileBeside, HasANameNoOneCanPlantInAdvance) {
   }
   int writer = open(scratch.path("in").c_str(), O_WRONLY);
   ASSERT_GE(writer, 0);
-  ASSERT_EQ(write(writer, kNote.data(), kNote.size()), static_cast<ssize_t>(kNote.size()));
+  // A run that fails at once leaves the FIFO without a reader: the write then fails, not the test.
+  struct sigaction ignore = {}, before = {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, &before);
+  ssize_t written = write(writer, kNote.data(), kNote.size());
+  sigaction(SIGPIPE, &before, nullptr);
   close(writer);
+  EXPECT_EQ(written, static_cast<ssize_t>(kNote.size()));
   ASSERT_EQ(wait_for(run.pid), 0);
   for (const std::string& name : planted) EXPECT_EQ(scratch.read(name), "planted\n");
   ProcessResult back = e2e::run_verbit_in(scratch.dir(), {"-D", "out"});
