@@ -129,7 +129,8 @@ INSTANTIATE_TEST_SUITE_P(
         UserRow{"FolderRefusesNewFiles", "mkdir -m 0755 shut && cp out shut/out && chmod 0666 shut/out",
                 "{nobody} {verbit} -D note.cover shut/out", 2, "Cannot open output file shut/out: Permission denied\n"},
         UserRow{"FolderRefusesNewFilesFailedRun", "mkdir -m 0755 shut && cp out shut/out && chmod 0666 shut/out",
-                "{nobody} {verbit} -D damaged.cover shut/out", 2, kDisaster},
+                "{nobody} {verbit} -D damaged.cover shut/out", 2,
+                "Cannot open output file shut/out: Permission denied\n"},
         UserRow{"FolderRefusesANewOutput", "mkdir -m 0755 shut", "{nobody} {verbit} -D note.cover shut/new", 2,
                 "Cannot open output file shut/new: Permission denied\n"},
         // What another user may write is replaced whole, or left as it was.
