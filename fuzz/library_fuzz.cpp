@@ -70,69 +70,67 @@ void check_error(verbit_status status, const verbit_error* error, const char* wh
   FUZZ_CHECK(length > 0 && message[length - 1] == '\n', "%s: a message without its line end", what);
 }
 
+// An encoder's or a decoder's calls: the two are driven alike.
+template <typename Run>
+struct Calls {
+  verbit_status (*make)(const verbit_dictionary*, const verbit_options*, verbit_write_fn, void*, Run**, verbit_error**);
+  verbit_status (*feed)(Run*, const void*, size_t);
+  verbit_status (*finish)(Run*);
+  size_t (*pending)(const Run*);
+  size_t (*take)(Run*, void*, size_t);
+  const verbit_error* (*error)(const Run*);
+  void (*release)(Run*);
+  const char* name;
+};
+const Calls<verbit_encoder> kEncoder = {verbit_encoder_new,     verbit_encoder_feed, verbit_encoder_finish,
+                                        verbit_encoder_pending, verbit_encoder_take, verbit_encoder_error,
+                                        verbit_encoder_free,    "the encoder"};
+const Calls<verbit_decoder> kDecoder = {verbit_decoder_new,     verbit_decoder_feed, verbit_decoder_finish,
+                                        verbit_decoder_pending, verbit_decoder_take, verbit_decoder_error,
+                                        verbit_decoder_free,    "the decoder"};
+
 // What the caller can take, taken in chunks of the chosen sizes.
 template <typename Run>
-void take_all(Run* run, size_t (*pending)(const Run*), size_t (*take)(Run*, void*, size_t), Pieces& chunks,
-              std::string& into) {
+void take_all(const Calls<Run>& calls, Run* run, Pieces& chunks, std::string& into) {
   char buffer[512];
   for (;;) {
-    size_t waiting = pending(run);
+    size_t waiting = calls.pending(run);
     if (waiting == 0) return;
     size_t room = std::min(chunks.take(), sizeof buffer);
-    size_t moved = take(run, buffer, room);
+    size_t moved = calls.take(run, buffer, room);
     FUZZ_CHECK(moved == std::min(room, waiting), "take moved %zu of %zu waiting with room %zu", moved, waiting, room);
-    FUZZ_CHECK(pending(run) == waiting - moved, "pending did not drop by what was taken");
+    FUZZ_CHECK(calls.pending(run) == waiting - moved, "pending did not drop by what was taken");
     into.append(buffer, moved);
   }
 }
 
-struct Text {
+struct Output {
   verbit_status status = VERBIT_OK;
   std::string bytes;
 };
 
-Text encode(const verbit_dictionary* dictionary, const verbit_options& options, bool keep, const std::string& data,
-            Pieces& pieces) {
-  Text text;
-  verbit_encoder* encoder = nullptr;
+// The input fed in the chosen pieces, then its end; what comes out is written or kept and taken.
+template <typename Run>
+Output pass(const Calls<Run>& calls, const verbit_dictionary* dictionary, const verbit_options& options, bool keep,
+            const std::string& input, Pieces& pieces) {
+  Output output;
+  Run* run = nullptr;
   verbit_error* error = nullptr;
-  text.status = verbit_encoder_new(dictionary, &options, keep ? nullptr : append_output, &text.bytes, &encoder, &error);
-  check_error(text.status, error, "verbit_encoder_new");
+  output.status = calls.make(dictionary, &options, keep ? nullptr : append_output, &output.bytes, &run, &error);
+  check_error(output.status, error, calls.name);
   verbit_error_free(error);
-  if (text.status != VERBIT_OK) return text;
-  for (size_t at = 0; at < data.size() && text.status == VERBIT_OK;) {
-    size_t size = std::min(pieces.take(), data.size() - at);
-    text.status = verbit_encoder_feed(encoder, data.data() + at, size);
+  if (output.status != VERBIT_OK) return output;
+  for (size_t at = 0; at < input.size() && output.status == VERBIT_OK;) {
+    size_t size = std::min(pieces.take(), input.size() - at);
+    output.status = calls.feed(run, input.data() + at, size);
     at += size;
-    if (keep) take_all(encoder, verbit_encoder_pending, verbit_encoder_take, pieces, text.bytes);
+    if (keep) take_all(calls, run, pieces, output.bytes);
   }
-  if (text.status == VERBIT_OK) text.status = verbit_encoder_finish(encoder);
-  check_error(text.status, verbit_encoder_error(encoder), "the encoder");
-  if (keep) take_all(encoder, verbit_encoder_pending, verbit_encoder_take, pieces, text.bytes);
-  verbit_encoder_free(encoder);
-  return text;
-}
-
-Text decode(const verbit_dictionary* dictionary, const verbit_options& options, bool keep, const std::string& text,
-            Pieces& pieces) {
-  Text data;
-  verbit_decoder* decoder = nullptr;
-  verbit_error* error = nullptr;
-  data.status = verbit_decoder_new(dictionary, &options, keep ? nullptr : append_output, &data.bytes, &decoder, &error);
-  check_error(data.status, error, "verbit_decoder_new");
-  verbit_error_free(error);
-  if (data.status != VERBIT_OK) return data;
-  for (size_t at = 0; at < text.size() && data.status == VERBIT_OK;) {
-    size_t size = std::min(pieces.take(), text.size() - at);
-    data.status = verbit_decoder_feed(decoder, text.data() + at, size);
-    at += size;
-    if (keep) take_all(decoder, verbit_decoder_pending, verbit_decoder_take, pieces, data.bytes);
-  }
-  if (data.status == VERBIT_OK) data.status = verbit_decoder_finish(decoder);
-  check_error(data.status, verbit_decoder_error(decoder), "the decoder");
-  if (keep) take_all(decoder, verbit_decoder_pending, verbit_decoder_take, pieces, data.bytes);
-  verbit_decoder_free(decoder);
-  return data;
+  if (output.status == VERBIT_OK) output.status = calls.finish(run);
+  check_error(output.status, calls.error(run), calls.name);
+  if (keep) take_all(calls, run, pieces, output.bytes);
+  calls.release(run);
+  return output;
 }
 
 }  // namespace
@@ -169,15 +167,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
   verbit_error_free(error);
   if (loaded != VERBIT_OK) return 0;
 
-  Text text = encode(dictionary, options, keep, data, pieces);
+  Output text = pass(kEncoder, dictionary, options, keep, data, pieces);
   if (text.status == VERBIT_OK && (flags & VERBIT_ENCODE_ONLY) == 0) {
-    Text back = decode(dictionary, options, !keep, text.bytes, pieces);
+    Output back = pass(kDecoder, dictionary, options, !keep, text.bytes, pieces);
     FUZZ_CHECK(back.status == VERBIT_OK, "a text the encoder made fails to decode (%d): %s", static_cast<int>(back.status),
                fuzz::shown(text.bytes).c_str());
     FUZZ_CHECK(back.bytes == data, "the data came back as %s instead of %s", fuzz::shown(back.bytes).c_str(),
                fuzz::shown(data).c_str());
   }
-  decode(dictionary, options, keep, own_text, pieces);
+  pass(kDecoder, dictionary, options, keep, own_text, pieces);
   verbit_dictionary_free(dictionary);
   return 0;
 }

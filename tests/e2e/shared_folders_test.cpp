@@ -146,15 +146,21 @@ class ProtectedSymlinks : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!runs_as_root()) GTEST_SKIP() << "plants a link as a second user, which needs root";
-    std::ifstream setting("/proc/sys/fs/protected_symlinks");
+    std::ifstream setting(kSetting);
     std::getline(setting, before_);
-    if (before_ != "1" && run_shell("sysctl -q fs.protected_symlinks=1").status != 0)
-      GTEST_SKIP() << "needs fs.protected_symlinks=1 (sysctl fs.protected_symlinks=1)";
+    if (before_ != "1" && !set_to("1")) GTEST_SKIP() << "needs fs.protected_symlinks=1 (sysctl fs.protected_symlinks=1)";
   }
   void TearDown() override {
     // The machine's setting is put back as it was.
-    if (before_ == "0") run_shell("sysctl -q fs.protected_symlinks=0");
+    if (before_ == "0") set_to("0");
   }
+  static bool set_to(const char* value) {
+    std::ofstream setting(kSetting);
+    setting << value << "\n";
+    setting.close();
+    return !setting.fail();
+  }
+  static constexpr const char* kSetting = "/proc/sys/fs/protected_symlinks";
   std::string before_;
 };
 
