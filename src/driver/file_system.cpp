@@ -419,6 +419,16 @@ OutputTarget look_at_output(const char* name, unsigned closed) {
     write_in_place(target, descriptor, info);
     return target;
   }
+  // In a sticky folder (/tmp) only root and the owners of the folder and of the file may rename over
+  // it: found out now, the run fails before its work rather than at the rename.
+  struct stat folder;
+  uid_t user = geteuid();
+  if (fstat(target.folder, &folder) == 0 && (folder.st_mode & S_ISVTX) != 0 && user != 0 && user != folder.st_uid &&
+      user != info.st_uid) {
+    target.error = EPERM;
+    close(descriptor);
+    return target;
+  }
   target.kind = OutputKind::Replaceable;
   target.old_file = descriptor;
   target.mode = static_cast<unsigned>(info.st_mode & 0777);

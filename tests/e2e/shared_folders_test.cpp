@@ -136,7 +136,10 @@ INSTANTIATE_TEST_SUITE_P(
         // What another user may write is replaced whole, or left as it was.
         UserRow{"WritableTarget", "chmod 0666 out", "{nobody} {verbit} -D note.cover out", 0, "", {{"out", kNote}}},
         UserRow{"WritableTargetFailedRun", "chmod 0666 out", "{nobody} {verbit} -D damaged.cover out", 2, kDisaster},
-        UserRow{"NewOutput", "", "{nobody} {verbit} -D note.cover new", 0, "", {{"new", kNote}}}),
+        UserRow{"NewOutput", "", "{nobody} {verbit} -D note.cover new", 0, "", {{"new", kNote}}},
+        // In a sticky folder another user's file cannot be renamed over: refused before the work.
+        UserRow{"AnotherUsersFileInAStickyFolder", "chmod 1777 . && chmod 0666 out",
+                "{nobody} {verbit} -D note.cover out", 2, "Cannot open output file out: Operation not permitted\n"}),
     [](const ::testing::TestParamInfo<UserRow>& info) { return std::string(info.param.name); });
 
 // The kernel's rule on links in sticky folders that anyone may write: root does not follow a link
@@ -339,6 +342,38 @@ TEST(Replacement, GivesALostGroupNoPermissions) {
   EXPECT_EQ(info.st_gid, 65534u);
   EXPECT_EQ(info.st_mode & 07777, 0606u);
   EXPECT_EQ(scratch.read("out"), kNote);
+}
+
+// A crash just after the rename must not leave an empty file under the name: the text reaches the
+// disk before the new file takes the name, as the order of the system calls shows.
+TEST(NewFileBeside, IsSyncedBeforeItTakesTheName) {
+  if (!verbit_runner().empty() || run_shell("command -v strace").status != 0) {
+    GTEST_SKIP() << "needs strace (Debian package strace) and verbit started directly";
+  }
+  Scratch scratch;
+  scratch.write("note.txt", kNote);
+  scratch.write("out", kOld);
+  ProcessResult traced = run_shell(in_folder(
+      scratch, "strace -o ../calls-" + std::to_string(getpid()) +
+                   " -e trace=openat,fsync,fdatasync,rename,renameat,renameat2 {verbit} -E note.txt out"));
+  std::string log = scratch.dir() + "/../calls-" + std::to_string(getpid());
+  std::string calls = read_file(log);
+  std::filesystem::remove(log);
+  if (traced.status != 0 && traced.err.find("ptrace") != std::string::npos) {
+    GTEST_SKIP() << "strace may not trace here: " << traced.err;
+  }
+  ASSERT_EQ(traced.status, 0) << traced.err;
+  // openat(4, ".verbit-....tmp", O_WRONLY|O_CREAT|O_EXCL..., 0600) = 6, then fsync(6) = 0, then the rename.
+  size_t made = calls.find("\".verbit-");
+  ASSERT_NE(made, std::string::npos) << calls;
+  size_t result = calls.find(" = ", made);
+  std::string descriptor = calls.substr(result + 3, calls.find('\n', result) - result - 3);
+  size_t synced = calls.find("fsync(" + descriptor + ")", result);
+  size_t renamed = calls.find("rename", result);
+  EXPECT_NE(synced, std::string::npos) << calls;
+  EXPECT_NE(renamed, std::string::npos) << calls;
+  EXPECT_LT(synced, renamed) << calls;
+  EXPECT_EQ(scratch.read("out").empty(), false);
 }
 
 // verbit started directly, with every signal as the default leaves it, encoding from a FIFO the
