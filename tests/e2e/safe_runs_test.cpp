@@ -166,6 +166,8 @@ INSTANTIATE_TEST_SUITE_P(
         // An open one works by any spelling, as by its own name.
         Row{"StandardOutputByNameThroughADotAppends", "{verbit} -D -F {W} note.cover /dev/./stdout >> out", 0, "",
             Output::None, {{"out", "what out held before\n" + kNote}}},
+        Row{"DescriptorByNameOfStandardInputThroughADot", "{verbit} -D -F {W} /dev/./stdin < note.cover", 0, "",
+            Output::Note},
         Row{"DescriptorByNameNineAppends", "{verbit} -D -F {W} note.cover /dev/fd/9 9>> out", 0, "", Output::None,
             {{"out", "what out held before\n" + kNote}}},
         Row{"DescriptorByNameNineteenAppends", "bash -c \"{verbit} -D -F {W} note.cover /dev/fd/19 19>> out\"", 0, "",
