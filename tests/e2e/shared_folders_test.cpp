@@ -383,7 +383,7 @@ struct WaitingRun {
   int writer = -1;
 };
 
-WaitingRun start_waiting_run(const Scratch& scratch) {
+WaitingRun start_waiting_run(const Scratch& scratch, bool hang_up_ignored = false) {
   WaitingRun run;
   std::string fifo = scratch.path("in");
   if (mkfifo(fifo.c_str(), 0600) != 0) return run;
@@ -398,10 +398,18 @@ WaitingRun start_waiting_run(const Scratch& scratch) {
   sigset_t all, none;
   sigfillset(&all);
   sigemptyset(&none);
+  // An ignored signal stays ignored in the program started, as nohup leaves SIGHUP.
+  struct sigaction ignore = {}, before = {};
+  ignore.sa_handler = SIG_IGN;
+  if (hang_up_ignored) {
+    sigdelset(&all, SIGHUP);
+    sigaction(SIGHUP, &ignore, &before);
+  }
   posix_spawnattr_setsigdefault(&attributes, &all);
   posix_spawnattr_setsigmask(&attributes, &none);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
   if (posix_spawn(&run.pid, argv[0], nullptr, &attributes, argv.data(), environ) != 0) run.pid = -1;
+  if (hang_up_ignored) sigaction(SIGHUP, &before, nullptr);
   posix_spawnattr_destroy(&attributes);
   return run;
 }
@@ -450,6 +458,23 @@ TEST(SignalledRun, RemovesTheNewFileAndEndsByTheSignal) {
     EXPECT_TRUE(new_files(scratch).empty()) << new_files(scratch).front() << " was left behind";
     EXPECT_EQ(scratch.read("out"), kOld);
   }
+}
+
+// Under nohup a hang-up is ignored, and the run goes on to write its output whole.
+TEST(SignalledRun, AnIgnoredHangUpStaysIgnored) {
+  Scratch scratch;
+  scratch.write("out", kOld);
+  WaitingRun run = start_waiting_run(scratch, true);
+  ASSERT_GT(run.pid, 0);
+  int writer = open(scratch.path("in").c_str(), O_WRONLY);
+  ASSERT_GE(writer, 0);
+  ASSERT_TRUE(wait_for_new_file(scratch));
+  kill(run.pid, SIGHUP);
+  ASSERT_EQ(write(writer, kNote.data(), kNote.size()), static_cast<ssize_t>(kNote.size()));
+  close(writer);
+  EXPECT_EQ(wait_for(run.pid), 0);
+  EXPECT_EQ(e2e::run_verbit_in(scratch.dir(), {"-D", "out"}).out, kNote);
+  EXPECT_TRUE(new_files(scratch).empty());
 }
 
 // Another user who knows the process number cannot plant every name the new file could take.
