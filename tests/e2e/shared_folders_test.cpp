@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -202,7 +203,9 @@ TEST_F(ProtectedSymlinks, AreNotFollowedWhereTheKernelRefuses) {
 // file of verbit's had at the moment it was made, before verbit could change them.
 class OpenWatch {
  public:
-  explicit OpenWatch(const std::string& dir) {
+  // on_open, if given, runs for every file another process opens there, before the open goes on.
+  explicit OpenWatch(const std::string& dir, std::function<void(const std::string&)> on_open = {})
+      : on_open_(std::move(on_open)) {
     fan_ = fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC | FAN_NONBLOCK, O_RDONLY | O_LARGEFILE);
     if (fan_ >= 0 && fanotify_mark(fan_, FAN_MARK_ADD, FAN_OPEN_PERM | FAN_EVENT_ON_CHILD, AT_FDCWD, dir.c_str()) != 0) {
       close(fan_);
@@ -235,6 +238,7 @@ class OpenWatch {
         std::snprintf(link, sizeof link, "/proc/self/fd/%d", event->fd);
         std::error_code ignored;
         std::string name = std::filesystem::read_symlink(link, ignored).filename().string();
+        if (on_open_ && event->pid != getpid()) on_open_(name);
         struct stat info;
         if (name.rfind(".verbit-", 0) == 0 && fstat(event->fd, &info) == 0) {
           std::lock_guard<std::mutex> lock(mutex_);
@@ -248,6 +252,7 @@ class OpenWatch {
     }
   }
 
+  std::function<void(const std::string&)> on_open_;
   int fan_ = -1;
   std::atomic<bool> stop_{false};
   std::thread thread_;
@@ -276,6 +281,31 @@ TEST(NewFileBeside, CanBeOpenedByNoOtherUserWhenItIsMade) {
   struct stat final_info;
   ASSERT_EQ(stat(scratch.path("out").c_str(), &final_info), 0);
   EXPECT_EQ(final_info.st_mode & 07777, 0600u);
+}
+
+// A link changed between verbit's opening it and its making the new file (a race another user
+// who owns the link can run) must not make verbit replace the file the link leads to now: the
+// file the kernel let it open is written, in place.
+TEST(SymbolicLink, ChangedWhileOpenedIsNotFollowedToItsNewTarget) {
+  if (!runs_as_root()) GTEST_SKIP() << "holds verbit's open with fanotify, which needs root";
+  Scratch scratch;
+  lay_out(scratch);
+  ASSERT_EQ(run_shell(in_folder(scratch, "mkdir a b && echo target > a/target && echo victim > b/victim && "
+                                         "ln -s a/target link && ln -s b/victim swapped")).status,
+            0);
+  std::string link = scratch.path("link");
+  std::string swapped = scratch.path("swapped");
+  std::atomic<bool> swapped_once{false};
+  OpenWatch watch(scratch.path("a"), [&](const std::string& name) {
+    if (name == "target" && !swapped_once.exchange(true)) std::rename(swapped.c_str(), link.c_str());
+  });
+  if (!watch.watching()) GTEST_SKIP() << "fanotify permission events are not available here";
+  ProcessResult result = run_shell(in_folder(scratch, "{verbit} -D note.cover link"));
+  EXPECT_EQ(result.status, 0) << result.err;
+  ASSERT_TRUE(swapped_once) << "verbit never opened the link's target";
+  EXPECT_EQ(scratch.read("b/victim"), "victim\n");
+  EXPECT_EQ(scratch.read("a/target"), kNote);
+  EXPECT_EQ(std::filesystem::read_symlink(link).string(), "b/victim");
 }
 
 // An ACL as the kernel stores it: the owner, one named user, the group, the mask and others.
