@@ -10,10 +10,12 @@
 
 namespace {
 
-// /dev/stdout and its like would reach the null device that stands in for a closed stream, and
-// the data would be lost with status 0.
+// /dev/stdout and its like would reach the stand-in for a closed stream, and the data would be lost
+// with status 0. Every other spelling (/dev/./stdout, /proc/thread-self/fd/1) reaches the stand-in
+// itself, which no other name can.
 bool reaches_closed_stream(const DriverRun& run, const char* name) {
   int descriptor = descriptor_named(name);
+  if (descriptor < 0) descriptor = standard_descriptor_of(identify_path(name));
   return descriptor >= 0 && descriptor <= 2 && (run.closed_standard_streams & (1u << descriptor)) != 0;
 }
 
@@ -47,6 +49,12 @@ int open_dictionary(DriverRun& run) {
   if (run.dictionary_file == nullptr)
     return fail(run, "Cannot open word list file %s: %s\n", escaped_name(run.dictionary_name).c_str(), open_reason());
   return kExitOk;
+}
+
+int check_same_fifo(DriverRun& run, const char* input, const char* output) {
+  if (is_standard_name(input) || !same_fifo(identify_path(input), identify_path(output))) return kExitOk;
+  return fail(run, "Output file %s is the same file as input file %s.\n", escaped_name(output).c_str(),
+              escaped_name(input).c_str());
 }
 
 int check_output_name(DriverRun& run, const char* name, const char* what) {

@@ -1,7 +1,9 @@
 // A named output that appears only when the run succeeds: a regular file is written as a new file
 // beside it and renamed over its name at the end; whatever renaming cannot replace (several hard
-// links, a device, a FIFO, a file in a folder that takes no new file) is written in place. The
-// old file stays as it was on any failure of a run that could write beside it.
+// links, a device, a FIFO) is written in place, and a name for one of verbit's own descriptors
+// writes through it. An output the user could not write with > is refused, and so is one whose
+// folder takes no new file: the old file stays as it was on any failure of a run that could
+// write beside it.
 #pragma once
 
 #include <cstdio>
@@ -19,6 +21,9 @@ struct OutputFile {
 
 // Opens the output for writing; the message names it as "output file" or "output dictionary file".
 int open_output_file(DriverRun& run, OutputFile& output, const char* name, const char* what, FILE*& file);
+// Flushes and closes the file; a new file beside the old one is first written through to the disk.
+// 0 or the errno of the first failure; the FILE is gone either way.
+int close_output_file(OutputFile& output, FILE* file);
 // After the file was closed without a failure: puts the new file in place of the old.
 int commit_output_file(DriverRun& run, OutputFile& output, const char* what);
 // On a failure: closes the file if it is still open and removes the new file, so that the old one

@@ -108,15 +108,16 @@ int check_plan(DriverRun& run, const CommandLine& line) {
 // Step 3: the input (for encoding and decoding) and a dictionary file; then the output's name must
 // be neither a file the run reads nor a standard stream that was closed.
 int open_what_is_read(DriverRun& run, const CommandLine& line) {
+  const char* output = named_output(line);
   if (writes_data(line.run_mode) && line.input_name != nullptr) {
-    int status = open_input(run, line.input_name);
+    int status = output != nullptr ? check_same_fifo(run, line.input_name, output) : kExitOk;
+    if (status == kExitOk) status = open_input(run, line.input_name);
     if (status != kExitOk) return status;
   }
   if (run.dictionary_name != nullptr) {
     int status = open_dictionary(run);
     if (status != kExitOk) return status;
   }
-  const char* output = named_output(line);
   if (output != nullptr) {
     int status = check_output_name(run, output, output_kind(line));
     if (status != kExitOk) return status;
@@ -208,15 +209,11 @@ int pass_input(DriverRun& run) {
   return finish_library(run);
 }
 
-// Flushes and closes the data output (standard output included).
+// Flushes and closes the data output (standard output included); a new file is synced first.
 int finish_output(DriverRun& run) {
   FILE* file = run.output;
   run.output = nullptr;
-  errno = 0;
-  int error = std::fflush(file) == 0 ? 0 : (errno != 0 ? errno : EIO);
-  // fclose releases the FILE even when it fails, so it is forgotten whatever fclose returns.
-  errno = 0;
-  if (std::fclose(file) != 0 && error == 0) error = errno != 0 ? errno : EIO;
+  int error = close_output_file(run.output_file, file);
   if (error == 0) return kExitOk;
   return fail(run, "Cannot write %s: %s\n", output_label(run).c_str(), system_reason(error));
 }
@@ -230,10 +227,7 @@ int write_word_list(DriverRun& run, const char* name) {
   if (verbit_dictionary_write_list(run.dictionary, write_word_list_file, file, name, &error) != VERBIT_OK)
     status = fail_with(run, error);
   verbit_error_free(error);
-  errno = 0;
-  int closing = std::fflush(file) == 0 ? 0 : (errno != 0 ? errno : EIO);
-  errno = 0;
-  if (std::fclose(file) != 0 && closing == 0) closing = errno != 0 ? errno : EIO;
+  int closing = close_output_file(run.output_file, file);
   if (status == kExitOk && closing != 0)
     status = fail(run, "Cannot write output dictionary file %s: %s\n", escaped_name(name).c_str(),
                   system_reason(closing));
