@@ -198,7 +198,8 @@ TEST(RunDecoder, VerboseGoesOnPastUnknownWordsThenFails) {
 }
 
 // -V takes an unknown word as the first word of the dictionary: the bytes it gives are those of a
-// text with that word in its place.
+// text with that word in its place (read with -V too, which takes the low bits of a value that no
+// encoder writes where the run without -V stops).
 TEST(RunDecoder, VerboseTakesAnUnknownWordAsTheFirstWord) {
   std::vector<std::string> words = word_set(1024);
   std::vector<std::string> tokens = tokens_of(encode(words, random_bytes(40, 8)));
@@ -207,7 +208,7 @@ TEST(RunDecoder, VerboseTakesAnUnknownWordAsTheFirstWord) {
     unknown[at] = "nope";
     first[at] = words[0];
     Decoded verbose = decode(words, join(unknown, " "), true);
-    Decoded plain = decode(words, join(first, " "));
+    Decoded plain = decode(words, join(first, " "), true);
     EXPECT_EQ(verbose.status, kStatusFailure) << at;
     EXPECT_EQ(verbose.data, plain.data) << at;
   }
@@ -231,8 +232,10 @@ TEST(RunDecoder, CountOfNoBitsAfterDataIsDamage) {
 
 // A lost data word with a count word still in range: with 6 words (2 bits each, count values 0 to
 // 5) the count after the lost word is 1 or 2 about half the time, and only the bits that make no
-// whole byte tell the damage.
+// whole byte tell the damage, unless a word after the loss gives a value (4 or 5) that no encoder
+// writes.
 TEST(RunDecoder, LostWordWithACountInRangeLeavesNoWholeBytes) {
+  const std::string refused_end = " gives a value that no encoder writes: the text was changed, or made with another dictionary.\n";
   std::vector<std::string> words = word_set(6);
   for (uint32_t seed = 0; seed < 60; ++seed) {
     std::string data = random_bytes(1 + seed % 7, seed);
@@ -240,7 +243,10 @@ TEST(RunDecoder, LostWordWithACountInRangeLeavesNoWholeBytes) {
     tokens.erase(tokens.end() - 2);
     Decoded d = decode(words, join(tokens, " "));
     EXPECT_EQ(d.status, kStatusFailure) << "seed " << seed;
-    EXPECT_EQ(d.failure, "Damaged or incomplete cover text in input file cover.txt.\n") << "seed " << seed;
+    bool refused = d.failure.starts_with("Word \"") && d.failure.ends_with(refused_end);
+    if (!refused) {
+      EXPECT_EQ(d.failure, "Damaged or incomplete cover text in input file cover.txt.\n") << "seed " << seed;
+    }
     EXPECT_EQ(d.data, data.substr(0, d.data.size())) << "seed " << seed;
   }
 }
