@@ -233,7 +233,7 @@ std::string case_refused_note(const std::string& shown, const WordRepair& repair
   static const char* const kWhy[] = {
       "but after a sentence mark the encoder writes capitalised words itself, so this capital came from damage",
       "but channels capitalise whole words, line starts or every word of a line, not one word inside a line",
-      "but no channel changes case so"};
+      "but no channel changes case that way"};
   return "Word \"" + shown + "\" would be \"" + printable_word(repair.matches[0]) + "\" with its case ignored, " +
          kWhy[static_cast<int>(repair.refusal)] + ".\n";
 }
