@@ -198,6 +198,12 @@ struct RepairsSeen {
   // only if another word of the text shows that the channel curls apostrophes.
   std::string doubtful_word, doubtful_read_as, doubtful_twin;
   int64_t doubtful_line = 0;
+  // Words read with their first letter made a capital; the first of them, when it began a line
+  // and no other came before, stands only if another follows: damage makes one capital, a
+  // channel that capitalises line starts or words makes many.
+  int64_t first_capitals = 0;
+  std::string lone_capital_word, lone_capital_read_as;
+  int64_t lone_capital_line = 0;
 };
 
 // A message callback: one or more whole lines.

@@ -276,7 +276,7 @@ int decode_value(RunState& state, int32_t index, std::string_view word);
 // A word not found as it stands: read through the repairs, or reported as it always was.
 int decode_unfound_word(RunState& state, std::string_view word, bool after_sentence_mark) {
   WordRepair repair;
-  repair_word(state, word, WordPlace{after_sentence_mark, state.line_start || state.words_looked_up == 0}, repair);
+  repair_word(state, word, WordPlace{after_sentence_mark, state.line_start, state.words_looked_up == 0}, repair);
   std::string shown = printable_word(word);
   if (repair.result == RepairResult::Repaired) {
     if (state.verbose) warn(state, "Word \"%s\" read as \"%s\".\n", shown.c_str(), printable_word(repair.read_as).c_str());
@@ -384,7 +384,7 @@ int finish_decoding(RunState& state, bool ends_with_mark) {
     if (text_below_suspected(state, ends_with_mark)) note += kTextBelowNote;
     return fail(state, "Damaged or incomplete cover text in %s.\n%s", input_label(state.input).c_str(), note.c_str());
   }
-  std::string doubt = unconfirmed_apostrophe_message(state);
+  std::string doubt = unconfirmed_repair_message(state);
   if (!doubt.empty()) return fail(state, "%s", doubt.c_str());
   return kStatusOk;
 }

@@ -259,7 +259,19 @@ bool case_change_taken(const RunState& state, std::string_view text, CaseChange 
   refusal = CaseRefusal::InsideLine;
   CaseChange run = state.repairs_seen.case_run;
   // A lone capital is both changes: it goes on a run of either.
-  return place.line_start || run == CaseChange::FirstCapital || (run == CaseChange::Capitals && !holds_small_letter(text));
+  return place.line_start || place.first_word || run == CaseChange::FirstCapital ||
+         (run == CaseChange::Capitals && !holds_small_letter(text));
+}
+
+// A first capital taken: the first one at a line start waits for another to bear it out.
+void note_first_capital(RunState& state, std::string_view text, std::string_view word, WordPlace place) {
+  RepairsSeen& seen = state.repairs_seen;
+  bool in_run = seen.case_run != CaseChange::None;
+  if (seen.first_capitals++ == 0 && place.line_start && !place.first_word && !in_run) {
+    seen.lone_capital_word = text;
+    seen.lone_capital_read_as = word;
+    seen.lone_capital_line = state.scan_line;
+  }
 }
 
 // A curly apostrophe inside a word was read as ': where the word without it is a dictionary word
@@ -338,6 +350,7 @@ bool repair_piece(RunState& state, const std::string& piece, WordPlace place, Wo
     if (!repair.read_as.empty()) repair.read_as += ' ';
     repair.read_as += first->text;
     note_curly_apostrophe(state, piece, form, std::string(first->text));
+    if (change == CaseChange::FirstCapital) note_first_capital(state, straight, first->text, place);
     state.repairs_seen.case_run = change;
     return true;
   }
@@ -367,7 +380,7 @@ void repair_word(RunState& state, std::string_view word, WordPlace place, WordRe
                                                                 : std::vector<Piece>{Piece{std::string(word)}};
   for (size_t i = 0; i < pieces.size(); ++i) {
     // The pieces after the first follow a space, or a line separator.
-    if (i > 0) place = WordPlace{false, pieces[i].line_start};
+    if (i > 0) place = WordPlace{false, pieces[i].line_start, false};
     bool failed = !repair_piece(state, pieces[i].text, place, repair);
     if (failed) {
       repair.indices.clear();
@@ -385,8 +398,13 @@ void follow_case_run(RunState& state, std::string_view word) {
     run = CaseChange::None;
 }
 
-std::string unconfirmed_apostrophe_message(const RunState& state) {
+std::string unconfirmed_repair_message(const RunState& state) {
   const RepairsSeen& seen = state.repairs_seen;
+  if (!seen.lone_capital_word.empty() && seen.first_capitals == 1)
+    return "Word \"" + printable_word(seen.lone_capital_word) + "\" on line " + std::to_string(seen.lone_capital_line) +
+           " was read as \"" + printable_word(seen.lone_capital_read_as) +
+           "\" for a capital at the start of its line, but no other word of the text needed its first letter made a "
+           "capital: one capital alone may have been made by damage, not by a channel.\n";
   if (seen.doubtful_word.empty() || seen.curly_words > 1) return "";
   return "Word \"" + printable_word(seen.doubtful_word) + "\" on line " + std::to_string(seen.doubtful_line) +
          " was read as \"" + printable_word(seen.doubtful_read_as) + "\", but \"" + printable_word(seen.doubtful_twin) +

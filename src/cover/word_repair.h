@@ -30,7 +30,8 @@ struct WordRepair {
 // Where a word stands, as far as the case step needs to know it.
 struct WordPlace {
   bool after_sentence_mark = false;  // a full stop, question or exclamation mark stands before it
-  bool line_start = false;           // it begins a line, or it is the first data word
+  bool line_start = false;           // it begins a line
+  bool first_word = false;           // it is the first data word
 };
 
 // Tries the steps on a word that was not found: the spaces and invisible characters that the
@@ -43,7 +44,8 @@ struct WordPlace {
 // word in capitals (two letters or more), a first capital (or a lone one) at the start of a line
 // or on the first data word, and one right after a word that needed the same change (a line in
 // Title Case or in capitals). After a sentence mark the encoder writes capitalised words itself,
-// so a first capital there was made by damage and is not read back.
+// so a first capital there was made by damage and is not read back. A first capital at a line
+// start stands only when another word of the text needed one too (see unconfirmed_repair_message).
 void repair_word(RunState& state, std::string_view word, WordPlace place, WordRepair& repair);
 
 // A word found as it stands: a run of words in Title Case or capitals goes on through it when
@@ -53,9 +55,11 @@ inline void note_found_word(RunState& state, std::string_view word) {
   if (state.repairs_seen.case_run != CaseChange::None) follow_case_run(state, word);
 }
 
-// The message for a curly apostrophe read as ' that the rest of the text did not bear out, or ""
-// when there is none: then the word was as likely made by damage, and the data is not trusted.
-std::string unconfirmed_apostrophe_message(const RunState& state);
+// At the end of the text: the message for a repair that the rest of the text did not bear out,
+// or "" when there is none. A curly apostrophe read as ' where the word without it is a word too,
+// and a first capital at a line start, stand only beside another of their kind: alone, the word
+// was as likely made by damage, and the data is not trusted.
+std::string unconfirmed_repair_message(const RunState& state);
 
 // Whether a word may hold a breaking character (a tab or vertical tab, or a lead byte of one): the cheap test
 // that keeps the decoy's check off every ordinary word.
