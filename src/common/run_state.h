@@ -262,6 +262,7 @@ struct RunState {
   std::string waiting_failure;
   int64_t words_after_failure = 0;
   int64_t last_marked_word = 0;  // the number of the last word a sentence mark stood before
+  bool quoted_text = false;      // the decoy's place holds a mail quote mark ('>')
   RepairsSeen repairs_seen;
 };
 

@@ -69,6 +69,7 @@ int take_word(RunState& state, TextScan& scan, std::string_view word, bool after
   if (scan.decoy_pending) {
     // The decoy's line is where the data words' lines are counted from.
     int64_t line = scan.word_line;
+    if (!word.empty() && word[0] == '>') state.quoted_text = true;
     int status = take_decoy(state, scan, word);
     if (!scan.decoy_pending) state.scan_line = line;
     return status;
@@ -246,6 +247,15 @@ std::string word_notes(const RunState& state, std::string_view word) {
   return notes;
 }
 
+// What a failure's message gains from the text around the cover text: a quote mark where the
+// decoy should be, words after it, a short first line.
+std::string with_notes_around(const RunState& state, std::string message, bool text_below) {
+  if (state.quoted_text && message.find(kMailQuoteNote) == std::string::npos) message += kMailQuoteNote;
+  if (text_below) message += kTextBelowNote;
+  if (text_above_suspected(state)) message += kTextAboveNote;
+  return message;
+}
+
 // A word that ends the run: without -V the failure waits for the next few words, only counted,
 // so that a word among the last ones can be told of words copied after the cover text.
 int fail_at_word(RunState& state, std::string message) {
@@ -266,9 +276,7 @@ int count_word_after_failure(RunState& state, bool after_sentence_mark) {
   ++state.words_after_failure;
   if (after_sentence_mark) state.last_marked_word = state.words_looked_up + state.words_after_failure;
   if (state.words_after_failure <= kLastWords) return kStatusOk;
-  std::string message = state.waiting_failure;
-  if (text_above_suspected(state)) message += kTextAboveNote;
-  return fail(state, "%s", message.c_str());
+  return fail(state, "%s", with_notes_around(state, state.waiting_failure, false).c_str());
 }
 
 int decode_value(RunState& state, int32_t index, std::string_view word);
@@ -358,12 +366,8 @@ int decode_value(RunState& state, int32_t index, std::string_view word) {
 // ends_with_mark: a full stop, question or exclamation mark follows the last word, as the
 // encoder writes one there.
 int finish_decoding(RunState& state, bool ends_with_mark) {
-  if (state.failure_waiting) {
-    std::string message = state.waiting_failure;
-    if (text_below_suspected(state, ends_with_mark)) message += kTextBelowNote;
-    if (text_above_suspected(state)) message += kTextAboveNote;
-    return fail(state, "%s", message.c_str());
-  }
+  if (state.failure_waiting)
+    return fail(state, "%s", with_notes_around(state, state.waiting_failure, text_below_suspected(state, ends_with_mark)).c_str());
   if (state.pending_frame != -1 && state.last_value != -1) {
     if (state.verbose) warn(state, "%d bits of data in last %d bit frame.\n", state.last_value, state.bits_per_word);
     write_bits(state, state.pending_frame, state.last_value);
@@ -372,8 +376,7 @@ int finish_decoding(RunState& state, bool ends_with_mark) {
     warn(state, "Input:  %lld bits, %lld bytes.\n", static_cast<long long>(state.bits.bit_count),
          static_cast<long long>(state.bits.byte_count));
   // With -V every unknown word has been shown and taken as index 0, so the data is known to be wrong.
-  std::string note = doubt_came_early(state) ? kOtherDictionaryNote : "";
-  if (text_above_suspected(state)) note += kTextAboveNote;
+  std::string note = with_notes_around(state, doubt_came_early(state) ? kOtherDictionaryNote : "", false);
   if (state.unknown_words > 0)
     return fail(state, "Decoding of %s failed: %lld words not found in dictionary.\n%s", input_label(state.input).c_str(),
                 static_cast<long long>(state.unknown_words), note.c_str());
@@ -381,11 +384,11 @@ int finish_decoding(RunState& state, bool ends_with_mark) {
     return fail(state, "Decoding of %s failed: %lld words give a value that no encoder writes.\n%s",
                 input_label(state.input).c_str(), static_cast<long long>(state.unwritten_values), note.c_str());
   if (damaged(state)) {
-    if (text_below_suspected(state, ends_with_mark)) note += kTextBelowNote;
+    note = with_notes_around(state, doubt_came_early(state) ? kOtherDictionaryNote : "", text_below_suspected(state, ends_with_mark));
     return fail(state, "Damaged or incomplete cover text in %s.\n%s", input_label(state.input).c_str(), note.c_str());
   }
   std::string doubt = unconfirmed_repair_message(state);
-  if (!doubt.empty()) return fail(state, "%s", doubt.c_str());
+  if (!doubt.empty()) return fail(state, "%s", with_notes_around(state, doubt, false).c_str());
   return kStatusOk;
 }
 

@@ -72,6 +72,7 @@ Result run_decode(RunState& state, const std::string& text, bool repairs) {
   state.unwritten_values = 0;
   state.failure_waiting = false;
   state.words_after_failure = state.last_marked_word = 0;
+  state.quoted_text = false;
   state.repairs_seen = RepairsSeen{};
   state.failure.clear();
   state.repairs = repairs;
