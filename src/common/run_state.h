@@ -253,7 +253,10 @@ struct RunState {
   int64_t unknown_word_line = 0;
   int64_t unknown_word_number = 0;
   int64_t scan_line = 1;  // the line of the word being decoded
-  bool line_start = true;  // the word being decoded begins its line (or is the first data word)
+  int64_t previous_line = 1;  // the line of the word before it (the decoy's, before the first)
+  // The next word takes the slow way: it is among the first data words, a failure waits, or a run
+  // of words in Title Case or capitals is on.
+  bool watch_words = true;
   int64_t first_line_words = -1;  // data words on the decoy's line, once a later line is reached
   int64_t unwritten_values = 0;  // words giving a value no encoder writes while -V let decoding go on
   // A failure at an unknown word waits a few words, to tell whether the word stands among the
@@ -261,7 +264,9 @@ struct RunState {
   bool failure_waiting = false;
   std::string waiting_failure;
   int64_t words_after_failure = 0;
-  int64_t last_marked_word = 0;  // the number of the last word a sentence mark stood before
+  int64_t words_seen = 0;        // words of the text after the decoy, decoded or counted
+  int64_t last_marked_word = 0;  // the number among them of the last word a sentence mark stood
+                                 // before, where it was among the last few of its batch
   bool quoted_text = false;      // the decoy's place holds a mail quote mark ('>')
   RepairsSeen repairs_seen;
 };

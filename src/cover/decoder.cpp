@@ -16,12 +16,15 @@
 
 namespace {
 
-// A word begins a new line: the first time, the decoy's line is done, and the number of data
-// words it held is known. A greeting above the cover text makes a short line without a sentence
-// mark at its end; the encoder makes a short first line only where a paragraph ends.
-void note_line_start(RunState& state, int64_t line, bool after_mark) {
-  if (state.first_line_words < 0) state.first_line_words = after_mark ? INT32_MAX : state.words_looked_up + state.words_after_failure;
-  state.scan_line = line;
+// After the words of a batch: where the last sentence mark stood, if it stood before one of its
+// last few words (a signature below the cover text begins after the text's last full stop).
+void note_last_mark(RunState& state, const WordBatch& batch, int decoded) {
+  for (int j = decoded - 1; j >= 0 && j >= decoded - 8; --j)
+    if (batch.after_mark[j]) {
+      state.last_marked_word = state.words_seen + j + 1;
+      break;
+    }
+  state.words_seen += decoded;
 }
 
 int decode_batch(RunState& state, TextScan& scan) {
@@ -30,12 +33,15 @@ int decode_batch(RunState& state, TextScan& scan) {
   for (int i = batch.count > WordBatch::kTextLag ? batch.count - WordBatch::kTextLag : 0; i < batch.count; ++i)
     prefetch_candidate(state.dictionary->index, batch.probes[i]);
   int status = kStatusOk;
-  for (int i = 0; i < batch.count && status == kStatusOk; ++i) {
+  int i = 0;
+  for (; i < batch.count && status == kStatusOk; ++i) {
     int32_t index = find_probed_padded_word(state.dictionary->index, batch.words[i], batch.probes[i]);
-    state.line_start = batch.lines[i] != state.scan_line;
-    if (state.line_start) note_line_start(state, batch.lines[i], batch.after_mark[i]);
+    // The line before is kept only for the words that take the slow way.
+    if ((index < 0) | state.watch_words) state.previous_line = state.scan_line;
+    state.scan_line = batch.lines[i];
     status = decode_found_word(state, batch.words[i], index, batch.after_mark[i]);
   }
+  note_last_mark(state, batch, i);
   batch.count = 0;
   return status;
 }
@@ -213,6 +219,22 @@ void note_doubt(RunState& state) {
 
 bool doubt_came_early(const RunState& state) { return state.first_doubt >= 1 && state.first_doubt <= kEarlyWords; }
 
+bool at_line_start(const RunState& state) { return state.scan_line != state.previous_line; }
+
+// Among the first data words, the first one on a new line tells how many the decoy's line held.
+// A greeting above the cover text makes a short line without a sentence mark at its end; the
+// encoder makes a short first line only where a paragraph ends.
+void note_first_line(RunState& state, bool after_mark) {
+  int64_t before = state.words_looked_up + state.words_after_failure;
+  if (state.first_line_words < 0 && before <= kGreetingWords && at_line_start(state))
+    state.first_line_words = after_mark ? INT32_MAX : before;
+}
+
+void update_watch(RunState& state) {
+  state.watch_words = state.failure_waiting || state.repairs_seen.case_run != CaseChange::None ||
+                      state.words_looked_up + state.words_after_failure <= kGreetingWords;
+}
+
 bool text_above_suspected(const RunState& state) {
   return state.first_line_words >= 0 && state.first_line_words <= kGreetingWords;
 }
@@ -242,7 +264,7 @@ std::string case_refused_note(const std::string& shown, const WordRepair& repair
 // What the word and its place tell of text that is no cover text: mail quote marks, a page break.
 std::string word_notes(const RunState& state, std::string_view word) {
   std::string notes;
-  if (!word.empty() && word[0] == '>' && (state.line_start || state.words_looked_up <= 1)) notes += kMailQuoteNote;
+  if (!word.empty() && word[0] == '>' && (at_line_start(state) || state.words_looked_up <= 1)) notes += kMailQuoteNote;
   if (word.find('\f') != std::string_view::npos) notes += kFormFeedNote;
   return notes;
 }
@@ -260,6 +282,7 @@ std::string with_notes_around(const RunState& state, std::string message, bool t
 // so that a word among the last ones can be told of words copied after the cover text.
 int fail_at_word(RunState& state, std::string message) {
   state.failure_waiting = true;
+  state.watch_words = true;
   state.words_after_failure = 0;
   state.waiting_failure = std::move(message);
   return kStatusOk;
@@ -268,13 +291,11 @@ int fail_at_word(RunState& state, std::string message) {
 // A signature below the cover text begins after its last full stop (before the count word the
 // encoder sets no mark) and ends without one; so does a text cut short after a sentence.
 bool text_below_suspected(const RunState& state, bool ends_with_mark) {
-  int64_t words = state.words_looked_up + state.words_after_failure;
-  return !ends_with_mark && state.last_marked_word > 0 && words - state.last_marked_word < kLastWords;
+  return !ends_with_mark && state.last_marked_word > 0 && state.words_seen - state.last_marked_word < kLastWords;
 }
 
-int count_word_after_failure(RunState& state, bool after_sentence_mark) {
+int count_word_after_failure(RunState& state) {
   ++state.words_after_failure;
-  if (after_sentence_mark) state.last_marked_word = state.words_looked_up + state.words_after_failure;
   if (state.words_after_failure <= kLastWords) return kStatusOk;
   return fail(state, "%s", with_notes_around(state, state.waiting_failure, false).c_str());
 }
@@ -284,11 +305,10 @@ int decode_value(RunState& state, int32_t index, std::string_view word);
 // A word not found as it stands: read through the repairs, or reported as it always was.
 int decode_unfound_word(RunState& state, std::string_view word, bool after_sentence_mark) {
   WordRepair repair;
-  repair_word(state, word, WordPlace{after_sentence_mark, state.line_start, state.words_looked_up == 0}, repair);
+  repair_word(state, word, WordPlace{after_sentence_mark, at_line_start(state), state.words_looked_up == 0}, repair);
   std::string shown = printable_word(word);
   if (repair.result == RepairResult::Repaired) {
     if (state.verbose) warn(state, "Word \"%s\" read as \"%s\".\n", shown.c_str(), printable_word(repair.read_as).c_str());
-    if (after_sentence_mark) state.last_marked_word = state.words_looked_up + 1;
     for (int32_t index : repair.indices) {
       state.words_looked_up++;
       int status = decode_value(state, index, word);
@@ -298,7 +318,6 @@ int decode_unfound_word(RunState& state, std::string_view word, bool after_sente
   }
   state.repairs_seen.case_run = CaseChange::None;
   state.words_looked_up++;
-  if (after_sentence_mark) state.last_marked_word = state.words_looked_up;
   note_doubt(state);
   if (state.unknown_word_number == 0) {
     state.unknown_word.assign(word);
@@ -321,12 +340,30 @@ int decode_unfound_word(RunState& state, std::string_view word, bool after_sente
 
 }  // namespace
 
+namespace {
+
+// A word not found, or one that is watched (see watch_words).
+[[gnu::cold, gnu::noinline]] int decode_watched_word(RunState& state, std::string_view word, int32_t index,
+                                                     bool after_sentence_mark) {
+  note_first_line(state, after_sentence_mark);
+  if (state.failure_waiting) return count_word_after_failure(state);
+  int status;
+  if (index < 0) {
+    status = decode_unfound_word(state, word, after_sentence_mark);
+  } else {
+    state.words_looked_up++;
+    note_found_word(state, word);
+    status = decode_value(state, index, word);
+  }
+  update_watch(state);
+  return status;
+}
+
+}  // namespace
+
 int decode_found_word(RunState& state, std::string_view word, int32_t index, bool after_sentence_mark) {
-  if (state.failure_waiting) return count_word_after_failure(state, after_sentence_mark);
-  if (index < 0) return decode_unfound_word(state, word, after_sentence_mark);
+  if ((index < 0) | state.watch_words) [[unlikely]] return decode_watched_word(state, word, index, after_sentence_mark);
   state.words_looked_up++;
-  if (after_sentence_mark) state.last_marked_word = state.words_looked_up;
-  note_found_word(state, word);
   return decode_value(state, index, word);
 }
 
@@ -334,7 +371,9 @@ namespace {
 
 // The encoder only writes values below 2 ^ bits_per_word: a word that gives more was not its.
 // Without -V the run ends there; with -V it is shown and its low bits are taken, as before.
-int refuse_unwritten_value(RunState& state, std::string_view word) {
+[[gnu::cold, gnu::noinline]] int refuse_unwritten_value(RunState& state, std::string_view word) {
+  // An unknown word taken as index 0 under -V has been reported already.
+  if (word.empty()) return kStatusOk;
   note_doubt(state);
   std::string message = "Word \"" + printable_word(word) + "\" on line " + std::to_string(state.scan_line) +
                         " gives a value that no encoder writes: the text was changed, or made with another dictionary.\n";
@@ -351,8 +390,7 @@ int decode_value(RunState& state, int32_t index, std::string_view word) {
   // multiple of word_count above any keystream value keeps the difference positive.
   uint32_t shifted = static_cast<uint32_t>(index) + state.word_modulus.lift - static_cast<uint32_t>(keystream_next(state));
   int32_t value = static_cast<int32_t>(remainder_of(shifted, state.word_modulus));
-  // An unknown word taken as index 0 under -V has been reported already.
-  if ((value >> state.bits_per_word) != 0 && !word.empty()) {
+  if ((value >> state.bits_per_word) != 0) [[unlikely]] {
     int status = refuse_unwritten_value(state, word);
     if (status != kStatusOk || state.failure_waiting) return status;
   }

@@ -67,11 +67,12 @@ Result run_decode(RunState& state, const std::string& text, bool repairs) {
   state.first_doubt = -1;
   state.unknown_word_number = 0;
   state.scan_line = 1;
-  state.line_start = true;
+  state.previous_line = 1;
+  state.watch_words = true;
   state.first_line_words = -1;
   state.unwritten_values = 0;
   state.failure_waiting = false;
-  state.words_after_failure = state.last_marked_word = 0;
+  state.words_after_failure = state.words_seen = state.last_marked_word = 0;
   state.quoted_text = false;
   state.repairs_seen = RepairsSeen{};
   state.failure.clear();
