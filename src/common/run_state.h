@@ -263,6 +263,7 @@ struct RunState {
   // last ones of the text (a signature below it): the words after it are only counted.
   bool failure_waiting = false;
   std::string waiting_failure;
+  std::string held_output;  // what the output stream held when the failure began to wait
   int64_t words_after_failure = 0;
   int64_t words_seen = 0;        // words of the text after the decoy, decoded or counted
   int64_t last_marked_word = 0;  // the number among them of the last word a sentence mark stood

@@ -8,6 +8,7 @@
 
 #include "bits/bit_writer.h"
 #include "common/messages.h"
+#include "common/streams.h"
 #include "cover/delimiters.h"
 #include "cover/word_repair.h"
 #include "cover/word_scan.h"
@@ -280,12 +281,23 @@ std::string with_notes_around(const RunState& state, std::string message, bool t
 
 // A word that ends the run: without -V the failure waits for the next few words, only counted,
 // so that a word among the last ones can be told of words copied after the cover text.
+// What the output stream holds is taken aside meanwhile, so that a caller who reads output as
+// it comes gets no more than the run would have handed out had it failed at once.
 int fail_at_word(RunState& state, std::string message) {
   state.failure_waiting = true;
   state.watch_words = true;
   state.words_after_failure = 0;
   state.waiting_failure = std::move(message);
+  if (state.output.used > 0) state.held_output.assign(state.output.block.get(), state.output.used);
+  state.output.used = 0;
   return kStatusOk;
+}
+
+// The failure that waited ends the run: the output holds again what it held when it began.
+int fail_after_waiting(RunState& state, bool text_below) {
+  if (!state.held_output.empty()) write_output(state.output, state.held_output.data(), state.held_output.size());
+  state.held_output.clear();
+  return fail(state, "%s", with_notes_around(state, state.waiting_failure, text_below).c_str());
 }
 
 // A signature below the cover text begins after its last full stop (before the count word the
@@ -297,7 +309,7 @@ bool text_below_suspected(const RunState& state, bool ends_with_mark) {
 int count_word_after_failure(RunState& state) {
   ++state.words_after_failure;
   if (state.words_after_failure <= kLastWords) return kStatusOk;
-  return fail(state, "%s", with_notes_around(state, state.waiting_failure, false).c_str());
+  return fail_after_waiting(state, false);
 }
 
 int decode_value(RunState& state, int32_t index, std::string_view word);
@@ -404,8 +416,7 @@ int decode_value(RunState& state, int32_t index, std::string_view word) {
 // ends_with_mark: a full stop, question or exclamation mark follows the last word, as the
 // encoder writes one there.
 int finish_decoding(RunState& state, bool ends_with_mark) {
-  if (state.failure_waiting)
-    return fail(state, "%s", with_notes_around(state, state.waiting_failure, text_below_suspected(state, ends_with_mark)).c_str());
+  if (state.failure_waiting) return fail_after_waiting(state, text_below_suspected(state, ends_with_mark));
   if (state.pending_frame != -1 && state.last_value != -1) {
     if (state.verbose) warn(state, "%d bits of data in last %d bit frame.\n", state.last_value, state.bits_per_word);
     write_bits(state, state.pending_frame, state.last_value);

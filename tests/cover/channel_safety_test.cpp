@@ -72,6 +72,7 @@ Result run_decode(RunState& state, const std::string& text, bool repairs) {
   state.first_line_words = -1;
   state.unwritten_values = 0;
   state.failure_waiting = false;
+  state.held_output.clear();
   state.words_after_failure = state.words_seen = state.last_marked_word = 0;
   state.quoted_text = false;
   state.repairs_seen = RepairsSeen{};

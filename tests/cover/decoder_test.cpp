@@ -314,3 +314,46 @@ TEST(RunDecoder, ReadAndWriteFailures) {
     std::fclose(output_file(state.output));
   }
 }
+
+namespace {
+
+int collect(void* context, const char* bytes, size_t size) {
+  static_cast<std::string*>(context)->append(bytes, size);
+  return 0;
+}
+
+}  // namespace
+
+// A failure waits for a few words after it, to tell of words copied after the cover text; a
+// caller who takes the output as it comes gets no more meanwhile than a failure at once gives,
+// and the run ends holding what it held when the failure began.
+TEST(RunDecoder, AFailureThatWaitsHandsOutNoMoreOutput) {
+  std::vector<std::string> words = word_set(1024);
+  const std::string data = random_bytes(40, 8);
+  std::vector<std::string> tokens = tokens_of(encode(words, data));
+  ASSERT_GT(tokens.size(), 30u);
+  // Among the last words, so that the failure waits for the end of the text.
+  const size_t unknown = tokens.size() - 3;
+  tokens[unknown] = "nope";
+  const std::string text = join(tokens, " ") + ".\n";
+  CapturedState captured;
+  RunState& state = captured.state;
+  FILE* file = memory_file(lines_of(words));
+  ASSERT_EQ(build_dictionary(state, file, false, false, false), kStatusOk);
+  std::fclose(file);
+  std::string handed_out;
+  state.output.sink = collect;
+  state.output.sink_context = &handed_out;
+  TextScan scan;
+  start_decoder(state, scan);
+  ASSERT_EQ(take_input(state.input, text.data(), text.size()), text.size());
+  EXPECT_EQ(decode_fed(state, scan), kStatusOk);
+  ASSERT_TRUE(flush_output(state.output));
+  EXPECT_EQ(handed_out, "");
+  EXPECT_EQ(finish_decoder(state, scan), kStatusFailure);
+  EXPECT_EQ(state.failure, "Disaster!!  Word \"nope\" not found in dictionary.\n");
+  // 9 bits a word: the words two and more before the unknown one, in whole bytes.
+  ASSERT_TRUE(flush_output(state.output));
+  size_t kept = (unknown - 3) * 9 / 8;
+  EXPECT_TRUE(handed_out == data.substr(0, kept)) << handed_out.size() << " bytes, not " << kept;
+}
