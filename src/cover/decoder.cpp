@@ -17,10 +17,13 @@
 
 namespace {
 
+// A failure among the last few words points at words copied after the cover text (a signature).
+constexpr int64_t kLastWords = 4;
+
 // After the words of a batch: where the last sentence mark stood, if it stood before one of its
 // last few words (a signature below the cover text begins after the text's last full stop).
 void note_last_mark(RunState& state, const WordBatch& batch, int decoded) {
-  for (int j = decoded - 1; j >= 0 && j >= decoded - 8; --j)
+  for (int j = decoded - 1; j >= 0 && j >= decoded - kLastWords; --j)
     if (batch.after_mark[j]) {
       state.last_marked_word = state.words_seen + j + 1;
       break;
@@ -197,9 +200,7 @@ namespace {
 // points at another dictionary more than at damage, which could as well have hit any later word.
 constexpr int64_t kEarlyWords = 3;
 constexpr const char* kOtherDictionaryNote = "The text may have been made with another dictionary.\n";
-// A failure among the last few words, or a short first line, points at text copied with the
-// cover text: a signature below it, a greeting above it.
-constexpr int64_t kLastWords = 4;
+// A short first line points at words copied above the cover text (a greeting).
 constexpr int64_t kGreetingWords = 2;
 constexpr const char* kTextAboveNote =
     "Words before the cover text (a greeting, say) may have been copied with it: take them off, so that the text "
