@@ -9,8 +9,10 @@
 //   and is dropped up to its first splitting one, unless a line with a zero byte came before it;
 //   every other word w, or each word it is read as through the repairs (split at the breaking
 //   characters, curly apostrophes, the normal form and the case of the few characters that
-//   reach ASCII so), gives (index - keystream value) mod 37, or ends the run when it is unknown
-//   (taken as index 0 under -V, which then fails at the end); all values but the
+//   reach ASCII so, a change of case only where a channel makes one), gives (index - keystream
+//   value) mod 37, or ends the run when it is unknown or that value is 32 or more, which no
+//   encoder writes (under -V taken as index 0, or as the value, and the run fails at the end); a
+//   lone first capital at a line start fails the run at the end; all values but the
 //   last two are written as 5-bit frames, then the top c bits of the last but one, c being the
 //   last value; a run succeeds when every word was known, c lies in 1..5 (or one value 0 was
 //   decoded) and the bits make whole bytes;
@@ -18,7 +20,7 @@
 // - the bytes written are the whole bytes the bit writer counted, and a successful run leaves no
 //   partial byte behind;
 // - decoding with -V gives the same status as without; without -V the output is a prefix of the
-//   output with -V, and the same output when no word was unknown;
+//   output with -V, and the same output when no word was unknown and no value refused;
 // - where the text falls across the input's block boundary changes nothing: behind a first line
 //   with a zero byte that puts one of its bytes at the start of the second 256 KiB block, the
 //   text decodes as the model decodes it behind a first line of a zero byte alone.
@@ -44,6 +46,7 @@ struct Decoded {
   std::string output;
   std::string failure;
   int64_t unknown_words = 0;
+  int64_t unwritten_values = 0;
 };
 
 Decoded decode(const uint8_t* data, size_t size, bool verbose) {
@@ -69,6 +72,7 @@ Decoded decode(const uint8_t* data, size_t size, bool verbose) {
   result.output = output.text();
   result.failure = state.failure;
   result.unknown_words = state.unknown_words;
+  result.unwritten_values = state.unwritten_values;
 
   FUZZ_CHECK(state.dictionary->word_count == 37 && state.bits_per_word == 5, "fixed dictionary loaded as %d words, %d bits",
              state.dictionary->word_count, state.bits_per_word);
@@ -106,13 +110,15 @@ char32_t model_character(std::string_view text, size_t at, size_t& length) {
   return code;
 }
 
-// 1: a breaking character that splits a word, 2: one that leaves it, 0: neither.
+// 1: a breaking character that splits a word, 2: one that leaves it, 3: a line or page separator
+// (which splits, and what follows it begins a line), 0: none of them.
 int model_breaking(std::string_view text, size_t at, size_t& length) {
-  if (text[at] == '\t') {
+  if (text[at] == '\t' || text[at] == '\v') {
     length = 1;
-    return 1;
+    return text[at] == '\t' ? 1 : 3;
   }
   char32_t code = model_character(text, at, length);
+  if (code == 0x85 || code == 0x2028 || code == 0x2029) return 3;
   if (code == 0xA0 || (code >= 0x2000 && code <= 0x200A) || code == 0x202F || code == 0x205F || code == 0x3000) return 1;
   if (code == 0x200B || code == 0x2060 || code == 0xFEFF || code == 0xAD) return 2;
   length = 1;
@@ -209,52 +215,91 @@ ModelResult model_decode(const uint8_t* data, size_t size, bool verbose) {
       result.output += static_cast<char>(bits >> held);
     }
   };
+  // False, with nothing written, when the value is one no encoder writes (32 to 36); under -V it
+  // is taken as it is, and put keeps its low bits.
   auto take_value = [&](int32_t i) {
     keystream = keystream * 1103515245u + 12345u;
     int32_t key = static_cast<int32_t>((keystream >> 16) & 0x7FFF);
     int32_t value = ((i - key) % kWords + kWords) % kWords;
+    if (value >= (1 << kBits) && !verbose) return false;
     if (values.size() >= 2) put(values[values.size() - 2], kBits);
     values.push_back(value);
+    return value < (1 << kBits);
   };
   // The indices a word is read as, repairs included; false when it stays unknown.
-  // A change of case is read back for a word in capitals, or for one whose first letter alone
-  // became a capital where no sentence mark stands before it.
-  auto case_as_channels_do = [&](const std::string& form, int32_t i, bool after_mark) {
-    bool small = false;
-    for (char c : form) small = small || (c >= 'a' && c <= 'z');
-    if (!small) return true;
-    if (after_mark) return false;
+  // A change of case is read back for a word in capitals (two letters or more), and for a first
+  // capital (or a lone one) at a line start, on the first data word or right after a word that
+  // needed the same change, but never after a sentence mark. The first such capital, when it began
+  // a line, stands only if another follows (checked at the end). The list holds no word that is
+  // another without its apostrophe, so a curly apostrophe never waits for another.
+  enum Case { None, FirstCapital, Capitals };
+  Case run = None;
+  int first_capitals = 0;
+  bool lone_capital = false;
+  auto has_small = [](const std::string& form) {
+    for (char c : form)
+      if (c >= 'a' && c <= 'z') return true;
+    return false;
+  };
+  auto follow_run = [&](const std::string& text) {
+    if (run != None && (text.empty() || !(text[0] >= 'A' && text[0] <= 'Z') || (run == Capitals && has_small(text)))) run = None;
+  };
+  auto case_change = [&](const std::string& form, int32_t i) {
+    int cased = 0;
+    for (char c : form) cased += (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (!has_small(form)) return cased >= 2 ? Capitals : FirstCapital;
     std::string word;
     for (const auto& [text, j] : index)
       if (j == i) word = text;
     if (!word.empty() && word[0] >= 'a' && word[0] <= 'z') word[0] = static_cast<char>(word[0] - 0x20);
-    return word == form;
+    return word == form ? FirstCapital : None;
   };
-  auto read_word = [&](std::string_view word, bool after_mark, std::vector<int32_t>& read) {
+  struct Place {
+    bool after_mark, line_start, first_word;
+  };
+  auto case_taken = [&](const std::string& form, Case change, Place place) {
+    if (change == Capitals) return true;
+    if (change == None || place.after_mark) return false;
+    return place.line_start || place.first_word || run == FirstCapital || (run == Capitals && !has_small(form));
+  };
+  auto read_word = [&](std::string_view word, Place place, std::vector<int32_t>& read) {
     read.clear();
     auto exact = index.find(std::string(word));
     if (exact != index.end()) {
       read.push_back(exact->second);
+      follow_run(std::string(word));
       return true;
     }
-    std::vector<std::string> pieces(1);
+    struct Piece {
+      std::string text;
+      bool line_start = false;
+    };
+    std::vector<Piece> pieces(1);
     for (size_t at = 0, length; at < word.size(); at += length) {
       int kind = model_breaking(word, at, length);
-      if (kind == 0) pieces.back() += word[at];
-      if (kind == 1 && !pieces.back().empty()) pieces.emplace_back();
+      if (kind == 0) pieces.back().text += word[at];
+      if ((kind == 1 || kind == 3) && !pieces.back().text.empty()) pieces.emplace_back();
+      if (kind == 3) pieces.back().line_start = true;
     }
-    if (pieces.back().empty()) pieces.pop_back();
-    for (const std::string& piece : pieces) {
-      bool piece_after_mark = after_mark && &piece == &pieces.front();
-      std::string straight = model_straighten(piece), form;
+    if (pieces.back().text.empty()) pieces.pop_back();
+    for (size_t p = 0; p < pieces.size(); ++p) {
+      Place piece_place = p == 0 ? place : Place{false, pieces[p].line_start, false};
+      std::string straight = model_straighten(pieces[p].text), form;
       if (straight.empty()) continue;
       if (index.count(straight) > 0) {
         read.push_back(index.at(straight));
+        follow_run(straight);
       } else if (model_ascii_form(straight, false, form) && index.count(form) > 0) {
         read.push_back(index.at(form));
-      } else if (model_ascii_form(straight, false, form) && folded.count(model_folded(form)) > 0 &&
-                 case_as_channels_do(form, folded.at(model_folded(form)), piece_after_mark)) {
-        read.push_back(folded.at(model_folded(form)));
+        follow_run(form);
+      } else if (model_ascii_form(straight, false, form) && folded.count(model_folded(form)) > 0) {
+        int32_t i = folded.at(model_folded(form));
+        Case change = case_change(form, i);
+        if (!case_taken(form, change, piece_place)) return false;
+        if (change == FirstCapital && first_capitals++ == 0 && piece_place.line_start && !piece_place.first_word && run == None)
+          lone_capital = true;
+        run = change;
+        read.push_back(i);
       } else {
         return false;
       }
@@ -263,6 +308,8 @@ ModelResult model_decode(const uint8_t* data, size_t size, bool verbose) {
   };
 
   bool decoy_pending = true;
+  bool unwritten = false;    // with -V, a word gave a value no encoder writes
+  int64_t line = 1, last_line = 1;  // the line of the scan, and of the last word (the decoy's at first)
   bool mark_before = true;   // a sentence mark since the last word; the text's start counts as one
   bool zero_on_top = false;  // a zero byte hid the rest of a line before the decoy
   size_t at = 0;
@@ -276,6 +323,7 @@ ModelResult model_decode(const uint8_t* data, size_t size, bool verbose) {
     }
     if (fuzz::is_delimiter(c)) {
       if (c == '\n' && zero_on_top) decoy_pending = false;
+      if (c == '\n') ++line;
       if (c == '.' || c == '?' || c == '!') mark_before = true;
       ++at;
       continue;
@@ -293,16 +341,27 @@ ModelResult model_decode(const uint8_t* data, size_t size, bool verbose) {
       while (from < word.size() && model_breaking(word, from, length) != 0) from += length;
       if (from == word.size()) continue;
       decoy_pending = false;
-      while (from < word.size() && model_breaking(word, from, length) != 1) from += length;
+      last_line = line;
+      while (from < word.size() && model_breaking(word, from, length) % 2 != 1) from += length;
       if (from == word.size()) continue;
       word = word.substr(from + length);
       after_mark = false;
       if (word.empty()) continue;
     }
-    if (read_word(word, after_mark, read)) {
-      for (int32_t i : read) take_value(i);
+    Place place{after_mark, line != last_line, values.empty()};
+    last_line = line;
+    if (read_word(word, place, read)) {
+      for (int32_t i : read) {
+        if (take_value(i)) continue;
+        if (!verbose) {
+          result.status = kStatusFailure;
+          return result;
+        }
+        unwritten = true;
+      }
       continue;
     }
+    run = None;
     unknown = true;
     if (!verbose) {
       result.status = kStatusFailure;
@@ -314,7 +373,7 @@ ModelResult model_decode(const uint8_t* data, size_t size, bool verbose) {
   // Every text the encoder writes has a decoy and a count word.
   bool damaged = values.empty() || held != 0 || (values.size() >= 2 && (values.back() == 0 || values.back() > kBits)) ||
                  (values.size() == 1 && values[0] > 0);
-  if (unknown || damaged) result.status = kStatusFailure;
+  if (unknown || unwritten || damaged || (lone_capital && first_capitals == 1)) result.status = kStatusFailure;
   return result;
 }
 
@@ -346,13 +405,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                  quiet.output.size() <= verbose.output.size(),
              "output without -V (%zu bytes) is not a prefix of the output with -V (%zu bytes)",
              quiet.output.size(), verbose.output.size());
-  if (verbose.unknown_words == 0) {
+  if (verbose.unknown_words == 0 && verbose.unwritten_values == 0) {
     FUZZ_CHECK(quiet.output == verbose.output, "no unknown word, yet -V changes the output");
     FUZZ_CHECK(quiet.failure == verbose.failure, "no unknown word, yet -V changes the failure: \"%s\" / \"%s\"",
                quiet.failure.c_str(), verbose.failure.c_str());
   } else {
-    FUZZ_CHECK(quiet.status == kStatusFailure, "%lld unknown words, yet success",
-               static_cast<long long>(verbose.unknown_words));
+    FUZZ_CHECK(quiet.status == kStatusFailure, "%lld unknown words and %lld values no encoder writes, yet success",
+               static_cast<long long>(verbose.unknown_words), static_cast<long long>(verbose.unwritten_values));
   }
 
   // Where the text falls across the input's block boundary must change nothing. A first line of

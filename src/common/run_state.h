@@ -185,6 +185,27 @@ struct Dictionary {
   EncodingAcceptance acceptance;
 };
 
+// The change of case a word of the text needed to be found: none, its first letter alone (or its
+// one letter) made a capital, or all its letters capitals.
+enum class CaseChange : uint8_t { None, FirstCapital, Capitals };
+
+// What the repairs have seen of the text being decoded, for the steps that a single word cannot
+// settle: a run of words in Title Case or capitals, and a curly apostrophe that could be damage.
+struct RepairsSeen {
+  CaseChange case_run = CaseChange::None;  // the change the words since the last one in plain case needed
+  int64_t curly_words = 0;  // words read with a curly apostrophe inside them taken as '
+  // The first word read so whose form without the apostrophe is a dictionary word too: it stands
+  // only if another word of the text shows that the channel curls apostrophes.
+  std::string doubtful_word, doubtful_read_as, doubtful_twin;
+  int64_t doubtful_line = 0;
+  // Words read with their first letter made a capital; the first of them, when it began a line
+  // and no other came before, stands only if another follows: damage makes one capital, a
+  // channel that capitalises line starts or words makes many.
+  int64_t first_capitals = 0;
+  std::string lone_capital_word, lone_capital_read_as;
+  int64_t lone_capital_line = 0;
+};
+
 // A message callback: one or more whole lines.
 using MessageFn = void (*)(void* context, const char* text);
 
@@ -232,6 +253,23 @@ struct RunState {
   int64_t unknown_word_line = 0;
   int64_t unknown_word_number = 0;
   int64_t scan_line = 1;  // the line of the word being decoded
+  int64_t previous_line = 1;  // the line of the word before it (the decoy's, before the first)
+  // The next word takes the slow way: it is among the first data words, a failure waits, or a run
+  // of words in Title Case or capitals is on.
+  bool watch_words = true;
+  int64_t first_line_words = -1;  // data words on the decoy's line, once a later line is reached
+  int64_t unwritten_values = 0;  // words giving a value no encoder writes while -V let decoding go on
+  // A failure at an unknown word waits a few words, to tell whether the word stands among the
+  // last ones of the text (a signature below it): the words after it are only counted.
+  bool failure_waiting = false;
+  std::string waiting_failure;
+  std::string held_output;  // what the output stream held when the failure began to wait
+  int64_t words_after_failure = 0;
+  int64_t words_seen = 0;        // words of the text after the decoy, decoded or counted
+  int64_t last_marked_word = 0;  // the number among them of the last word a sentence mark stood
+                                 // before, where it was among the last few of its batch
+  bool quoted_text = false;      // the decoy's place holds a mail quote mark ('>')
+  RepairsSeen repairs_seen;
 };
 
 // The run reads this dictionary from now on, with the copies of its hot fields.

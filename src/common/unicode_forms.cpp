@@ -62,16 +62,22 @@ char32_t composite_of(char32_t first, char32_t second) {
   return found != end && found->first == first && found->second == second ? found->composite : 0;
 }
 
+// Each run of marks between two starters is sorted by combining class, keeping the order of
+// marks of one class; a stable sort of each run keeps the work near linear however long the
+// word or its runs are (a hostile word can be one run of alternating classes).
 void put_canonical_order(std::vector<char32_t>& codes) {
-  // Marks stand in short runs, so an insertion sort of each run by class, stable, is enough.
-  for (size_t i = 1; i < codes.size(); ++i) {
-    int cls = combining_class(codes[i]);
-    if (cls == 0) continue;
-    for (size_t j = i; j > 0; --j) {
-      int before = combining_class(codes[j - 1]);
-      if (before <= cls) break;
-      std::swap(codes[j - 1], codes[j]);
+  std::vector<std::pair<int, char32_t>> run;
+  for (size_t i = 0; i < codes.size();) {
+    if (combining_class(codes[i]) == 0) {
+      ++i;
+      continue;
     }
+    size_t start = i;
+    run.clear();
+    for (int cls; i < codes.size() && (cls = combining_class(codes[i])) != 0; ++i) run.emplace_back(cls, codes[i]);
+    if (run.size() < 2) continue;
+    std::stable_sort(run.begin(), run.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t k = 0; k < run.size(); ++k) codes[start + k] = run[k].second;
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include "bits/bit_writer.h"
 #include "common/messages.h"
+#include "common/streams.h"
 #include "cover/delimiters.h"
 #include "cover/word_repair.h"
 #include "cover/word_scan.h"
@@ -16,17 +17,35 @@
 
 namespace {
 
+// A failure among the last few words points at words copied after the cover text (a signature).
+constexpr int64_t kLastWords = 4;
+
+// After the words of a batch: where the last sentence mark stood, if it stood before one of its
+// last few words (a signature below the cover text begins after the text's last full stop).
+void note_last_mark(RunState& state, const WordBatch& batch, int decoded) {
+  for (int j = decoded - 1; j >= 0 && j >= decoded - kLastWords; --j)
+    if (batch.after_mark[j]) {
+      state.last_marked_word = state.words_seen + j + 1;
+      break;
+    }
+  state.words_seen += decoded;
+}
+
 int decode_batch(RunState& state, TextScan& scan) {
   WordBatch& batch = scan.batch;
   // The texts of all but the last few words were asked for as later words were probed.
   for (int i = batch.count > WordBatch::kTextLag ? batch.count - WordBatch::kTextLag : 0; i < batch.count; ++i)
     prefetch_candidate(state.dictionary->index, batch.probes[i]);
   int status = kStatusOk;
-  for (int i = 0; i < batch.count && status == kStatusOk; ++i) {
+  int i = 0;
+  for (; i < batch.count && status == kStatusOk; ++i) {
     int32_t index = find_probed_padded_word(state.dictionary->index, batch.words[i], batch.probes[i]);
+    // The line before is kept only for the words that take the slow way.
+    if ((index < 0) | state.watch_words) state.previous_line = state.scan_line;
     state.scan_line = batch.lines[i];
     status = decode_found_word(state, batch.words[i], index, batch.after_mark[i]);
   }
+  note_last_mark(state, batch, i);
   batch.count = 0;
   return status;
 }
@@ -57,7 +76,14 @@ int take_decoy(RunState& state, TextScan& scan, std::string_view word) {
 }
 
 int take_word(RunState& state, TextScan& scan, std::string_view word, bool after_mark) {
-  if (scan.decoy_pending) return take_decoy(state, scan, word);
+  if (scan.decoy_pending) {
+    // The decoy's line is where the data words' lines are counted from.
+    int64_t line = scan.word_line;
+    if (!word.empty() && word[0] == '>') state.quoted_text = true;
+    int status = take_decoy(state, scan, word);
+    if (!scan.decoy_pending) state.scan_line = line;
+    return status;
+  }
   if (word.empty()) return kStatusOk;
   WordBatch& batch = scan.batch;
   batch.words[batch.count] = word;
@@ -174,12 +200,46 @@ namespace {
 // points at another dictionary more than at damage, which could as well have hit any later word.
 constexpr int64_t kEarlyWords = 3;
 constexpr const char* kOtherDictionaryNote = "The text may have been made with another dictionary.\n";
+// A short first line points at words copied above the cover text (a greeting).
+constexpr int64_t kGreetingWords = 2;
+constexpr const char* kTextAboveNote =
+    "Words before the cover text (a greeting, say) may have been copied with it: take them off, so that the text "
+    "begins with its decoy word.\n";
+constexpr const char* kTextBelowNote =
+    "Words after the cover text (a signature, say) may have been copied with it: take them off, so that the text "
+    "ends with the full stop after its last word.\n";
+constexpr const char* kMailQuoteNote =
+    "The text is quoted as in a mail reply, with \"> \" before its lines: take the marks off first, with "
+    "sed -E 's/^(> ?)+//'.\n";
+constexpr const char* kFormFeedNote =
+    "The word holds a form feed, a page break: text copied out of a PDF by pdftotext in its default mode can have "
+    "its lines out of order, so copy it again with pdftotext -layout (or -raw).\n";
 
 void note_doubt(RunState& state) {
   if (state.first_doubt < 0) state.first_doubt = state.words_looked_up;
 }
 
 bool doubt_came_early(const RunState& state) { return state.first_doubt >= 1 && state.first_doubt <= kEarlyWords; }
+
+bool at_line_start(const RunState& state) { return state.scan_line != state.previous_line; }
+
+// Among the first data words, the first one on a new line tells how many the decoy's line held.
+// A greeting above the cover text makes a short line without a sentence mark at its end; the
+// encoder makes a short first line only where a paragraph ends.
+void note_first_line(RunState& state, bool after_mark) {
+  int64_t before = state.words_looked_up + state.words_after_failure;
+  if (state.first_line_words < 0 && before <= kGreetingWords && at_line_start(state))
+    state.first_line_words = after_mark ? INT32_MAX : before;
+}
+
+void update_watch(RunState& state) {
+  state.watch_words = state.failure_waiting || state.repairs_seen.case_run != CaseChange::None ||
+                      state.words_looked_up + state.words_after_failure <= kGreetingWords;
+}
+
+bool text_above_suspected(const RunState& state) {
+  return state.first_line_words >= 0 && state.first_line_words <= kGreetingWords;
+}
 
 std::string ambiguity_note(const std::string& shown, const std::vector<std::string>& matches) {
   std::string note = "Word \"" + shown + "\" would have matched more than one word when case is ignored:";
@@ -194,21 +254,82 @@ std::string case_note(const std::string& shown, const std::vector<std::string>& 
          "\"), so a change of case cannot be read back safely.\n";
 }
 
-int decode_value(RunState& state, int32_t index);
+std::string case_refused_note(const std::string& shown, const WordRepair& repair) {
+  static const char* const kWhy[] = {
+      "but after a sentence mark the encoder writes capitalised words itself, so this capital came from damage",
+      "but channels capitalise whole words, line starts or every word of a line, not one word inside a line",
+      "but no channel changes case that way"};
+  return "Word \"" + shown + "\" would be \"" + printable_word(repair.matches[0]) + "\" with its case ignored, " +
+         kWhy[static_cast<int>(repair.refusal)] + ".\n";
+}
+
+// What the word and its place tell of text that is no cover text: mail quote marks, a page break.
+std::string word_notes(const RunState& state, std::string_view word) {
+  std::string notes;
+  if (!word.empty() && word[0] == '>' && (at_line_start(state) || state.words_looked_up <= 1)) notes += kMailQuoteNote;
+  if (word.find('\f') != std::string_view::npos) notes += kFormFeedNote;
+  return notes;
+}
+
+// What a failure's message gains from the text around the cover text: a quote mark where the
+// decoy should be, words after it, a short first line.
+std::string with_notes_around(const RunState& state, std::string message, bool text_below) {
+  if (state.quoted_text && message.find(kMailQuoteNote) == std::string::npos) message += kMailQuoteNote;
+  if (text_below) message += kTextBelowNote;
+  if (text_above_suspected(state)) message += kTextAboveNote;
+  return message;
+}
+
+// A word that ends the run: without -V the failure waits for the next few words, only counted,
+// so that a word among the last ones can be told of words copied after the cover text.
+// What the output stream holds is taken aside meanwhile, so that a caller who reads output as
+// it comes gets no more than the run would have handed out had it failed at once.
+int fail_at_word(RunState& state, std::string message) {
+  state.failure_waiting = true;
+  state.watch_words = true;
+  state.words_after_failure = 0;
+  state.waiting_failure = std::move(message);
+  if (state.output.used > 0) state.held_output.assign(state.output.block.get(), state.output.used);
+  state.output.used = 0;
+  return kStatusOk;
+}
+
+// The failure that waited ends the run: the output holds again what it held when it began.
+int fail_after_waiting(RunState& state, bool text_below) {
+  if (!state.held_output.empty()) write_output(state.output, state.held_output.data(), state.held_output.size());
+  state.held_output.clear();
+  return fail(state, "%s", with_notes_around(state, state.waiting_failure, text_below).c_str());
+}
+
+// A signature below the cover text begins after its last full stop (before the count word the
+// encoder sets no mark) and ends without one; so does a text cut short after a sentence.
+bool text_below_suspected(const RunState& state, bool ends_with_mark) {
+  return !ends_with_mark && state.last_marked_word > 0 && state.words_seen - state.last_marked_word < kLastWords;
+}
+
+int count_word_after_failure(RunState& state) {
+  ++state.words_after_failure;
+  if (state.words_after_failure <= kLastWords) return kStatusOk;
+  return fail_after_waiting(state, false);
+}
+
+int decode_value(RunState& state, int32_t index, std::string_view word);
 
 // A word not found as it stands: read through the repairs, or reported as it always was.
 int decode_unfound_word(RunState& state, std::string_view word, bool after_sentence_mark) {
   WordRepair repair;
-  repair_word(state, word, after_sentence_mark, repair);
+  repair_word(state, word, WordPlace{after_sentence_mark, at_line_start(state), state.words_looked_up == 0}, repair);
   std::string shown = printable_word(word);
   if (repair.result == RepairResult::Repaired) {
     if (state.verbose) warn(state, "Word \"%s\" read as \"%s\".\n", shown.c_str(), printable_word(repair.read_as).c_str());
     for (int32_t index : repair.indices) {
       state.words_looked_up++;
-      decode_value(state, index);
+      int status = decode_value(state, index, word);
+      if (status != kStatusOk || state.failure_waiting) return status;
     }
     return kStatusOk;
   }
+  state.repairs_seen.case_run = CaseChange::None;
   state.words_looked_up++;
   note_doubt(state);
   if (state.unknown_word_number == 0) {
@@ -219,40 +340,84 @@ int decode_unfound_word(RunState& state, std::string_view word, bool after_sente
   std::string message = "Disaster!!  Word \"" + shown + "\" not found in dictionary.\n";
   if (repair.result == RepairResult::Ambiguous) message += ambiguity_note(shown, repair.matches);
   if (repair.result == RepairResult::CaseUnsafe) message += case_note(shown, repair.matches);
+  if (repair.result == RepairResult::CaseRefused) message += case_refused_note(shown, repair);
+  message += word_notes(state, word);
   if (!state.verbose) {
     if (repair.result == RepairResult::NotFound && doubt_came_early(state)) message += kOtherDictionaryNote;
-    return fail(state, "%s", message.c_str());
+    return fail_at_word(state, std::move(message));
   }
   warn(state, "%s", message.c_str());
   state.unknown_words++;
-  return decode_value(state, 0);
+  return decode_value(state, 0, {});
+}
+
+}  // namespace
+
+namespace {
+
+// A word not found, or one that is watched (see watch_words).
+[[gnu::cold, gnu::noinline]] int decode_watched_word(RunState& state, std::string_view word, int32_t index,
+                                                     bool after_sentence_mark) {
+  note_first_line(state, after_sentence_mark);
+  if (state.failure_waiting) return count_word_after_failure(state);
+  int status;
+  if (index < 0) {
+    status = decode_unfound_word(state, word, after_sentence_mark);
+  } else {
+    state.words_looked_up++;
+    note_found_word(state, word);
+    status = decode_value(state, index, word);
+  }
+  update_watch(state);
+  return status;
 }
 
 }  // namespace
 
 int decode_found_word(RunState& state, std::string_view word, int32_t index, bool after_sentence_mark) {
-  if (index < 0) return decode_unfound_word(state, word, after_sentence_mark);
+  if ((index < 0) | state.watch_words) [[unlikely]] return decode_watched_word(state, word, index, after_sentence_mark);
   state.words_looked_up++;
-  return decode_value(state, index);
+  return decode_value(state, index, word);
 }
 
 namespace {
 
-int decode_value(RunState& state, int32_t index) {
+// The encoder only writes values below 2 ^ bits_per_word: a word that gives more was not its.
+// Without -V the run ends there; with -V it is shown and its low bits are taken, as before.
+[[gnu::cold, gnu::noinline]] int refuse_unwritten_value(RunState& state, std::string_view word) {
+  // An unknown word taken as index 0 under -V has been reported already.
+  if (word.empty()) return kStatusOk;
+  note_doubt(state);
+  std::string message = "Word \"" + printable_word(word) + "\" on line " + std::to_string(state.scan_line) +
+                        " gives a value that no encoder writes: the text was changed, or made with another dictionary.\n";
+  if (state.verbose) {
+    warn(state, "%s", message.c_str());
+    state.unwritten_values++;
+    return kStatusOk;
+  }
+  return fail_at_word(state, std::move(message));
+}
+
+int decode_value(RunState& state, int32_t index, std::string_view word) {
   // One keystream value per word looked up, found or not, keeps the keystream in step. Adding a
   // multiple of word_count above any keystream value keeps the difference positive.
   uint32_t shifted = static_cast<uint32_t>(index) + state.word_modulus.lift - static_cast<uint32_t>(keystream_next(state));
   int32_t value = static_cast<int32_t>(remainder_of(shifted, state.word_modulus));
+  if ((value >> state.bits_per_word) != 0) [[unlikely]] {
+    int status = refuse_unwritten_value(state, word);
+    if (status != kStatusOk || state.failure_waiting) return status;
+  }
   if (state.pending_frame != -1) write_frame(state, state.pending_frame);
-  // The encoder only writes values below 2 ^ bits_per_word; a word that gives more was not its.
-  if ((value >> state.bits_per_word) != 0) note_doubt(state);
   state.pending_frame = state.last_value;
   state.last_value = value;
   return kStatusOk;
 }
 
 // The end of the text: the top count-value bits of the last data word, then the checks.
-int finish_decoding(RunState& state) {
+// ends_with_mark: a full stop, question or exclamation mark follows the last word, as the
+// encoder writes one there.
+int finish_decoding(RunState& state, bool ends_with_mark) {
+  if (state.failure_waiting) return fail_after_waiting(state, text_below_suspected(state, ends_with_mark));
   if (state.pending_frame != -1 && state.last_value != -1) {
     if (state.verbose) warn(state, "%d bits of data in last %d bit frame.\n", state.last_value, state.bits_per_word);
     write_bits(state, state.pending_frame, state.last_value);
@@ -261,12 +426,19 @@ int finish_decoding(RunState& state) {
     warn(state, "Input:  %lld bits, %lld bytes.\n", static_cast<long long>(state.bits.bit_count),
          static_cast<long long>(state.bits.byte_count));
   // With -V every unknown word has been shown and taken as index 0, so the data is known to be wrong.
-  const char* note = doubt_came_early(state) ? kOtherDictionaryNote : "";
+  std::string note = with_notes_around(state, doubt_came_early(state) ? kOtherDictionaryNote : "", false);
   if (state.unknown_words > 0)
     return fail(state, "Decoding of %s failed: %lld words not found in dictionary.\n%s", input_label(state.input).c_str(),
-                static_cast<long long>(state.unknown_words), note);
-  if (damaged(state))
-    return fail(state, "Damaged or incomplete cover text in %s.\n%s", input_label(state.input).c_str(), note);
+                static_cast<long long>(state.unknown_words), note.c_str());
+  if (state.unwritten_values > 0)
+    return fail(state, "Decoding of %s failed: %lld words give a value that no encoder writes.\n%s",
+                input_label(state.input).c_str(), static_cast<long long>(state.unwritten_values), note.c_str());
+  if (damaged(state)) {
+    note = with_notes_around(state, doubt_came_early(state) ? kOtherDictionaryNote : "", text_below_suspected(state, ends_with_mark));
+    return fail(state, "Damaged or incomplete cover text in %s.\n%s", input_label(state.input).c_str(), note.c_str());
+  }
+  std::string doubt = unconfirmed_repair_message(state);
+  if (!doubt.empty()) return fail(state, "%s", with_notes_around(state, doubt, false).c_str());
   return kStatusOk;
 }
 
@@ -292,7 +464,7 @@ int finish_decoder(RunState& state, TextScan& scan) {
     int status = finish_carried_word(state, scan);
     if (status != kStatusOk) return status;
   }
-  return finish_decoding(state);
+  return finish_decoding(state, scan.mark_before);
 }
 
 int run_decoder(RunState& state) {

@@ -53,6 +53,8 @@ int finish_decoder(RunState& state, TextScan& scan);
 int run_decoder(RunState& state);
 
 // Maps one word of the text, already looked up (index -1: not in the dictionary), back to its
-// value with the next keystream value; kStatusFailure when the word is unknown and verbose is off.
+// value with the next keystream value. A word that is unknown, or gives a value no encoder
+// writes, ends the run when verbose is off: a few words later (kStatusFailure then), or at the
+// end of the text, so that its message can tell of words copied after the cover text.
 // after_sentence_mark tells the repairs of a word not found that a sentence mark stands before it.
 int decode_found_word(RunState& state, std::string_view word, int32_t index, bool after_sentence_mark = true);

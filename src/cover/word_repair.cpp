@@ -7,6 +7,7 @@
 #include <mutex>
 #include <iterator>
 
+#include "common/messages.h"
 #include "common/unicode_forms.h"
 #include "common/utf8_sequence.h"
 #include "dictionary/builtin_words.h"
@@ -21,13 +22,18 @@ namespace {
 struct BreakingCharacter {
   char32_t code;
   bool splits;
+  bool ends_line;  // a line or page separator: what follows it begins a line
 };
 
+// A form feed is none of them: text copied out of a PDF has one where its lines may be out of
+// order, and a failure there is the safe outcome.
 constexpr BreakingCharacter kBreakingCharacters[] = {
-    {0x09, true},    {0xA0, true},    {0x2000, true},  {0x2001, true}, {0x2002, true},
-    {0x2003, true},  {0x2004, true},  {0x2005, true},  {0x2006, true}, {0x2007, true},
-    {0x2008, true},  {0x2009, true},  {0x200A, true},  {0x202F, true}, {0x205F, true},
-    {0x3000, true},  {0x200B, false}, {0x2060, false}, {0xFEFF, false}, {0xAD, false},
+    {0x09, true, false},   {0xA0, true, false},   {0x2000, true, false},  {0x2001, true, false},
+    {0x2002, true, false}, {0x2003, true, false}, {0x2004, true, false},  {0x2005, true, false},
+    {0x2006, true, false}, {0x2007, true, false}, {0x2008, true, false},  {0x2009, true, false},
+    {0x200A, true, false}, {0x202F, true, false}, {0x205F, true, false},  {0x3000, true, false},
+    {0x200B, false, false}, {0x2060, false, false}, {0xFEFF, false, false}, {0xAD, false, false},
+    {0x0B, true, true},    {0x85, true, true},    {0x2028, true, true},   {0x2029, true, true},
 };
 
 // Curly apostrophes are no breaking characters, but their bits follow in held_characters.
@@ -45,7 +51,7 @@ int breaking_bit(const unsigned char* text, size_t size, size_t& length) {
       return -1;
     }
   }
-  if (code != 0x09 && code < 0xA0) return -1;
+  if (code < 0xA0 && code != 0x09 && code != 0x0B && code != 0x85) return -1;
   for (size_t bit = 0; bit < std::size(kBreakingCharacters); ++bit)
     if (kBreakingCharacters[bit].code == code) return static_cast<int>(bit);
   return -1;
@@ -103,21 +109,29 @@ void survey_once(RunState& state) {
   std::call_once(state.dictionary->repairs.survey_once, [&state] { survey_dictionary(state); });
 }
 
+struct Piece {
+  std::string text;
+  bool line_start = false;  // a line or page separator stands before it
+};
+
 // The pieces of a word split at its breaking characters, with those that only leave it taken out.
-std::vector<std::string> split_at_breaking_characters(RunState& state, std::string_view word) {
-  std::vector<std::string> pieces(1);
+std::vector<Piece> split_at_breaking_characters(RunState& state, std::string_view word) {
+  std::vector<Piece> pieces(1);
   const unsigned char* bytes = reinterpret_cast<const unsigned char*>(word.data());
   for (size_t at = 0; at < word.size();) {
     bool splits = false;
     size_t length = breaking_character_at(state, bytes + at, word.size() - at, splits);
     if (length == 0) {
-      pieces.back() += word[at++];
+      pieces.back().text += word[at++];
       continue;
     }
-    if (splits && !pieces.back().empty()) pieces.emplace_back();
+    if (splits && !pieces.back().text.empty()) pieces.emplace_back();
+    size_t ignored;
+    if (splits && kBreakingCharacters[breaking_bit(bytes + at, word.size() - at, ignored)].ends_line)
+      pieces.back().line_start = true;
     at += length;
   }
-  if (pieces.back().empty()) pieces.pop_back();
+  if (pieces.back().text.empty()) pieces.pop_back();
   return pieces;
 }
 
@@ -128,8 +142,14 @@ bool is_curly_apostrophe(std::string_view text, size_t at) {
 
 size_t curly_length(std::string_view text, size_t at) { return text[at] == '\xCA' ? 2 : 3; }
 
+struct Straightened {
+  std::string straight;  // curly apostrophes inside the word read as ', those at its edges dropped
+  std::string without;   // the word with those inside it left out instead
+  bool inside = false;   // one stood inside the word
+};
+
 // Curly apostrophes and single quotes: ' inside the word, and at its edges marks that are no part of it.
-std::string straighten_apostrophes(std::string_view word) {
+Straightened straighten_apostrophes(std::string_view word) {
   size_t begin = 0, end = word.size();
   while (begin < end && is_curly_apostrophe(word, begin)) begin += curly_length(word, begin);
   for (bool trimmed = true; trimmed && begin < end;) {
@@ -141,16 +161,18 @@ std::string straighten_apostrophes(std::string_view word) {
         break;
       }
   }
-  std::string straight;
+  Straightened result;
   for (size_t at = begin; at < end;) {
     if (is_curly_apostrophe(word, at)) {
-      straight += '\'';
+      result.straight += '\'';
+      result.inside = true;
       at += curly_length(word, at);
     } else {
-      straight += word[at++];
+      result.without += word[at];
+      result.straight += word[at++];
     }
   }
-  return straight;
+  return result;
 }
 
 // A word's case folded, in form C where the dictionary allows that step.
@@ -197,15 +219,72 @@ bool holds_small_letter(std::string_view word) {
   return false;
 }
 
-// The changes of case that channels make: a word in capitals (a shouting reply), or a word whose
-// first letter became a capital (a subject line, a mobile keyboard). Only these are read back, so
-// that a typing error elsewhere ("girth" made "garth") is not read as another word ("Garth").
-bool case_changed_as_channels_do(std::string_view text, std::string_view word, bool after_sentence_mark) {
-  if (!holds_small_letter(text)) return true;
-  if (after_sentence_mark) return false;
+// The letters of a word that have a case.
+size_t cased_letters(std::string_view word) {
+  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(word.data());
+  size_t count = 0;
+  for (size_t at = 0, length; at < word.size(); at += length) {
+    char32_t code = bytes[at];
+    length = code < 0x80 ? 0 : utf8_sequence(bytes + at, word.size() - at, code);
+    if (length == 0) {
+      length = 1;
+      count += capitalise(bytes[at]) != bytes[at] || in_set(kUpperSet, bytes[at]);
+    } else {
+      count += unicode_capital(code) != code || is_unicode_capital(code);
+    }
+  }
+  return count;
+}
+
+// The change of case that made the text of the dictionary's word, if it is one that channels
+// make: all capitals (a shouting reply), or the first letter alone (a subject line, a keyboard,
+// capitalised line starts). None for any other ("girth" made "garth", read as "Garth").
+CaseChange case_change_of(std::string_view text, std::string_view word) {
+  if (!holds_small_letter(text)) return cased_letters(text) >= 2 ? CaseChange::Capitals : CaseChange::FirstCapital;
   std::string capitalised(word);
   capitalise_first(capitalised.data(), capitalised.size());
-  return capitalised == text;
+  return capitalised == text ? CaseChange::FirstCapital : CaseChange::None;
+}
+
+// Whether the change is read back where the word stands; refusal tells why not. A damaged
+// letter makes a single capitalised word, in any place; channels capitalise all of a word, the
+// starts of lines, or every word of a line or text.
+bool case_change_taken(const RunState& state, std::string_view text, CaseChange change, WordPlace place,
+                       CaseRefusal& refusal) {
+  refusal = CaseRefusal::NoChannels;
+  if (change == CaseChange::Capitals) return true;
+  if (change == CaseChange::None) return false;
+  refusal = CaseRefusal::AfterMark;
+  if (place.after_sentence_mark) return false;
+  refusal = CaseRefusal::InsideLine;
+  CaseChange run = state.repairs_seen.case_run;
+  // A lone capital is both changes: it goes on a run of either.
+  return place.line_start || place.first_word || run == CaseChange::FirstCapital ||
+         (run == CaseChange::Capitals && !holds_small_letter(text));
+}
+
+// A first capital taken: the first one at a line start waits for another to bear it out.
+void note_first_capital(RunState& state, std::string_view text, std::string_view word, WordPlace place) {
+  RepairsSeen& seen = state.repairs_seen;
+  bool in_run = seen.case_run != CaseChange::None;
+  if (seen.first_capitals++ == 0 && place.line_start && !place.first_word && !in_run) {
+    seen.lone_capital_word = text;
+    seen.lone_capital_read_as = word;
+    seen.lone_capital_line = state.scan_line;
+  }
+}
+
+// A curly apostrophe inside a word was read as ': where the word without it is a dictionary word
+// too ("drop’s": "drop's" or "drops"), damage could have put it there as well as a channel;
+// it stands only when another word of the text has one, since a channel curls them all.
+void note_curly_apostrophe(RunState& state, const std::string& text, const Straightened& form, const std::string& read_as) {
+  if (!form.inside) return;
+  RepairsSeen& seen = state.repairs_seen;
+  if (seen.curly_words++ > 0 || find_word(state.dictionary->index, form.without) < 0) return;
+  seen.doubtful_word = text;
+  seen.doubtful_read_as = read_as;
+  seen.doubtful_twin = form.without;
+  seen.doubtful_line = state.scan_line;
 }
 
 bool apostrophes_held(const RunState& state) {
@@ -222,15 +301,32 @@ bool take_if_found(RunState& state, const std::string& piece, WordRepair& repair
 }
 
 // One piece through the steps after the split; false when it stays unknown or is ambiguous.
-bool repair_piece(RunState& state, std::string piece, bool after_sentence_mark, WordRepair& repair) {
-  if (take_if_found(state, piece, repair)) return true;
+bool repair_piece(RunState& state, const std::string& piece, WordPlace place, WordRepair& repair) {
+  if (take_if_found(state, piece, repair)) {
+    note_found_word(state, piece);
+    return true;
+  }
   survey_once(state);
-  std::string straight = apostrophes_held(state) ? piece : straighten_apostrophes(piece);
+  Straightened form;
+  if (apostrophes_held(state)) {
+    form.straight = piece;
+  } else {
+    form = straighten_apostrophes(piece);
+  }
+  std::string straight = form.straight;
   if (straight.empty()) return true;  // a quote mark alone: no word
-  if (straight != piece && take_if_found(state, straight, repair)) return true;
+  if (straight != piece && take_if_found(state, straight, repair)) {
+    note_curly_apostrophe(state, piece, form, straight);
+    note_found_word(state, straight);
+    return true;
+  }
   std::string composed;
   if (state.dictionary->repairs.composed_words && normalise_to_nfc(straight, composed) && composed != straight) {
-    if (take_if_found(state, composed, repair)) return true;
+    if (take_if_found(state, composed, repair)) {
+      note_curly_apostrophe(state, piece, form, composed);
+      note_found_word(state, composed);
+      return true;
+    }
     straight = composed;
   }
   fold_once(state);
@@ -238,7 +334,12 @@ bool repair_piece(RunState& state, std::string piece, bool after_sentence_mark, 
   std::string key = folded_key(state, straight);
   auto [first, last] = std::equal_range(words.begin(), words.end(), FoldedWord{key, {}, 0},
                                         [](const FoldedWord& a, const FoldedWord& b) { return a.folded < b.folded; });
-  if (last - first == 1 && !case_changed_as_channels_do(straight, first->text, after_sentence_mark)) return false;
+  CaseChange change = last - first == 1 ? case_change_of(straight, first->text) : CaseChange::None;
+  if (last - first == 1 && !case_change_taken(state, straight, change, place, repair.refusal)) {
+    repair.result = RepairResult::CaseRefused;
+    repair.matches = {std::string(first->text)};
+    return false;
+  }
   if (last - first == 1 && !state.dictionary->repairs.case_twins.empty()) {
     repair.result = RepairResult::CaseUnsafe;
     repair.matches = {std::string(first->text), state.dictionary->repairs.case_twins[0], state.dictionary->repairs.case_twins[1]};
@@ -248,6 +349,9 @@ bool repair_piece(RunState& state, std::string piece, bool after_sentence_mark, 
     repair.indices.push_back(first->index);
     if (!repair.read_as.empty()) repair.read_as += ' ';
     repair.read_as += first->text;
+    note_curly_apostrophe(state, piece, form, std::string(first->text));
+    if (change == CaseChange::FirstCapital) note_first_capital(state, straight, first->text, place);
+    state.repairs_seen.case_run = change;
     return true;
   }
   if (last - first > 1) {
@@ -269,15 +373,15 @@ size_t breaking_character_at(RunState& state, const unsigned char* text, size_t 
   return length;
 }
 
-void repair_word(RunState& state, std::string_view word, bool after_sentence_mark, WordRepair& repair) {
+void repair_word(RunState& state, std::string_view word, WordPlace place, WordRepair& repair) {
   repair = WordRepair{};
   if (!state.repairs) return;
-  std::vector<std::string> pieces = may_hold_breaking_character(word) ? split_at_breaking_characters(state, word)
-                                                                      : std::vector<std::string>{std::string(word)};
-  for (std::string& piece : pieces) {
-    bool failed = !repair_piece(state, std::move(piece), after_sentence_mark, repair);
-    // The pieces after the first follow a space.
-    after_sentence_mark = false;
+  std::vector<Piece> pieces = may_hold_breaking_character(word) ? split_at_breaking_characters(state, word)
+                                                                : std::vector<Piece>{Piece{std::string(word)}};
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    // The pieces after the first follow a space, or a line separator.
+    if (i > 0) place = WordPlace{false, pieces[i].line_start, false};
+    bool failed = !repair_piece(state, pieces[i].text, place, repair);
     if (failed) {
       repair.indices.clear();
       repair.read_as.clear();
@@ -286,4 +390,24 @@ void repair_word(RunState& state, std::string_view word, bool after_sentence_mar
     }
   }
   repair.result = RepairResult::Repaired;
+}
+
+void follow_case_run(RunState& state, std::string_view word) {
+  CaseChange& run = state.repairs_seen.case_run;
+  if (word.empty() || !begins_with_capital(word.data(), word.size()) || (run == CaseChange::Capitals && holds_small_letter(word)))
+    run = CaseChange::None;
+}
+
+std::string unconfirmed_repair_message(const RunState& state) {
+  const RepairsSeen& seen = state.repairs_seen;
+  if (!seen.lone_capital_word.empty() && seen.first_capitals == 1)
+    return "Word \"" + printable_word(seen.lone_capital_word) + "\" on line " + std::to_string(seen.lone_capital_line) +
+           " was read as \"" + printable_word(seen.lone_capital_read_as) +
+           "\" for a capital at the start of its line, but no other word of the text needed its first letter made a "
+           "capital: one capital alone may have been made by damage, not by a channel.\n";
+  if (seen.doubtful_word.empty() || seen.curly_words > 1) return "";
+  return "Word \"" + printable_word(seen.doubtful_word) + "\" on line " + std::to_string(seen.doubtful_line) +
+         " was read as \"" + printable_word(seen.doubtful_read_as) + "\", but \"" + printable_word(seen.doubtful_twin) +
+         "\" is a word too, and no other word of the text has a curly apostrophe: it may have been put there by "
+         "damage, not by a channel.\n";
 }

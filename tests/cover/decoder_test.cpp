@@ -198,7 +198,8 @@ TEST(RunDecoder, VerboseGoesOnPastUnknownWordsThenFails) {
 }
 
 // -V takes an unknown word as the first word of the dictionary: the bytes it gives are those of a
-// text with that word in its place.
+// text with that word in its place (read with -V too, which takes the low bits of a value that no
+// encoder writes where the run without -V stops).
 TEST(RunDecoder, VerboseTakesAnUnknownWordAsTheFirstWord) {
   std::vector<std::string> words = word_set(1024);
   std::vector<std::string> tokens = tokens_of(encode(words, random_bytes(40, 8)));
@@ -207,7 +208,7 @@ TEST(RunDecoder, VerboseTakesAnUnknownWordAsTheFirstWord) {
     unknown[at] = "nope";
     first[at] = words[0];
     Decoded verbose = decode(words, join(unknown, " "), true);
-    Decoded plain = decode(words, join(first, " "));
+    Decoded plain = decode(words, join(first, " "), true);
     EXPECT_EQ(verbose.status, kStatusFailure) << at;
     EXPECT_EQ(verbose.data, plain.data) << at;
   }
@@ -231,8 +232,10 @@ TEST(RunDecoder, CountOfNoBitsAfterDataIsDamage) {
 
 // A lost data word with a count word still in range: with 6 words (2 bits each, count values 0 to
 // 5) the count after the lost word is 1 or 2 about half the time, and only the bits that make no
-// whole byte tell the damage.
+// whole byte tell the damage, unless a word after the loss gives a value (4 or 5) that no encoder
+// writes.
 TEST(RunDecoder, LostWordWithACountInRangeLeavesNoWholeBytes) {
+  const std::string refused_end = " gives a value that no encoder writes: the text was changed, or made with another dictionary.\n";
   std::vector<std::string> words = word_set(6);
   for (uint32_t seed = 0; seed < 60; ++seed) {
     std::string data = random_bytes(1 + seed % 7, seed);
@@ -240,7 +243,10 @@ TEST(RunDecoder, LostWordWithACountInRangeLeavesNoWholeBytes) {
     tokens.erase(tokens.end() - 2);
     Decoded d = decode(words, join(tokens, " "));
     EXPECT_EQ(d.status, kStatusFailure) << "seed " << seed;
-    EXPECT_EQ(d.failure, "Damaged or incomplete cover text in input file cover.txt.\n") << "seed " << seed;
+    bool refused = d.failure.starts_with("Word \"") && d.failure.ends_with(refused_end);
+    if (!refused) {
+      EXPECT_EQ(d.failure, "Damaged or incomplete cover text in input file cover.txt.\n") << "seed " << seed;
+    }
     EXPECT_EQ(d.data, data.substr(0, d.data.size())) << "seed " << seed;
   }
 }
@@ -307,4 +313,47 @@ TEST(RunDecoder, ReadAndWriteFailures) {
     std::fclose(input_file(state.input));
     std::fclose(output_file(state.output));
   }
+}
+
+namespace {
+
+int collect(void* context, const char* bytes, size_t size) {
+  static_cast<std::string*>(context)->append(bytes, size);
+  return 0;
+}
+
+}  // namespace
+
+// A failure waits for a few words after it, to tell of words copied after the cover text; a
+// caller who takes the output as it comes gets no more meanwhile than a failure at once gives,
+// and the run ends holding what it held when the failure began.
+TEST(RunDecoder, AFailureThatWaitsHandsOutNoMoreOutput) {
+  std::vector<std::string> words = word_set(1024);
+  const std::string data = random_bytes(40, 8);
+  std::vector<std::string> tokens = tokens_of(encode(words, data));
+  ASSERT_GT(tokens.size(), 30u);
+  // Among the last words, so that the failure waits for the end of the text.
+  const size_t unknown = tokens.size() - 3;
+  tokens[unknown] = "nope";
+  const std::string text = join(tokens, " ") + ".\n";
+  CapturedState captured;
+  RunState& state = captured.state;
+  FILE* file = memory_file(lines_of(words));
+  ASSERT_EQ(build_dictionary(state, file, false, false, false), kStatusOk);
+  std::fclose(file);
+  std::string handed_out;
+  state.output.sink = collect;
+  state.output.sink_context = &handed_out;
+  TextScan scan;
+  start_decoder(state, scan);
+  ASSERT_EQ(take_input(state.input, text.data(), text.size()), text.size());
+  EXPECT_EQ(decode_fed(state, scan), kStatusOk);
+  ASSERT_TRUE(flush_output(state.output));
+  EXPECT_EQ(handed_out, "");
+  EXPECT_EQ(finish_decoder(state, scan), kStatusFailure);
+  EXPECT_EQ(state.failure, "Disaster!!  Word \"nope\" not found in dictionary.\n");
+  // 9 bits a word: the words two and more before the unknown one, in whole bytes.
+  ASSERT_TRUE(flush_output(state.output));
+  size_t kept = (unknown - 3) * 9 / 8;
+  EXPECT_TRUE(handed_out == data.substr(0, kept)) << handed_out.size() << " bytes, not " << kept;
 }

@@ -5,6 +5,9 @@
 // letter case, stray first lines) stands beside what always worked and what never can.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "e2e/e2e_helpers.h"
 
 namespace {
@@ -116,6 +119,11 @@ INSTANTIATE_TEST_SUITE_P(
             ChannelRow{"FirstLineTab", "{ printf '\\t\\n'; cat; }", E, E, E},
             ChannelRow{"FirstLineFullStop", "{ printf '.\\n'; cat; }", E, E, E},
             ChannelRow{"FirstLineNbsp", "{ printf '\\302\\240\\n'; cat; }", E, E, E},
+            // Line and page separators in place of line feeds: word processors, JSON strings.
+            ChannelRow{"LineSeparators", "sed -z 's/\\n/\\xE2\\x80\\xA8/g'", E, E, E},
+            ChannelRow{"ParagraphSeparators", "sed -z 's/\\n\\n/\\xE2\\x80\\xA9/g'", E, E, E},
+            ChannelRow{"VerticalTabs", "tr '\\n' '\\v'", E, E, E},
+            ChannelRow{"NextLineCharacters", "sed -z 's/\\n/\\xC2\\x85/g'", E, E, E},
             // Letter case: read back only where no two dictionary words differ in case alone,
             // which prose, with its capitals at sentence starts, never gives.
             ChannelRow{"CapitalAtLineStarts", "sed -E 's/^([a-z])/\\u\\1/'", E, R, R},
@@ -123,8 +131,139 @@ INSTANTIATE_TEST_SUITE_P(
             ChannelRow{"Shouting", "python3 change.py upper", E, R, R},
             // What can never be read: words glued together, or cut by a hard wrap.
             ChannelRow{"LinesJoined", "tr -d '\\n'", R, R, R},
+            // A page break, as pdftotext writes between pages, whose lines it may have reordered.
+            ChannelRow{"FormFeedBetweenPages", "sed '3s/^/\\f/'", R, R, R},
             ChannelRow{"HardWrap", "fold -w 40", R, R, R}),
         ::testing::Values(0, 1, 2, 3)),
     row_name);
+
+}  // namespace
+
+namespace {
+
+// A text of the built-in list with a fixed decoy, so that every message below is fixed too.
+std::string fixed_text(const Scratch& scratch, const std::string& data) {
+  scratch.write("data", data);
+  ProcessResult encoded = e2e::run_verbit_in(scratch.dir(), {"-E", "data", "cover"});
+  EXPECT_EQ(encoded.status, 0) << encoded.err;
+  std::string text = scratch.read("cover");
+  return "Lemon" + text.substr(text.find(' '));
+}
+
+struct AroundCase {
+  const char* name;
+  std::function<std::string(const std::string&)> change;
+  std::string err;  // {word3} stands for the first word of the third line
+};
+
+void PrintTo(const AroundCase& c, std::ostream* os) { *os << c.name; }
+
+class TextAround : public ::testing::TestWithParam<AroundCase> {};
+
+// What stands around a cover text (a greeting, a signature, mail quote marks, a PDF's page
+// breaks) fails the run with a message that says what to take off.
+TEST_P(TextAround, FailsAndSaysWhatToTakeOff) {
+  const AroundCase& c = GetParam();
+  Scratch scratch;
+  const std::string data = random_bytes(200, 23);
+  std::string text = fixed_text(scratch, data);
+  std::vector<e2e::WordSpan> spans = e2e::word_spans(text);
+  size_t third_line = text.find('\n', text.find('\n') + 1) + 1;
+  std::string word3;
+  for (const e2e::WordSpan& span : spans)
+    if (span.begin == third_line) word3 = text.substr(span.begin, span.end - span.begin);
+  ASSERT_FALSE(word3.empty());
+  scratch.write("passed", c.change(text));
+  ProcessResult decoded = e2e::run_verbit_in(scratch.dir(), {"-D", "passed"});
+  EXPECT_EQ(decoded.status, 2);
+  std::string err = c.err;
+  for (size_t at; (at = err.find("{word3}")) != std::string::npos;) err.replace(at, 7, word3);
+  EXPECT_EQ(decoded.err, err);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TextAround,
+    ::testing::Values(
+        AroundCase{"Greeting", [](const std::string& t) { return "Dear Ann,\n\n" + t; },
+                   "Word \"Croat\" on line 3 gives a value that no encoder writes: the text was changed, or made with "
+                   "another dictionary.\n"
+                   "Words before the cover text (a greeting, say) may have been copied with it: take them off, so that "
+                   "the text begins with its decoy word.\n"},
+        AroundCase{"Signature", [](const std::string& t) { return t + "\nCheers,\nMary\n"; },
+                   "Disaster!!  Word \"Cheers\" not found in dictionary.\n"
+                   "Word \"Cheers\" would be \"cheers\" with its case ignored, but after a sentence mark the encoder "
+                   "writes capitalised words itself, so this capital came from damage.\n"
+                   "Words after the cover text (a signature, say) may have been copied with it: take them off, so "
+                   "that the text ends with the full stop after its last word.\n"},
+        AroundCase{"SignatureOfDictionaryWords", [](const std::string& t) { return t + "\nlemon apple\n"; },
+                   "Damaged or incomplete cover text in input file passed.\n"
+                   "Words after the cover text (a signature, say) may have been copied with it: take them off, so "
+                   "that the text ends with the full stop after its last word.\n"},
+        AroundCase{"MailQuote",
+                   [](const std::string& t) {
+                     std::string out = "> ";
+                     for (char ch : t.substr(0, t.size() - 1)) out += ch == '\n' ? std::string("\n> ") : std::string(1, ch);
+                     return out + "\n";
+                   },
+                   "Disaster!!  Word \">\" not found in dictionary.\n"
+                   "The text is quoted as in a mail reply, with \"> \" before its lines: take the marks off first, "
+                   "with sed -E 's/^(> ?)+//'.\n"},
+        AroundCase{"FormFeed",
+                   [](const std::string& t) {
+                     size_t third = t.find('\n', t.find('\n') + 1) + 1;
+                     return t.substr(0, third) + "\f" + t.substr(third);
+                   },
+                   "Disaster!!  Word \"\\x0C{word3}\" not found in dictionary.\n"
+                   "The word holds a form feed, a page break: text copied out of a PDF by pdftotext in its default "
+                   "mode can have its lines out of order, so copy it again with pdftotext -layout (or -raw).\n"}),
+    [](const ::testing::TestParamInfo<AroundCase>& info) { return std::string(info.param.name); });
+
+// The sed line that the mail-quote message gives reads the quoted text back exactly.
+TEST(TextAround, TheQuoteMarksTakenOffGiveTheDataBack) {
+  Scratch scratch;
+  const std::string data = random_bytes(200, 23);
+  scratch.write("cover", fixed_text(scratch, data));
+  ProcessResult decoded = run_shell("cd " + e2e::quoted(scratch.dir()) + " && sed 's/^/> > /' cover | sed -E 's/^(> ?)+//' | " +
+                                    e2e::verbit_command() + " -D");
+  EXPECT_EQ(decoded.status, 0) << decoded.err;
+  EXPECT_TRUE(decoded.out == data);
+}
+
+// A word that gives a value no encoder writes stops the run where it stands; -V shows it, takes
+// its low bits and goes on, and the run fails at its end.
+TEST(ValueNoEncoderWrites, StopsTheRunAndVerboseGoesOn) {
+  Scratch scratch;
+  const std::string data = random_bytes(200, 29);
+  std::string text = fixed_text(scratch, data);
+  std::vector<e2e::WordSpan> spans = e2e::word_spans(text);
+  const size_t at = 40;  // a data word well inside the text: no note on text around it
+  std::vector<std::string> candidates = {"apple", "lemon", "cheers", "dear", "kiwi", "mango", "peach", "olive",
+                                         "quince", "raisin", "banana", "cherry", "date", "melon", "grape", "plum"};
+  std::string word, changed, refusal;
+  int64_t line = 1 + std::count(text.begin(), text.begin() + static_cast<long>(spans[at].begin), '\n');
+  for (const std::string& candidate : candidates) {
+    changed = text.substr(0, spans[at].begin) + candidate + text.substr(spans[at].end);
+    scratch.write("changed", changed);
+    refusal = "Word \"" + candidate + "\" on line " + std::to_string(line) +
+              " gives a value that no encoder writes: the text was changed, or made with another dictionary.\n";
+    if (e2e::run_verbit_in(scratch.dir(), {"-D", "changed"}).err == refusal) {
+      word = candidate;
+      break;
+    }
+  }
+  ASSERT_FALSE(word.empty()) << "none of the words gives a value above 16 bits there";
+  ProcessResult plain = e2e::run_verbit_in(scratch.dir(), {"-D", "changed", "-"});
+  EXPECT_EQ(plain.status, 2);
+  EXPECT_EQ(plain.err, refusal);
+  // 16 bits a word: the frames of the words two and more before it are written.
+  EXPECT_TRUE(plain.out == data.substr(0, (at - 3) * 2)) << plain.out.size() << " bytes";
+  ProcessResult verbose = e2e::run_verbit_in(scratch.dir(), {"-D", "-V", "changed"});
+  EXPECT_EQ(verbose.status, 2);
+  EXPECT_NE(verbose.err.find("\n" + refusal), std::string::npos) << verbose.err;
+  EXPECT_TRUE(verbose.err.ends_with("Decoding of input file changed failed: 1 words give a value that no encoder writes.\n"))
+      << verbose.err;
+  EXPECT_EQ(verbose.out.size(), data.size());
+  EXPECT_TRUE(verbose.out.substr(0, (at - 2) * 2) == data.substr(0, (at - 2) * 2));
+}
 
 }  // namespace

@@ -378,9 +378,15 @@ TEST_P(DamagedText, IsReportedAndKeepsTheBytesBeforeTheDamage) {
     result = decode_file(scratch, dictionary, text);
   }
   EXPECT_EQ(result.status, 2);
-  EXPECT_EQ(result.err, from_standard_input ? "Damaged or incomplete cover text in standard input.\n"
-                                            : "Damaged or incomplete cover text in input file cover.\n");
-  size_t kept = c.intact_words * static_cast<size_t>(dictionary.bits) / 8;
+  // A lost word puts the keystream out of step: a word after it may give a value that no encoder
+  // writes, which stops the run there, with the two values before it still held.
+  const std::string refused_end = " gives a value that no encoder writes: the text was changed, or made with another dictionary.\n";
+  bool refused = result.err.starts_with("Word \"") && result.err.ends_with(refused_end);
+  if (!refused) {
+    EXPECT_EQ(result.err, from_standard_input ? "Damaged or incomplete cover text in standard input.\n"
+                                              : "Damaged or incomplete cover text in input file cover.\n");
+  }
+  size_t kept = (c.intact_words - (refused ? 2 : 0)) * static_cast<size_t>(dictionary.bits) / 8;
   ASSERT_GE(result.out.size(), kept);
   EXPECT_TRUE(result.out.substr(0, kept) == data.substr(0, kept));
   EXPECT_LE(result.out.size(), data.size());
@@ -425,9 +431,12 @@ TEST(DamagedText, LostWordLeavesNoWholeBytes) {
   for (size_t lost = 1; lost <= 8; ++lost) {
     ProcessResult result = decode_file(scratch, dictionary, e2e::remove_word(text, lost));
     EXPECT_EQ(result.status, 2) << "word " << lost;
-    // Values past one bit say early that the text is not this dictionary's, so the note may follow.
+    // Values past one bit are refused where they come, or, when the count word gives one, say
+    // that the text is not this dictionary's, so the note may follow.
     const std::string damaged = "Damaged or incomplete cover text in input file cover.\n";
-    EXPECT_TRUE(result.err == damaged || result.err == damaged + "The text may have been made with another dictionary.\n") << result.err << "word " << lost;
+    bool refused = result.err.starts_with("Word \"") &&
+                   result.err.ends_with(" gives a value that no encoder writes: the text was changed, or made with another dictionary.\n");
+    EXPECT_TRUE(refused || result.err == damaged || result.err == damaged + "The text may have been made with another dictionary.\n") << result.err << "word " << lost;
     EXPECT_EQ(result.out, "") << "word " << lost;
   }
 }
