@@ -247,8 +247,10 @@ function showMessages(text, verbose) {
 }
 
 // The message the run failed with: its last line that is not a note on the line before, and the
-// notes after it ("The text may have been made with another dictionary.").
-const kNoteLine = /^(The text may have been made with another dictionary\.|Word ".*" would )/;
+// notes after it ("The text may have been made with another dictionary.", what a word would have
+// been read as, the hints on text around the cover text and on a page break).
+const kNoteLine = new RegExp('^(The text may have been made with another dictionary\\.|Word ".*" would |' +
+  'Words (before|after) the cover text |The text is quoted as in a mail reply|The word holds a form feed)');
 function failureMessage(messages) {
   const lines = messages.trimEnd().split('\n');
   let start = lines.length - 1;
@@ -276,9 +278,9 @@ function shownWordBytes(shown) {
   return Uint8Array.from(bytes);
 }
 
-// Where the first word of the text that is these bytes stands: its number among the words, its
-// line, the words around it, and its place in the text as a string.
-function locateWord(text, word) {
+// Where the first word of the text that is these bytes stands, from line fromLine on: its number
+// among the words, its line, the words around it, and its place in the text as a string.
+function locateWord(text, word, fromLine = 1) {
   const decoder = new TextDecoder();
   const words = [];         // the last few words, for the words around it
   let count = 0;
@@ -294,7 +296,7 @@ function locateWord(text, word) {
     if (start >= 0) {
       words.push([start, at]);
       count++;
-      if (same(start, at)) {
+      if (line >= fromLine && same(start, at)) {
         let end = at;
         const after = [];
         for (let n = 0; n < 3 && end < text.length; ) {
@@ -318,6 +320,150 @@ function locateWord(text, word) {
 
 function wordCountText(n) { return n === 1 ? 'word 1' : `word ${n.toLocaleString('en')}`; }
 
+// Where a word of the text stands, with the words around it marked, and a button that selects it
+// in the text box while the box still holds the text that was run.
+async function wordPlaceAdvice(shown, job, fromLine = 1) {
+  const where = job.inputSize <= kLocateAtMost ? await sourceBytes(job.source).then(
+    (bytes) => locateWord(bytes, shownWordBytes(shown), fromLine), () => null) : null;
+  if (!where) return { where, advice: [] };
+  const mark = document.createElement('mark');
+  mark.textContent = shown;
+  const context = [where.before.length ? `…${where.before.join(' ')} ` : '', mark,
+                   where.after.length ? ` ${where.after.join(' ')}…` : ''];
+  const advice = [[`It is ${wordCountText(where.number)} of the text, in line ${where.line.toLocaleString('en')}: `, ...context]];
+  if (textBoxHoldsSource(job)) {
+    const button = document.createElement('button');
+    button.type = 'button';
+    button.textContent = 'Show it in the text box';
+    button.addEventListener('click', () => {
+      $('text').focus();
+      $('text').setSelectionRange(where.offset, where.offset + where.length);
+    });
+    advice.push([button]);
+  }
+  return { where, advice };
+}
+
+function textBoxHoldsSource(job) {
+  return typeof job.source === 'string' && job.source === $('text').value && !$('text').disabled;
+}
+
+// A word of the list, quoted for the page.
+const quotedWord = (word) => isolated(`“${word}”`);
+
+// Why the program did not read a word back with its capitals changed, from its note "Word "X"
+// would be "Y" with its case ignored, but ...".
+function caseAdvice(text) {
+  const would = /^Word "((?:[^"\\]|\\.)*)" would be "((?:[^"\\]|\\.)*)" with its case ignored, but (.*)$/m.exec(text);
+  const several = /^Word "(?:[^"\\]|\\.)*" would have matched more than one word when case is ignored: (.*)\.$/m.exec(text);
+  if (several) {
+    const words = [...several[1].matchAll(/"((?:[^"\\]|\\.)*)"/g)].map((m) => m[1]);
+    return [['With its capitals ignored it could be any of ', ...words.flatMap((w, i) => [i ? ', ' : '', quotedWord(w)]),
+             ': verbit cannot tell which, so it does not guess.']];
+  }
+  if (!would) return [];
+  const meant = quotedWord(would[2]);
+  const why = would[3];
+  if (/differ only in case/.test(why)) {
+    return [['With its capitals ignored it would be ', meant, ', but this dictionary holds words that differ only in ' +
+             'capitals, so verbit cannot undo a change of capitals safely.']];
+  }
+  if (/after a sentence mark/.test(why)) {
+    return [['With its capitals ignored it would be ', meant, ', but it follows a full stop, question or exclamation ' +
+             'mark, where texts made by verbit capitalise words themselves: this capital came from a change to the word, ' +
+             'so verbit does not guess.']];
+  }
+  if (/not one word inside a line/.test(why)) {
+    return [['With its capitals ignored it would be ', meant, ', but mail and editors capitalise whole words, the ' +
+             'starts of lines or every word of a line, never one word inside a line: a capital there is more likely a ' +
+             'mistyped letter, so verbit does not guess.']];
+  }
+  return [['With its capitals ignored it would be ', meant, ', but no mail program or editor changes capitals that ' +
+           'way, so verbit does not guess.']];
+}
+
+// The program's hints on what stands around the cover text, in plain words, and for mail quote
+// marks in the text box a button that takes them off.
+function aroundAdvice(text, job) {
+  const advice = [];
+  if (/^The text is quoted as in a mail reply/m.test(text)) {
+    const line = ['The text has “>” marks at the start of its lines, as a mail reply quotes it: take them off every ' +
+                  'line, or copy the text from the mail it was first sent in.'];
+    if (textBoxHoldsSource(job)) {
+      const button = document.createElement('button');
+      button.type = 'button';
+      button.id = 'unquote';
+      button.textContent = 'Take the “>” marks off';
+      button.addEventListener('click', () => {
+        $('text').value = $('text').value.replace(/^(> ?)+/gm, '');
+        $('text').focus();
+      });
+      line.push(' ', button);
+    }
+    advice.push(line);
+  }
+  if (/^The word holds a form feed/m.test(text)) {
+    advice.push('The text holds a page break, as text copied out of a PDF does, and such a copy can have its lines ' +
+                'out of order. Copy it out of the PDF again with a tool that keeps the layout (pdftotext -layout), or ' +
+                'ask the sender for the text itself.');
+  }
+  if (/^Words before the cover text/m.test(text)) {
+    advice.push('Words above the text, such as a greeting (“Dear Ann,”), may have been copied with it: take them off, ' +
+                'so that the text begins with its own first word.');
+  }
+  if (/^Words after the cover text/m.test(text)) {
+    advice.push('Words below the text, such as a signature (“Cheers, Mary”), may have been copied with it: take them ' +
+                'off, so that the text ends with the full stop after its last word.');
+  }
+  return advice;
+}
+
+const kWordPattern = '"((?:[^"\\\\]|\\\\.)*)"';
+const kValueRefused = new RegExp(`^Word ${kWordPattern} on line (\\d+) gives a value that no encoder writes`, 'm');
+const kCapitalDoubt = new RegExp(`^Word ${kWordPattern} on line (\\d+) was read as ${kWordPattern} for a capital`, 'm');
+const kApostropheDoubt = new RegExp(`^Word ${kWordPattern} on line (\\d+) was read as ${kWordPattern}, but ` +
+                                    `${kWordPattern} is a word too`, 'm');
+const kTryAgain = 'What to try: paste the text exactly as you received it, from its first word to its last; ask the ' +
+                  'sender which dictionary they used, and choose the same one under Dictionary.';
+
+// A word that every check passed but one that would take a guess: a capital or a curly apostrophe
+// that only this one word of the text needed undone.
+async function explainDoubt(doubt, apostrophe, text, job) {
+  const [, shown, line, readAs, twin] = doubt;
+  const { advice } = await wordPlaceAdvice(shown, job, Number(line));
+  const why = apostrophe
+    ? ['Read with a straight apostrophe, as ', quotedWord(readAs), ', every word of the text fits; but ', quotedWord(twin),
+       ' is a word too, and no other word of the text has a curly apostrophe. Mail and editors that curl apostrophes ' +
+       'curl them all, so this one may have been put in by a change to the word.']
+    : ['Read as ', quotedWord(readAs), ', without its capital, every word of the text fits; but no other word needed a ' +
+       'capital taken off. Mail and editors that capitalise do so on every line or word, so one capital alone is as ' +
+       'likely a mistyped letter.'];
+  return [`The word “${shown}” may have been changed on the way.`, [why,
+    'A wrong guess would give other data without a word of warning, so verbit stops here instead.', ...advice,
+    ...aroundAdvice(text, job),
+    ['What to try: compare the word with the text as the sender wrote it; if ', quotedWord(readAs),
+     ' is right, write it that way in the text and decode again.']]];
+}
+
+// A word of the dictionary that no text made with it can hold where it stands.
+async function explainValueRefused(refused, count, text, job) {
+  const [, shown, line] = refused;
+  const { where, advice } = await wordPlaceAdvice(shown, job, Number(line));
+  // The decoy is word 1: the words right after it are the first the program reads.
+  const early = where !== null && where.number <= 4;
+  const many = count && Number(count[1]) > 1 ? Number(count[1]).toLocaleString('en') : null;
+  const title = early ? 'The text was most likely made with another dictionary.'
+    : many ? `${many} words of the text do not fit where they stand; the first is “${shown}”.`
+    : `The word “${shown}” does not fit where it stands.`;
+  const said = early
+    ? ['Its word ', quotedWord(shown), ', near its start, is in the dictionary chosen here, but no text made with this ' +
+       'dictionary can have it there.']
+    : ['The word ', quotedWord(shown), ' is in the dictionary, but no text made with it can have this word where it ' +
+       'stands: words were swapped, lost, or changed into other words on the way, or the text was made with another ' +
+       'dictionary. The text cannot be read from that word on.'];
+  return [title, [said, ...advice, ...aroundAdvice(text, job), kTryAgain]];
+}
+
 // What a failed run means, from the shape of the program's messages.
 async function explainFailure(result, runMode, job) {
   const text = result.messages;
@@ -325,6 +471,9 @@ async function explainFailure(result, runMode, job) {
   const otherDictionary = /^The text may have been made with another dictionary\.$/m.test(text);
   const notFound = /Word "((?:[^"\\]|\\.)*)" not found in dictionary/.exec(text);
   const count = /failed: (\d+) words not found in dictionary/.exec(text);
+  const refused = kValueRefused.exec(text);
+  const capitalDoubt = kCapitalDoubt.exec(text);
+  const apostropheDoubt = kApostropheDoubt.exec(text);
   if (runMode === 'decode' && job.inputSize === 0) {
     return ['There is nothing to decode: the input is empty.',
       ['Paste the words you received into the box, or choose or drop the file that holds them.']];
@@ -335,43 +484,32 @@ async function explainFailure(result, runMode, job) {
     const title = otherDictionary ? 'The text was most likely made with another dictionary.'
       : many ? `${many}“${shown}”.` : `The word “${shown}” is not in the dictionary.`;
     const advice = [];
-    if (otherDictionary) advice.push(['Its word ', isolated(`“${shown}”`), ', near its start, is not in the dictionary chosen here.']);
-    const where = job.inputSize <= kLocateAtMost ? await sourceBytes(job.source).then(
-      (bytes) => locateWord(bytes, shownWordBytes(shown)), () => null) : null;
-    if (where) {
-      const mark = document.createElement('mark');
-      mark.textContent = shown;
-      const context = [where.before.length ? `…${where.before.join(' ')} ` : '', mark,
-                       where.after.length ? ` ${where.after.join(' ')}…` : ''];
-      advice.push([`It is ${wordCountText(where.number)} of the text, in line ${where.line.toLocaleString('en')}: `, ...context]);
-      if (typeof job.source === 'string' && job.source === $('text').value && !$('text').disabled) {
-        const button = document.createElement('button');
-        button.type = 'button';
-        button.textContent = 'Show it in the text box';
-        button.addEventListener('click', () => {
-          $('text').focus();
-          $('text').setSelectionRange(where.offset, where.offset + where.length);
-        });
-        advice.push([button]);
-      }
-    }
+    if (otherDictionary) advice.push(['Its word ', quotedWord(shown), ', near its start, is not in the dictionary chosen here.']);
+    advice.push(...(await wordPlaceAdvice(shown, job)).advice);
+    advice.push(...caseAdvice(text));
     if (result.suggestions && result.suggestions.length > 0) {
       const words = result.suggestions.flatMap((word, i) => [i === 0 ? '' : i === result.suggestions.length - 1 ? ' or ' : ', ',
-                                                              isolated(`“${word}”`)]);
+                                                              quotedWord(word)]);
       advice.push(['If it was mistyped, the nearest words of the dictionary are ', ...words, '.']);
     }
-    advice.push(/may have been made with another dictionary/.test(text)
-      ? 'This early in the text, most likely the text was made with another dictionary; or it was changed on the ' +
-        'way (a word added, retyped, or “corrected” by a spell checker). The text cannot be read from that word on.'
-      : 'The text was changed on the way (a word added, retyped, or “corrected” by a spell checker), or it was made ' +
-        'with another dictionary. The text cannot be read from that word on.');
-    advice.push('What to try: paste the text exactly as you received it, from its first word to its last; ask the ' +
-                'sender which dictionary they used, and choose the same one under Dictionary.');
+    const around = aroundAdvice(text, job);
+    advice.push(...around);
+    if (around.length === 0) {
+      advice.push(otherDictionary
+        ? 'This early in the text, most likely the text was made with another dictionary; or it was changed on the ' +
+          'way (a word added, retyped, or “corrected” by a spell checker). The text cannot be read from that word on.'
+        : 'The text was changed on the way (a word added, retyped, or “corrected” by a spell checker), or it was made ' +
+          'with another dictionary. The text cannot be read from that word on.');
+    }
+    advice.push(kTryAgain);
     return [title, advice];
   }
+  if (refused) return explainValueRefused(refused, /failed: (\d+) words give a value that no encoder writes/.exec(text), text, job);
+  if (capitalDoubt || apostropheDoubt) return explainDoubt(capitalDoubt || apostropheDoubt, !capitalDoubt, text, job);
   if (/Damaged or incomplete cover text/.test(text) && otherDictionary) {
     return ['The text was most likely made with another dictionary.', [
       'Every word is in the dictionary chosen here, but already its first words do not read as a text made with it.',
+      ...aroundAdvice(text, job),
       'What to try: ask the sender which dictionary they used, and choose the same one under Dictionary; or make ' +
       'sure the text is whole and exactly as you received it.']];
   }
@@ -379,6 +517,7 @@ async function explainFailure(result, runMode, job) {
     return ['The text is incomplete, or was changed on the way.', [
       'Every word is in the dictionary, but together they do not make a whole message: its end is missing, words ' +
       'were lost, added or changed on the way, or it was made with another dictionary.',
+      ...aroundAdvice(text, job),
       'What to try: make sure you have all of it, up to the last word and its full stop, exactly as you received ' +
       'it; ask the sender which dictionary they used, and choose the same one under Dictionary.']];
   }

@@ -199,11 +199,15 @@ struct RepairsSeen {
   std::string doubtful_word, doubtful_read_as, doubtful_twin;
   int64_t doubtful_line = 0;
   // Words read with their first letter made a capital; the first of them, when it began a line
-  // and no other came before, stands only if another follows: damage makes one capital, a
-  // channel that capitalises line starts or words makes many.
+  // or was the first data word and no other came before, stands only if another follows: damage
+  // makes one capital, a channel that capitalises line starts or words makes many. A lone capital
+  // (a word of one letter) is all capitals as well, so a word read from capitals bears it out too.
   int64_t first_capitals = 0;
+  int64_t capital_words = 0;  // words read from capitals, of two letters or more
   std::string lone_capital_word, lone_capital_read_as;
   int64_t lone_capital_line = 0;
+  bool lone_capital_first_word = false;  // it was the first data word, not (only) a line start
+  bool lone_capital_one_letter = false;  // its one letter that has a case was the capital
 };
 
 // A message callback: one or more whole lines.

@@ -263,14 +263,18 @@ bool case_change_taken(const RunState& state, std::string_view text, CaseChange 
          (run == CaseChange::Capitals && !holds_small_letter(text));
 }
 
-// A first capital taken: the first one at a line start waits for another to bear it out.
+// A first capital taken: the first one at a line start or on the first data word waits for
+// another to bear it out. One capital on one word cannot be told from a damaged letter that made
+// a proper noun of the list a capitalised common word ("Gaul" made "Haul").
 void note_first_capital(RunState& state, std::string_view text, std::string_view word, WordPlace place) {
   RepairsSeen& seen = state.repairs_seen;
   bool in_run = seen.case_run != CaseChange::None;
-  if (seen.first_capitals++ == 0 && place.line_start && !place.first_word && !in_run) {
+  if (seen.first_capitals++ == 0 && (place.line_start || place.first_word) && !in_run) {
     seen.lone_capital_word = text;
     seen.lone_capital_read_as = word;
     seen.lone_capital_line = state.scan_line;
+    seen.lone_capital_first_word = place.first_word;
+    seen.lone_capital_one_letter = !holds_small_letter(text);
   }
 }
 
@@ -351,6 +355,7 @@ bool repair_piece(RunState& state, const std::string& piece, WordPlace place, Wo
     repair.read_as += first->text;
     note_curly_apostrophe(state, piece, form, std::string(first->text));
     if (change == CaseChange::FirstCapital) note_first_capital(state, straight, first->text, place);
+    if (change == CaseChange::Capitals) state.repairs_seen.capital_words++;
     state.repairs_seen.case_run = change;
     return true;
   }
@@ -400,11 +405,13 @@ void follow_case_run(RunState& state, std::string_view word) {
 
 std::string unconfirmed_repair_message(const RunState& state) {
   const RepairsSeen& seen = state.repairs_seen;
-  if (!seen.lone_capital_word.empty() && seen.first_capitals == 1)
+  bool borne_out = seen.first_capitals > 1 || (seen.lone_capital_one_letter && seen.capital_words > 0);
+  if (!seen.lone_capital_word.empty() && !borne_out)
     return "Word \"" + printable_word(seen.lone_capital_word) + "\" on line " + std::to_string(seen.lone_capital_line) +
-           " was read as \"" + printable_word(seen.lone_capital_read_as) +
-           "\" for a capital at the start of its line, but no other word of the text needed its first letter made a "
-           "capital: one capital alone may have been made by damage, not by a channel.\n";
+           " was read as \"" + printable_word(seen.lone_capital_read_as) + "\" for a capital " +
+           (seen.lone_capital_first_word ? "on the first word after the decoy" : "at the start of its line") +
+           ", but no other word of the text needed its first letter made a capital: one capital alone may have been "
+           "made by damage, not by a channel.\n";
   if (seen.doubtful_word.empty() || seen.curly_words > 1) return "";
   return "Word \"" + printable_word(seen.doubtful_word) + "\" on line " + std::to_string(seen.doubtful_line) +
          " was read as \"" + printable_word(seen.doubtful_read_as) + "\", but \"" + printable_word(seen.doubtful_twin) +

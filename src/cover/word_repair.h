@@ -45,7 +45,8 @@ struct WordPlace {
 // or on the first data word, and one right after a word that needed the same change (a line in
 // Title Case or in capitals). After a sentence mark the encoder writes capitalised words itself,
 // so a first capital there was made by damage and is not read back. A first capital at a line
-// start stands only when another word of the text needed one too (see unconfirmed_repair_message).
+// start or on the first data word stands only when another word of the text needed one too (see
+// unconfirmed_repair_message).
 void repair_word(RunState& state, std::string_view word, WordPlace place, WordRepair& repair);
 
 // A word found as it stands: a run of words in Title Case or capitals goes on through it when
@@ -57,8 +58,8 @@ inline void note_found_word(RunState& state, std::string_view word) {
 
 // At the end of the text: the message for a repair that the rest of the text did not bear out,
 // or "" when there is none. A curly apostrophe read as ' where the word without it is a word too,
-// and a first capital at a line start, stand only beside another of their kind: alone, the word
-// was as likely made by damage, and the data is not trusted.
+// and a first capital at a line start or on the first data word, stand only beside another of
+// their kind: alone, the word was as likely made by damage, and the data is not trusted.
 std::string unconfirmed_repair_message(const RunState& state);
 
 // Whether a word may hold a breaking character (a tab or vertical tab, or a lead byte of one): the cheap test

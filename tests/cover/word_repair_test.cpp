@@ -253,7 +253,9 @@ TEST(WordRepair, ACapitalIsReadBackWhereAChannelPutsOne) {
   ++second_line;
   const CaseCase cases[] = {
       {"every line start", [](const std::string& t) { return capitalise_where(t, [](size_t, const PlacedWord& w) { return w.line_start; }); }, true},
-      {"the first data word", [](const std::string& t) { return capitalise_where(t, [](size_t i, const PlacedWord&) { return i == 1; }); }, true},
+      {"the first data word and every line start",
+       [](const std::string& t) { return capitalise_where(t, [](size_t i, const PlacedWord& w) { return i == 1 || w.line_start; }); },
+       true},
       {"every word: Title Case", [](const std::string& t) { return capitalise_where(t, [](size_t, const PlacedWord&) { return true; }); }, true},
       {"every word of the second line",
        [&](const std::string& t) {
@@ -297,6 +299,15 @@ TEST(WordRepair, ACapitalIsReadBackWhereAChannelPutsOne) {
           << c.name << ": " << d.failure;
     }
   }
+  // A first capital on the first data word alone is no channel's mark: one damaged letter makes a
+  // proper noun of the list a capitalised common word there as well ("Gaul" made "Haul"). The
+  // data is not trusted, and the end of the text says what the word was read as.
+  std::string first = text.substr(words[1].begin, words[1].end - words[1].begin);
+  Decoded alone = decode(kWords, capitalise_where(text, [](size_t i, const PlacedWord&) { return i == 1; }));
+  EXPECT_EQ(alone.status, kStatusFailure);
+  EXPECT_EQ(alone.failure, "Word \"" + capitalised(first) + "\" on line 1 was read as \"" + first +
+                               "\" for a capital on the first word after the decoy, but no other word of the text needed its "
+                               "first letter made a capital: one capital alone may have been made by damage, not by a channel.\n");
 }
 
 // A lone capital is a first capital: read back at a line start, refused inside a line, where

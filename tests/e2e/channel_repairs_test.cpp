@@ -127,7 +127,9 @@ INSTANTIATE_TEST_SUITE_P(
             // Letter case: read back only where no two dictionary words differ in case alone,
             // which prose, with its capitals at sentence starts, never gives.
             ChannelRow{"CapitalAtLineStarts", "sed -E 's/^([a-z])/\\u\\1/'", E, R, R},
-            ChannelRow{"SubjectLineCapital", "sed -E '1s/^([^ ]+) ([a-z])/\\1 \\u\\2/'", E, R, R},
+            // A capital on the first data word alone cannot be told from damage: a changed letter
+            // makes a proper noun of the list a capitalised common word ("Gaul" made "Haul").
+            ChannelRow{"SubjectLineCapital", "sed -E '1s/^([^ ]+) ([a-z])/\\1 \\u\\2/'", R, R, R},
             ChannelRow{"Shouting", "python3 change.py upper", E, R, R},
             // What can never be read: words glued together, or cut by a hard wrap.
             ChannelRow{"LinesJoined", "tr -d '\\n'", R, R, R},
@@ -264,6 +266,30 @@ TEST(ValueNoEncoderWrites, StopsTheRunAndVerboseGoesOn) {
       << verbose.err;
   EXPECT_EQ(verbose.out.size(), data.size());
   EXPECT_TRUE(verbose.out.substr(0, (at - 2) * 2) == data.substr(0, (at - 2) * 2));
+}
+
+// One damaged letter on the first data word that the case step would read back: a proper noun
+// of the list made a capitalised common word, or cut to a capital and a small letter. The data
+// words do not depend on the decoy, so each byte gives its word at every clock second.
+TEST(FirstDataWordCapital, AloneFailsAndSaysWhatItWouldHaveBeenRead) {
+  struct Case {
+    const char* data;
+    const char* word;
+    const char* damaged;
+  };
+  for (const Case& c : {Case{"\376", "Gaul", "Haul"}, Case{"\370", "Cathleen", "Ca"}}) {
+    Scratch scratch;
+    ProcessResult decoded = run_shell("cd " + e2e::quoted(scratch.dir()) + " && printf '" + c.data + "' | " +
+                                      e2e::verbit_command() + " -E | sed 's/ " + c.word + " / " + c.damaged + " /' | " +
+                                      e2e::verbit_command() + " -D");
+    std::string small = c.damaged;
+    small[0] = static_cast<char>(small[0] - 'A' + 'a');
+    EXPECT_EQ(decoded.status, 2) << c.damaged;
+    EXPECT_EQ(decoded.err, "Word \"" + std::string(c.damaged) + "\" on line 1 was read as \"" + small +
+                               "\" for a capital on the first word after the decoy, but no other word of the text needed "
+                               "its first letter made a capital: one capital alone may have been made by damage, not by a "
+                               "channel.\n");
+  }
 }
 
 }  // namespace

@@ -472,6 +472,85 @@ test('a damaged or empty cover text says so in plain words', async () => {
   await closePage(opened);
 });
 
+// The word spans of a cover text, the decoy first, as [start, end].
+const wordSpans = (cover) => [...cover.matchAll(/[^ .?!"`;:,()[\]{}\n\r]+/g)].map((m) => [m.index, m.index + m[0].length]);
+const capitalised = (cover, [from, to]) => cover.slice(0, from) + cover[from].toUpperCase() + cover.slice(from + 1);
+// The first of the changed texts whose native decoding fails with the message wanted.
+function firstFailing(changed, wanted, verbose = false) {
+  for (const text of changed) {
+    if (text === null) continue;
+    const expected = nativeOnFiles(['-D', ...(verbose ? ['-V'] : [])], 'cover.txt', text, 'decoded.bin');
+    if (expected.status === 2 && wanted.test(expected.stderr.toString())) return { text, expected };
+  }
+  throw new Error(`no change gives ${wanted}`);
+}
+
+// What the decoder refuses to guess at, and its hints on text around the cover text: each in
+// plain words, with "Disaster!!" kept out of sight and the program's message whole below.
+test('refused words and the hints on text around the cover text say what happened and what to try', async () => {
+  const opened = await openPage('refusals');
+  const { page } = opened;
+  await choose(page, 'input[name="mode"][value="decode"]');
+  const data = Buffer.from('Words that a channel or damage changed on the way.\n'.repeat(6));
+  const cover = nativeRun(['-E'], data).stdout.toString();
+  const spans = wordSpans(cover);
+  const inner = spans.map((span, i) => [span, i]).filter(([[from, to], i]) => i >= 20 && /^[a-z]+$/.test(cover.slice(from, to)) &&
+                                                                    cover[from - 1] === ' ' && !/[.?!]/.test(cover[from - 2]));
+  const swapped = spans.slice(20, 60).map(([from, to], i) => {
+    const [next, end] = spans[20 + i + 1];
+    const [a, b] = [cover.slice(from, to), cover.slice(next, end)];
+    return a === b ? null : cover.slice(0, from) + b + cover.slice(to, next) + a + cover.slice(end);
+  });
+  const cases = [
+    { name: 'swapped words', changed: swapped, message: /^Word ".*" on line ([2-9]|\d\d+) gives a value that no encoder writes/,
+      title: /^The word “.*” does not fit where it stands\.$/, advice: /words were swapped, lost, or changed into other words/ },
+    { name: 'swapped words, -V', verbose: true, changed: swapped, message: /failed: 1 words give a value that no encoder writes\.\n$/,
+      title: /^The word “.*” does not fit where it stands\.$/, advice: /It is word [\d,]+ of the text, in line \d+/ },
+    { name: 'one capital inside a line', changed: inner.map(([span]) => capitalised(cover, span)),
+      message: /with its case ignored, but channels capitalise whole words/,
+      title: /^The word “[A-Z][a-z]*” is not in the dictionary\.$/, advice: /never one word inside a line: a capital there is more likely a mistyped letter/ },
+    { name: 'one capital on the first word after the decoy',
+      changed: [...Array(40).keys()].map((seed) => {
+        const other = nativeRun(['-E'], randomBytes(40, seed)).stdout.toString();
+        const first = wordSpans(other)[1];
+        return /^[a-z]+$/.test(other.slice(...first)) ? capitalised(other, first) : null;
+      }),
+      message: /for a capital on the first word after the decoy, but no other word/,
+      title: /^The word “[A-Z][a-z]*” may have been changed on the way\.$/, advice: /one capital alone is as likely a mistyped letter.*write it that way/ },
+    { name: 'a mail quote', changed: [cover.replace(/^/gm, '> ')], message: /quoted as in a mail reply/,
+      title: /./, advice: /“>” marks at the start of its lines/ },
+    { name: 'a greeting', changed: [`Dear Ann,\n${cover}`], message: /Words before the cover text/,
+      title: /./, advice: /such as a greeting .* take them off/ },
+    { name: 'a signature', changed: [`${cover}Cheers,\nMary Ann\n`], message: /Words after the cover text/,
+      title: /./, advice: /such as a signature .* take them off/ },
+    { name: 'a page break', changed: [cover.replace(/\n/, '\n\f')], message: /holds a form feed/,
+      title: /./, advice: /copied out of a PDF .*pdftotext -layout/ },
+  ];
+  for (const c of cases) {
+    const { text: changed, expected } = firstFailing(c.changed, c.message, c.verbose);
+    if (Boolean(c.verbose) !== await page.$eval('#verbose', (e) => e.checked)) await page.click('#verbose');
+    await setText(page, changed);
+    const outcome = await run(page);
+    assert.strictEqual(outcome.status, '2', c.name);
+    assert.match(outcome.title, c.title, c.name);
+    assert.match(await text(page, '#outcome-advice'), c.advice, c.name);
+    const said = expected.stderr.toString().trimEnd();
+    assert.strictEqual(await text(page, '#program-message'), (c.verbose ? said.split('\n').pop() : said).replace(/^Disaster!! {2}/, ''), c.name);
+    const seen = await page.$eval('body', (b) => b.innerText);
+    assert.ok(!seen.replace(await page.$eval('#details', (d) => d.innerText), '').includes('Disaster'), `${c.name}: ${seen}`);
+    assert.deepStrictEqual(await accessibility(page), [], c.name);
+  }
+  // The quote marks come off with a button, and the text then decodes.
+  await setText(page, cover.replace(/^/gm, '> > '));
+  assert.strictEqual((await run(page)).status, '2');
+  await page.click('#unquote');
+  assert.strictEqual(await page.$eval('#text', (e) => e.value), cover);
+  assert.strictEqual((await run(page)).status, '0');
+  assert.strictEqual(await text(page, '#output-text'), data.toString());
+  await screenshot(page, 'refusals');
+  await closePage(opened);
+});
+
 test('encoding an empty box raises no error, and its cover text decodes to nothing', async () => {
   const opened = await openPage('empty');
   const { page, downloads } = opened;
