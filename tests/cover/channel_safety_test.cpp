@@ -255,10 +255,6 @@ struct Counts {
   int repaired = 0;                      // failed before, exact after
   int broken = 0;                        // the data before, other bytes or a failure after: never allowed
   int failure_made_wrong = 0;            // failed before, other bytes with status 0 after: never allowed
-  int made_wrong_at_first_word = 0;      // of them, where the change fell on the first data word: a
-                                         // first capital there is read back, as a channel that
-                                         // capitalises the word after the decoy needs, and nothing
-                                         // in the text tells that from damage
   int wrong_made_right = 0;              // other bytes with status 0 before (the decoy swallowed the words
                                          // behind a no-break space, or a first line took the decoy's
                                          // drop), the data after
@@ -271,7 +267,7 @@ void run_table(const char* dictionary_name, const std::string& path, bool text_m
   bool print = std::getenv("VERBIT_SAFETY_TABLE") != nullptr;
   if (print && std::string(dictionary_name) == "shipped list")
     std::printf("| dictionary | change | texts | repairs off: right / loud / wrong | repairs on: right / loud / wrong | "
-                "made right | data lost | failure made other bytes (on the first data word) |\n|---|---|---|---|---|---|---|---|\n");
+                "made right | data lost | failure made other bytes |\n|---|---|---|---|---|---|---|---|\n");
   for (const Row& row : kRows) {
     Rng rng(1234);
     Counts c;
@@ -295,21 +291,16 @@ void run_table(const char* dictionary_name, const std::string& path, bool text_m
       if (exact_before && !exact_after) c.broken++;
       if (!exact_before && !exact_after && after.status == kStatusOk && (before.status != kStatusOk || after.data != before.data)) {
         c.failure_made_wrong++;
-        auto spans = word_spans(text), changed_spans = word_spans(changed);
-        bool first_word_changed = spans.size() > 1 && changed_spans.size() > 1 &&
-                                  text.substr(spans[1].first, spans[1].second - spans[1].first) !=
-                                      changed.substr(changed_spans[1].first, changed_spans[1].second - changed_spans[1].first);
-        c.made_wrong_at_first_word += first_word_changed;
       }
       c.wrong_made_right += before.status == kStatusOk && !exact_before && exact_after;
     }
     EXPECT_EQ(c.broken, 0) << dictionary_name << ", " << row.name;
-    EXPECT_EQ(c.failure_made_wrong - c.made_wrong_at_first_word, 0) << dictionary_name << ", " << row.name;
-    EXPECT_LE(c.wrong_after - c.made_wrong_at_first_word, c.wrong_before) << dictionary_name << ", " << row.name;
+    EXPECT_EQ(c.failure_made_wrong, 0) << dictionary_name << ", " << row.name;
+    EXPECT_LE(c.wrong_after, c.wrong_before) << dictionary_name << ", " << row.name;
     if (print)
-      std::printf("| %s | %s | %d | %d / %d / %d | %d / %d / %d | %d | %d | %d (%d) |\n", dictionary_name, row.name,
+      std::printf("| %s | %s | %d | %d / %d / %d | %d / %d / %d | %d | %d | %d |\n", dictionary_name, row.name,
                   c.texts, c.exact_before, c.loud_before, c.wrong_before, c.exact_after, c.loud_after, c.wrong_after,
-                  c.repaired + c.wrong_made_right, c.broken, c.failure_made_wrong, c.made_wrong_at_first_word);
+                  c.repaired + c.wrong_made_right, c.broken, c.failure_made_wrong);
   }
 }
 
