@@ -332,10 +332,15 @@ test('the command line shown gives the page\'s bytes with the native program', a
   assert.strictEqual(args[0], 'verbit');
   const dir = fs.mkdtempSync(path.join(work, 'command-'));
   fs.writeFileSync(path.join(dir, 'data.bin'), data);
-  const made = spawnSync(native, args.slice(1), { cwd: dir });
+  // The native program at the clock second of the page's run, which its decoy tells (the decoy's
+  // length moves the line breaks): the list's word number of the decoy is that second.
+  const decoy = cover.subarray(0, cover.indexOf(0x20)).toString();
+  const second = fs.readFileSync(words, 'utf8').split('\n').findIndex((w) => w && w[0].toUpperCase() + w.slice(1) === decoy);
+  assert.ok(second >= 0, decoy);
+  const moment = new Date(second * 1000).toISOString().replace('T', ' ').slice(0, 19);
+  const made = spawnSync('faketime', ['-f', moment, native, ...args.slice(1)], { cwd: dir, env: { ...process.env, TZ: 'UTC' } });
   assert.strictEqual(made.status, 0, made.stderr.toString());
-  const tail = (bytes) => bytes.subarray(bytes.indexOf(0x20));
-  assert.ok(tail(fs.readFileSync(path.join(dir, args[args.length - 1]))).equals(tail(cover)), 'the same words after the decoy');
+  assert.ok(fs.readFileSync(path.join(dir, args[args.length - 1])).equals(cover), 'the same bytes');
   // The page names the version that the native program gives.
   const version = spawnSync(native, ['--version']).stdout.toString().trim();
   assert.match(version, /^verbit \d+\.\d+\.\d+$/);
