@@ -577,6 +577,8 @@ function firstBytes(blocks, size) {
 
 // The output: its beginning shown when it is UTF-8 text, the whole of it copied when it is text
 // of at most kCopyAtMost bytes, and always offered as a download.
+// failed: 'stopped' when the run stopped part way, 'guessed' when it read all of the text but
+// failed at its end, since one word would have taken a guess; else false.
 async function showOutput(blob, blocks, runMode, failed, name) {
   if (downloadUrl) URL.revokeObjectURL(downloadUrl);
   downloadUrl = URL.createObjectURL(blob);
@@ -586,10 +588,12 @@ async function showOutput(blob, blocks, runMode, failed, name) {
   $('download-name').dataset.size = String(blob.size);
   shownBlob = blob;
   $('download-name-note').textContent = failed && blob.size > 0
-    ? 'The name ends in .partial: the data stops where the text could no longer be read.' : '';
+    ? failed === 'guessed' ? 'The name ends in .partial: the data holds the word that verbit would not guess at.'
+      : 'The name ends in .partial: the data stops where the text could no longer be read.' : '';
   nameDownload(name);
   const titles = { encode: 'The text of words', decode: 'The data', write: 'The word list' };
-  $('output-title').textContent = titles[runMode] + (failed ? ', incomplete: only what could be read' : '');
+  $('output-title').textContent = titles[runMode] + (failed === 'guessed' ? ', read with a guess: do not trust it'
+    : failed ? ', incomplete: only what could be read' : '');
   const strict = () => new TextDecoder('utf-8', { fatal: true, ignoreBOM: true });
   let whole = null;
   let head = null;
@@ -730,7 +734,8 @@ async function finish(result, runMode, args, job, notes, digest = null) {
   // The command line names the output as the download does, but for the mark of a partial result.
   if (runMode === 'decode' && !job.named) args[args.length - 1] = quotedName(name.replace(/\.partial$/, ''), args);
   showCommand(args, notes, args[args.length - 1]);
-  const isText = shown ? await showOutput(blob, blocks, runMode, failed, name) : false;
+  const guessed = failed && result.abort === null && /^Word ".*" on line \d+ was read as /.test(failureMessage(messages));
+  const isText = shown ? await showOutput(blob, blocks, runMode, guessed ? 'guessed' : failed && 'stopped', name) : false;
   if (!shown) $('output-box').hidden = true;
   showFingerprint(failed ? null : result.fingerprint, runMode);
   let explained;

@@ -521,7 +521,8 @@ test('refused words and the hints on text around the cover text say what happene
         return /^[a-z]+$/.test(other.slice(...first)) ? capitalised(other, first) : null;
       }),
       message: /for a capital on the first word after the decoy, but no other word/,
-      title: /^The word “[A-Z][a-z]*” may have been changed on the way\.$/, advice: /one capital alone is as likely a mistyped letter.*write it that way/ },
+      title: /^The word “[A-Z][a-z]*” may have been changed on the way\.$/, advice: /one capital alone is as likely a mistyped letter.*write it that way/,
+      output: 'The data, read with a guess: do not trust it' },
     { name: 'a mail quote', changed: [cover.replace(/^/gm, '> ')], message: /quoted as in a mail reply/,
       title: /./, advice: /“>” marks at the start of its lines/ },
     { name: 'a greeting', changed: [`Dear Ann,\n${cover}`], message: /Words before the cover text/,
@@ -544,6 +545,7 @@ test('refused words and the hints on text around the cover text say what happene
     const seen = await page.$eval('body', (b) => b.innerText);
     assert.ok(!seen.replace(await page.$eval('#details', (d) => d.innerText), '').includes('Disaster'), `${c.name}: ${seen}`);
     assert.deepStrictEqual(await accessibility(page), [], c.name);
+    if (c.output) assert.strictEqual(await text(page, '#output-title'), c.output, c.name);
   }
   // The quote marks come off with a button, and the text then decodes.
   await setText(page, cover.replace(/^/gm, '> > '));
