@@ -458,9 +458,9 @@ async function explainValueRefused(refused, count, text, job) {
   const said = early
     ? ['Its word ', quotedWord(shown), ', near its start, is in the dictionary chosen here, but no text made with this ' +
        'dictionary can have it there.']
-    : ['The word ', quotedWord(shown), ' is in the dictionary, but no text made with it can have this word where it ' +
-       'stands: words were swapped, lost, or changed into other words on the way, or the text was made with another ' +
-       'dictionary. The text cannot be read from that word on.'];
+    : ['The word ', quotedWord(shown), ' is in the dictionary, but no text made with this dictionary can have it ' +
+       'where it stands: words were swapped, lost, or changed into other words on the way, or the text was made with ' +
+       'another dictionary. The text cannot be read from that word on.'];
   return [title, [said, ...advice, ...aroundAdvice(text, job), kTryAgain]];
 }
 

@@ -508,7 +508,8 @@ test('refused words and the hints on text around the cover text say what happene
   });
   const cases = [
     { name: 'swapped words', changed: swapped, message: /^Word ".*" on line ([2-9]|\d\d+) gives a value that no encoder writes/,
-      title: /^The word “.*” does not fit where it stands\.$/, advice: /words were swapped, lost, or changed into other words/ },
+      title: /^The word “.*” does not fit where it stands\.$/, advice: /words were swapped, lost, or changed into other words/,
+      shot: 'refused-value' },
     { name: 'swapped words, -V', verbose: true, changed: swapped, message: /failed: 1 words give a value that no encoder writes\.\n$/,
       title: /^The word “.*” does not fit where it stands\.$/, advice: /It is word [\d,]+ of the text, in line \d+/ },
     { name: 'one capital inside a line', changed: inner.map(([span]) => capitalised(cover, span)),
@@ -522,7 +523,7 @@ test('refused words and the hints on text around the cover text say what happene
       }),
       message: /for a capital on the first word after the decoy, but no other word/,
       title: /^The word “[A-Z][a-z]*” may have been changed on the way\.$/, advice: /one capital alone is as likely a mistyped letter.*write it that way/,
-      output: 'The data, read with a guess: do not trust it' },
+      output: 'The data, read with a guess: do not trust it', shot: 'refused-guess' },
     { name: 'a mail quote', changed: [cover.replace(/^/gm, '> ')], message: /quoted as in a mail reply/,
       title: /./, advice: /“>” marks at the start of its lines/ },
     { name: 'a greeting', changed: [`Dear Ann,\n${cover}`], message: /Words before the cover text/,
@@ -546,6 +547,7 @@ test('refused words and the hints on text around the cover text say what happene
     assert.ok(!seen.replace(await page.$eval('#details', (d) => d.innerText), '').includes('Disaster'), `${c.name}: ${seen}`);
     assert.deepStrictEqual(await accessibility(page), [], c.name);
     if (c.output) assert.strictEqual(await text(page, '#output-title'), c.output, c.name);
+    if (c.shot) await screenshot(page, c.shot);
   }
   // The quote marks come off with a button, and the text then decodes.
   await setText(page, cover.replace(/^/gm, '> > '));
