@@ -557,6 +557,24 @@ test('refused words and the hints on text around the cover text say what happene
   assert.strictEqual((await run(page)).status, '0');
   assert.strictEqual(await text(page, '#output-text'), data.toString());
   await screenshot(page, 'refusals');
+  // A curly apostrophe put into a word that is a word without it too, in a list that holds both.
+  const list = path.join(work, 'apostrophes.words');
+  const listWords = new Set(fs.readFileSync(words, 'utf8').split('\n').filter((w, i) => w && i % 250 === 0));
+  listWords.add("drop's").add('drops');
+  fs.writeFileSync(list, [...listWords].join('\n') + '\n');
+  const listCover = nativeRun(['-E', '-F', list], randomBytes(4000, 31)).stdout.toString();
+  const curled = listCover.replace(/\bdrops\b/, 'drop\u2019s');
+  assert.notStrictEqual(curled, listCover);
+  const expected = nativeOnFiles(['-D', '-F', list], 'cover.txt', curled, 'decoded.bin');
+  assert.match(expected.stderr.toString(), /^Word "drop’s" on line \d+ was read as "drop's", but "drops" is a word too/);
+  await choose(page, 'input[name="dictionary"][value="list"]');
+  await pickFile(page, '#dictionary-file', list);
+  await setText(page, curled);
+  const outcome = await run(page);
+  assert.deepStrictEqual([outcome.status, outcome.title], ['2', 'The word “drop’s” may have been changed on the way.']);
+  assert.match(await text(page, '#outcome-advice'), /Read with a straight apostrophe, as “drop's”, every word of the text fits; but “drops” is a word too/);
+  assert.strictEqual(await text(page, '#program-message'), expected.stderr.toString().trimEnd());
+  assert.deepStrictEqual(await accessibility(page), []);
   await closePage(opened);
 });
 
