@@ -41,7 +41,7 @@ static void stream_file(int encoding, const char *input_path, const char *output
   FILE *out = fopen(output_path, "wb");
   if (in == NULL || out == NULL) fail("cannot open the input or the output", NULL);
   verbit_options options;
-  verbit_options_init(&options);
+  verbit_options_init(&options, sizeof options);
   verbit_dictionary *dictionary = NULL;
   verbit_error *error = NULL;
   if (verbit_dictionary_builtin(encoding ? VERBIT_ENCODE_ONLY : VERBIT_DECODE_ONLY, &options, &dictionary, &error))
@@ -85,7 +85,7 @@ static char *read_whole(const char *path, size_t *size) {
 static double time_calls(int encoding, const verbit_dictionary *dictionary, const char *input, size_t size,
                          long calls) {
   verbit_options options;
-  verbit_options_init(&options);
+  verbit_options_init(&options, sizeof options);
   verbit_error *error = NULL;
   double start = now();
   for (long i = 0; i < calls; ++i) {
@@ -106,7 +106,7 @@ static void whole_file(int encoding, const char *input_path, const char *output_
   void *result = NULL;
   verbit_error *error = NULL;
   verbit_options options;
-  verbit_options_init(&options);
+  verbit_options_init(&options, sizeof options);
   verbit_status status = encoding ? verbit_encode(NULL, &options, input, size, (char **)&result, &result_size, &error)
                                   : verbit_decode(NULL, &options, input, size, &result, &result_size, &error);
   if (status != VERBIT_OK) fail(encoding ? "encoding" : "decoding", error);

@@ -16,17 +16,19 @@
 
 namespace {
 
-// The result grows by doubling; a failure to grow is the write callback's ENOMEM.
+// The result grows by doubling from a first guess at its size; a failure to grow is the write
+// callback's ENOMEM. The capacity always keeps a byte free for the closing zero.
 struct Growing {
   char* bytes = nullptr;
   size_t size = 0;
   size_t capacity = 0;
+  size_t first_capacity = 4096;
 };
 
 int append_bytes(void* context, const char* bytes, size_t size) {
   auto* growing = static_cast<Growing*>(context);
   if (growing->size + size + 1 > growing->capacity) {
-    size_t capacity = growing->capacity == 0 ? 4096 : growing->capacity;
+    size_t capacity = growing->capacity == 0 ? growing->first_capacity : growing->capacity;
     while (capacity < growing->size + size + 1) capacity *= 2;
     void* bigger = std::realloc(growing->bytes, capacity);
     if (bigger == nullptr) return ENOMEM;
@@ -38,11 +40,15 @@ int append_bytes(void* context, const char* bytes, size_t size) {
   return 0;
 }
 
-// The result, zero-terminated, or nothing (an empty result is still a buffer of one zero).
+// The result, zero-terminated, or nothing (an empty result is still a buffer of one zero). What
+// the first guess gave too much goes back, so that the caller holds the result's size alone.
 bool hand_over(Growing& growing, void** result, size_t* result_size) {
   if (growing.bytes == nullptr) {
     growing.bytes = static_cast<char*>(std::malloc(1));
     if (growing.bytes == nullptr) return false;
+  } else if (growing.capacity > growing.size + 1) {
+    void* fitted = std::realloc(growing.bytes, growing.size + 1);
+    if (fitted != nullptr) growing.bytes = static_cast<char*>(fitted);
   }
   growing.bytes[growing.size] = 0;
   *result = growing.bytes;
@@ -51,9 +57,20 @@ bool hand_over(Growing& growing, void** result, size_t* result_size) {
 }
 
 verbit_status memory_failure(verbit_error** error, const verbit_options* options) {
-  const char* name = read_options(options).input_name;
-  return hand_out_error(error, VERBIT_ERROR_MEMORY, "Cannot allocate memory while reading " + input_label(name) + ".\n");
+  verbit_options read;
+  read_options(options, read);
+  return hand_out_error(error, VERBIT_ERROR_MEMORY,
+                        "Cannot allocate memory while reading " + input_label(read.input_name) + ".\n");
 }
+
+// A first guess at a result's size, so that a small one is one small allocation and a big one
+// grows a few times at most: a text is some six times its data (a word of about seven characters
+// and a space carries ten bits or more), data a sixth of its text.
+size_t first_text_capacity(size_t data_size) {
+  return data_size < (SIZE_MAX - 4096) / 8 ? 4096 + data_size / 4 * 27 : SIZE_MAX / 2;
+}
+
+size_t first_data_capacity(size_t text_size) { return 4096 + text_size / 5; }
 
 // A failure's record for the caller, taken from the run before it is freed.
 verbit_status hand_out_run_error(verbit_error** error, const verbit_error* failure, verbit_status code) {
@@ -67,15 +84,32 @@ extern "C" {
 
 const char* verbit_version(void) { return VERBIT_VERSION; }
 
+unsigned verbit_version_number(void) { return VERBIT_VERSION_NUMBER; }
+
+const char* verbit_status_string(verbit_status status) {
+  switch (status) {
+    case VERBIT_OK: return "success";
+    case VERBIT_ERROR_USAGE: return "invalid use of the library";
+    case VERBIT_ERROR_MEMORY: return "out of memory";
+    case VERBIT_ERROR_READ: return "read failed";
+    case VERBIT_ERROR_WRITE: return "write failed";
+    case VERBIT_ERROR_DICTIONARY: return "dictionary unfit for the run";
+    case VERBIT_ERROR_WORD_NOT_FOUND: return "word not found in the dictionary";
+    case VERBIT_ERROR_DAMAGED: return "damaged or incomplete cover text";
+  }
+  return "unknown status";
+}
+
 void verbit_free(void* memory) { std::free(memory); }
 
 verbit_status verbit_encode(const verbit_dictionary* dictionary, const verbit_options* options, const void* data,
                             size_t size, char** text, size_t* text_size, verbit_error** error) {
+  if (text != nullptr) *text = nullptr;
+  if (text_size != nullptr) *text_size = 0;
   if (text == nullptr || (data == nullptr && size > 0))
     return hand_out_error(error, VERBIT_ERROR_USAGE, "No data or no place for the text was given.\n");
-  *text = nullptr;
-  if (text_size != nullptr) *text_size = 0;
   Growing growing;
+  growing.first_capacity = first_text_capacity(size);
   verbit_encoder* encoder = nullptr;
   verbit_status status = verbit_encoder_new(dictionary, options, append_bytes, &growing, &encoder, error);
   if (status != VERBIT_OK) return status;
@@ -103,11 +137,12 @@ verbit_status verbit_encode(const verbit_dictionary* dictionary, const verbit_op
 
 verbit_status verbit_decode(const verbit_dictionary* dictionary, const verbit_options* options, const char* text,
                             size_t size, void** data, size_t* data_size, verbit_error** error) {
+  if (data != nullptr) *data = nullptr;
+  if (data_size != nullptr) *data_size = 0;
   if (data == nullptr || (text == nullptr && size > 0))
     return hand_out_error(error, VERBIT_ERROR_USAGE, "No text or no place for the data was given.\n");
-  *data = nullptr;
-  if (data_size != nullptr) *data_size = 0;
   Growing growing;
+  growing.first_capacity = first_data_capacity(size);
   verbit_decoder* decoder = nullptr;
   verbit_status status = verbit_decoder_new(dictionary, options, append_bytes, &growing, &decoder, error);
   if (status != VERBIT_OK) return status;
@@ -123,7 +158,9 @@ verbit_status verbit_decode(const verbit_dictionary* dictionary, const verbit_op
     }
     status = hand_out_run_error(error, failure, status);
     verbit_decoder_free(decoder);
-    if (read_options(options).keep_partial != 0 && hand_over(growing, data, data_size)) return status;
+    verbit_options read;
+    read_options(options, read);
+    if (read.keep_partial != 0 && hand_over(growing, data, data_size)) return status;
     std::free(growing.bytes);
     return status;
   }
