@@ -63,14 +63,15 @@ verbit_status memory_failure(verbit_error** error, const verbit_options* options
                         "Cannot allocate memory while reading " + input_label(read.input_name) + ".\n");
 }
 
-// A first guess at a result's size, so that a small one is one small allocation and a big one
-// grows a few times at most: a text is some six times its data (a word of about seven characters
-// and a space carries ten bits or more), data a sixth of its text.
+// A first guess at a result's size, so that a small one is one allocation and a big one grows a
+// few times at most (hand_over gives back what the guess gave too much): with verbit's own list a
+// text is some 4.7 times its data, and data under a quarter of its text. Smaller lists make
+// longer texts, which grow from there.
 size_t first_text_capacity(size_t data_size) {
-  return data_size < (SIZE_MAX - 4096) / 8 ? 4096 + data_size / 4 * 27 : SIZE_MAX / 2;
+  return data_size < SIZE_MAX / 8 ? 4096 + data_size / 4 * 21 : data_size;
 }
 
-size_t first_data_capacity(size_t text_size) { return 4096 + text_size / 5; }
+size_t first_data_capacity(size_t text_size) { return 4096 + text_size / 4; }
 
 // A failure's record for the caller, taken from the run before it is freed.
 verbit_status hand_out_run_error(verbit_error** error, const verbit_error* failure, verbit_status code) {
