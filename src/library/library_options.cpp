@@ -5,11 +5,15 @@
 
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
 // Every field after struct_size, in the header's order, with its default. Appending a field to
-// verbit_options in verbit.h means appending its line here; nothing else changes.
+// verbit_options in verbit.h means appending its line here (and its entry in verbit(3)). A field
+// must make the struct grow: one that fits in the padding at the end of a released struct could
+// not be told from that padding by the size alone (the assertion below sees a header field
+// without its line here whenever the struct grew).
 #define VERBIT_OPTION_FIELDS(FIELD) \
   FIELD(line_length, 65)            \
   FIELD(clock_seconds, -1)          \
