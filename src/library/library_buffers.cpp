@@ -40,13 +40,15 @@ int append_bytes(void* context, const char* bytes, size_t size) {
   return 0;
 }
 
-// The result, zero-terminated, or nothing (an empty result is still a buffer of one zero). What
-// the first guess gave too much goes back, so that the caller holds the result's size alone.
+// The result, zero-terminated, or nothing (an empty result is still a buffer of one zero). When
+// the first guess was more than twice too big, the rest goes back; a result in a buffer of a
+// power-of-two size otherwise stays where it is, so that buffers of like sizes are used again by
+// calls that follow (a WebAssembly heap never shrinks, and many odd sizes would only grow it).
 bool hand_over(Growing& growing, void** result, size_t* result_size) {
   if (growing.bytes == nullptr) {
     growing.bytes = static_cast<char*>(std::malloc(1));
     if (growing.bytes == nullptr) return false;
-  } else if (growing.capacity > growing.size + 1) {
+  } else if (growing.capacity / 2 > growing.size + 1) {
     void* fitted = std::realloc(growing.bytes, growing.size + 1);
     if (fitted != nullptr) growing.bytes = static_cast<char*>(fitted);
   }
@@ -64,14 +66,20 @@ verbit_status memory_failure(verbit_error** error, const verbit_options* options
 }
 
 // A first guess at a result's size, so that a small one is one allocation and a big one grows a
-// few times at most (hand_over gives back what the guess gave too much): with verbit's own list a
-// text is some 4.7 times its data, and data under a quarter of its text. Smaller lists make
-// longer texts, which grow from there.
-size_t first_text_capacity(size_t data_size) {
-  return data_size < SIZE_MAX / 8 ? 4096 + data_size / 4 * 21 : data_size;
+// few times at most: with verbit's own list a text is some 4.7 times its data, and data under a
+// quarter of its text. Smaller lists make longer texts, which grow from there. The guess is
+// rounded up to a power of two from 4096.
+size_t power_of_two_from(size_t guess) {
+  size_t capacity = 4096;
+  while (capacity < guess && capacity <= SIZE_MAX / 4) capacity *= 2;
+  return capacity;
 }
 
-size_t first_data_capacity(size_t text_size) { return 4096 + text_size / 4; }
+size_t first_text_capacity(size_t data_size) {
+  return power_of_two_from(data_size < SIZE_MAX / 8 ? data_size / 4 * 21 : data_size);
+}
+
+size_t first_data_capacity(size_t text_size) { return power_of_two_from(text_size / 4); }
 
 // A failure's record for the caller, taken from the run before it is freed.
 verbit_status hand_out_run_error(verbit_error** error, const verbit_error* failure, verbit_status code) {
