@@ -75,7 +75,7 @@ TEST(LibraryOptions, InitWritesOnlyTheSizeItIsGiven) {
 // bytes past each layout's size are poison, and the options read are the defaults there.
 TEST(LibraryOptions, EveryShorterLayoutReadsOnlyItsOwnFields) {
   std::vector<size_t> sizes = layout_sizes();
-  ASSERT_GE(sizes.size(), 8u);
+  ASSERT_GE(sizes.size(), 6u);  // fewer where int32_t fields pair up in 8-byte alignment (armhf)
   EXPECT_EQ(sizes.front(), offsetof(verbit_options, clock_seconds));
   EXPECT_NE(std::find(sizes.begin(), sizes.end(), sizeof(FewerFields)), sizes.end());
   EXPECT_EQ(sizes.back(), sizeof(verbit_options));
