@@ -70,7 +70,7 @@ int write_word_list_file(void* context, const char* bytes, size_t size) {
 
 verbit_options run_options(DriverRun& run, uint32_t clock_seconds) {
   verbit_options options;
-  verbit_options_init(&options);
+  verbit_options_init(&options, sizeof options);
   options.line_length = run.line_length;
   options.clock_seconds = clock_seconds;
   options.repairs = 1;

@@ -68,8 +68,9 @@ verbit_status verbit_decoder_new(const verbit_dictionary* dictionary, const verb
                                  void* write_context, verbit_decoder** decoder, verbit_error** error) {
   if (decoder == nullptr) return hand_out_error(error, VERBIT_ERROR_USAGE, "No place for the decoder was given.\n");
   *decoder = nullptr;
-  verbit_options read = read_options(options);
-  std::string refusal = check_options(read);
+  verbit_options read;
+  std::string refusal = read_options(options, read);
+  if (refusal.empty()) refusal = check_options(read);
   if (!refusal.empty()) return hand_out_error(error, VERBIT_ERROR_USAGE, refusal);
   return guarded(
       [&]() -> verbit_status {
@@ -91,18 +92,39 @@ verbit_status verbit_decoder_new(const verbit_dictionary* dictionary, const verb
 }
 
 verbit_status verbit_decoder_feed(verbit_decoder* decoder, const void* bytes, size_t size) {
-  if (decoder == nullptr || (bytes == nullptr && size > 0)) return VERBIT_ERROR_USAGE;
-  verbit_status callable = check_callable(decoder->run);
+  if (decoder == nullptr) return VERBIT_ERROR_USAGE;
+  verbit_status callable = begin_call(decoder->run);
   if (callable != VERBIT_OK) return callable;
-  return guarded([&] { return feed(*decoder, static_cast<const unsigned char*>(bytes), size); },
-                 [&] { return fail_for_memory(decoder->run); });
+  if (bytes == nullptr && size > 0)
+    return end_call(decoder->run, keep_failure(decoder->run, make_error(VERBIT_ERROR_USAGE, "No text was given.\n")));
+  verbit_status status = guarded([&] { return feed(*decoder, static_cast<const unsigned char*>(bytes), size); },
+                                 [&] { return fail_for_memory(decoder->run); });
+  return end_call(decoder->run, status);
 }
 
 verbit_status verbit_decoder_finish(verbit_decoder* decoder) {
   if (decoder == nullptr) return VERBIT_ERROR_USAGE;
-  verbit_status callable = check_callable(decoder->run);
+  verbit_status callable = begin_call(decoder->run);
   if (callable != VERBIT_OK) return callable;
-  return guarded([&] { return finish(*decoder); }, [&] { return fail_for_memory(decoder->run); });
+  verbit_status status = guarded([&] { return finish(*decoder); }, [&] { return fail_for_memory(decoder->run); });
+  return end_call(decoder->run, status);
+}
+
+verbit_status verbit_decoder_reset(verbit_decoder* decoder) {
+  if (decoder == nullptr) return VERBIT_ERROR_USAGE;
+  if (refuse_inside_call(decoder->run) != VERBIT_OK) return decoder->run.error.code;
+  return guarded(
+      [&] {
+        restart_run(decoder->run);
+        // The carried word's room stays; the rest of the scan starts again.
+        std::string carried = std::move(decoder->scan.carried);
+        carried.clear();
+        decoder->scan = TextScan{};
+        decoder->scan.carried = std::move(carried);
+        start_decoder(decoder->run.state, decoder->scan);
+        return VERBIT_OK;
+      },
+      [&] { return fail_for_memory(decoder->run); });
 }
 
 size_t verbit_decoder_pending(const verbit_decoder* decoder) {
@@ -111,6 +133,7 @@ size_t verbit_decoder_pending(const verbit_decoder* decoder) {
 
 size_t verbit_decoder_take(verbit_decoder* decoder, void* into, size_t room) {
   if (decoder == nullptr || (into == nullptr && room > 0)) return 0;
+  if (refuse_inside_call(decoder->run) != VERBIT_OK) return 0;
   return take_output(decoder->run.state.output, into, room);
 }
 

@@ -55,8 +55,9 @@ verbit_status verbit_encoder_new(const verbit_dictionary* dictionary, const verb
                                  void* write_context, verbit_encoder** encoder, verbit_error** error) {
   if (encoder == nullptr) return hand_out_error(error, VERBIT_ERROR_USAGE, "No place for the encoder was given.\n");
   *encoder = nullptr;
-  verbit_options read = read_options(options);
-  std::string refusal = check_options(read);
+  verbit_options read;
+  std::string refusal = read_options(options, read);
+  if (refusal.empty()) refusal = check_options(read);
   if (!refusal.empty()) return hand_out_error(error, VERBIT_ERROR_USAGE, refusal);
   return guarded(
       [&]() -> verbit_status {
@@ -78,18 +79,34 @@ verbit_status verbit_encoder_new(const verbit_dictionary* dictionary, const verb
 }
 
 verbit_status verbit_encoder_feed(verbit_encoder* encoder, const void* bytes, size_t size) {
-  if (encoder == nullptr || (bytes == nullptr && size > 0)) return VERBIT_ERROR_USAGE;
-  verbit_status callable = check_callable(encoder->run);
+  if (encoder == nullptr) return VERBIT_ERROR_USAGE;
+  verbit_status callable = begin_call(encoder->run);
   if (callable != VERBIT_OK) return callable;
-  return guarded([&] { return feed(*encoder, static_cast<const unsigned char*>(bytes), size); },
-                 [&] { return fail_for_memory(encoder->run); });
+  if (bytes == nullptr && size > 0)
+    return end_call(encoder->run, keep_failure(encoder->run, make_error(VERBIT_ERROR_USAGE, "No data was given.\n")));
+  verbit_status status = guarded([&] { return feed(*encoder, static_cast<const unsigned char*>(bytes), size); },
+                                 [&] { return fail_for_memory(encoder->run); });
+  return end_call(encoder->run, status);
 }
 
 verbit_status verbit_encoder_finish(verbit_encoder* encoder) {
   if (encoder == nullptr) return VERBIT_ERROR_USAGE;
-  verbit_status callable = check_callable(encoder->run);
+  verbit_status callable = begin_call(encoder->run);
   if (callable != VERBIT_OK) return callable;
-  return guarded([&] { return finish(*encoder); }, [&] { return fail_for_memory(encoder->run); });
+  verbit_status status = guarded([&] { return finish(*encoder); }, [&] { return fail_for_memory(encoder->run); });
+  return end_call(encoder->run, status);
+}
+
+verbit_status verbit_encoder_reset(verbit_encoder* encoder) {
+  if (encoder == nullptr) return VERBIT_ERROR_USAGE;
+  if (refuse_inside_call(encoder->run) != VERBIT_OK) return encoder->run.error.code;
+  return guarded(
+      [&] {
+        restart_run(encoder->run);
+        start_encoder(encoder->progress, clock_second(encoder->run.options));
+        return VERBIT_OK;
+      },
+      [&] { return fail_for_memory(encoder->run); });
 }
 
 size_t verbit_encoder_pending(const verbit_encoder* encoder) {
@@ -98,6 +115,7 @@ size_t verbit_encoder_pending(const verbit_encoder* encoder) {
 
 size_t verbit_encoder_take(verbit_encoder* encoder, void* into, size_t room) {
   if (encoder == nullptr || (into == nullptr && room > 0)) return 0;
+  if (refuse_inside_call(encoder->run) != VERBIT_OK) return 0;
   return take_output(encoder->run.state.output, into, room);
 }
 

@@ -212,7 +212,7 @@ static int run_case(const Case *c, int one_call, const char *input_path, const c
     return -1;
   }
   verbit_options options;
-  verbit_options_init(&options);
+  verbit_options_init(&options, sizeof options);
   if (c->line_length != -1) options.line_length = c->line_length;
   options.clock_seconds = c->clock_seconds;
   options.repairs = c->repairs;
