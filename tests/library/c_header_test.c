@@ -31,5 +31,5 @@ int main(void) {
     return 1;
   fprintf(stderr, "%s", verbit_error_message(error));
   verbit_error_free(error);
-  return strcmp(verbit_version(), "1.1.0") == 0 ? 0 : 1;
+  return strcmp(verbit_version(), VERBIT_TEST_VERSION) == 0 ? 0 : 1; /* project()'s version */
 }
