@@ -34,5 +34,5 @@ int main(void) {
   /* A status from a newer library than this header still has a name. */
   if (strcmp(verbit_status_string((verbit_status)99), "unknown status") != 0) return 1;
   if (verbit_version_number() != VERBIT_VERSION_NUMBER) return 1;
-  return strcmp(verbit_version(), "1.1.0") == 0 ? 0 : 1;
+  return strcmp(verbit_version(), VERBIT_TEST_VERSION) == 0 ? 0 : 1; /* project()'s version */
 }
