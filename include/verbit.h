@@ -97,7 +97,17 @@ typedef struct verbit_options {
                                   when known (a regular file's size), so that they are read into
                                   one block; 0 (the default): unknown. One too large for this
                                   machine fails the load with VERBIT_ERROR_MEMORY. */
+  int checked;                 /* encoding: 0 (the default) writes the plain format; VERBIT_CHECKED_LIGHT,
+                                  VERBIT_CHECKED or VERBIT_CHECKED_HEAVY write a checked text, which
+                                  corrects damaged, lost, added and swapped words (4, 8 or 16 per
+                                  block of 240) and names its dictionary. Decoders read either
+                                  format without being told; the corrections of a checked text
+                                  come through message, one line (and one per word with verbose). */
 } verbit_options;
+
+#define VERBIT_CHECKED_LIGHT 1  /* 8 check words to 240 data words: +3.3 % words */
+#define VERBIT_CHECKED 2        /* 16 check words: +6.7 % */
+#define VERBIT_CHECKED_HEAVY 3  /* 32 check words: +13.3 %, two or three lost lines a block */
 
 VERBIT_API void verbit_options_init(verbit_options *options);
 

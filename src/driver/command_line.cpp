@@ -22,11 +22,19 @@ struct LongOption {
 };
 
 constexpr LongOption kLongOptions[] = {
-    {"decode", 'D'}, {"encode", 'E'},  {"file", 'F'},    {"line-length", 'L'}, {"text", 'T'},
+    {"checked", 'C'}, {"checks", 'K'}, {"decode", 'D'}, {"encode", 'E'},  {"file", 'F'},    {"line-length", 'L'}, {"text", 'T'},
     {"help", 'U'},   {"usage", 'U'},   {"verbose", 'V'}, {"write", 'W'},       {"version", 'R'},
 };
 
-bool takes_value(char letter) { return letter == 'F' || letter == 'L' || letter == 'T' || letter == 'W'; }
+bool takes_value(char letter) { return letter == 'F' || letter == 'L' || letter == 'T' || letter == 'W' || letter == 'K'; }
+
+// --checks: the strengths of the checked format by name.
+int checked_strength(const char* name) {
+  if (std::strcmp(name, "light") == 0) return 1;
+  if (std::strcmp(name, "default") == 0) return 2;
+  if (std::strcmp(name, "heavy") == 0) return 3;
+  return 0;
+}
 
 char folded(unsigned char letter) { return static_cast<char>(is_ascii_lower(letter) ? letter - 32 : letter); }
 
@@ -74,6 +82,12 @@ bool apply_option(CommandLine& line, char letter, const char* value, const std::
       break;
     }
     case 'V': line.verbose = 1; break;
+    case 'C': line.checked = 2; break;
+    case 'K':
+      line.checked = checked_strength(value);
+      if (line.checked == 0)
+        return refuse(line, spelled + " needs light, default or heavy, not \"" + escaped_name(value) + "\".\n");
+      break;
     case 'W': line.word_list_name = value; line.run_mode = RunMode::WriteDictionary; break;
     case 'U': line.end = ScanEnd::Usage; return false;
     case 'R': line.end = ScanEnd::Version; return false;
@@ -119,7 +133,7 @@ bool read_short_options(CommandLine& line, const char* argument, int& i, int arg
   for (const char* at = argument + 1; *at != '\0'; ++at) {
     unsigned char byte = static_cast<unsigned char>(*at);
     char letter = folded(byte);
-    bool known = std::strchr("DEFLTUVW?", letter) != nullptr && letter != '\0';
+    bool known = std::strchr("CDEFLTUVW?", letter) != nullptr && letter != '\0';
     if (!known) {
       // A byte outside ASCII is shown with the rest of its character.
       std::string option = byte < 0x80 ? std::string("-") + *at : std::string("-") + at;

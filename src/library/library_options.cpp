@@ -13,6 +13,7 @@ extern "C" void verbit_options_init(verbit_options* options) {
   options->repairs = 1;
   options->keep_partial = 0;
   options->verbose = 0;
+  options->checked = 0;
 }
 
 verbit_options read_options(const verbit_options* options) {
@@ -29,6 +30,9 @@ std::string check_options(const verbit_options& options) {
   if (options.line_length < 1 || options.line_length > kLongestLine)
     return "The line length needs a number from 1 to " + std::to_string(kLongestLine) + ", not \"" +
            std::to_string(options.line_length) + "\".\n";
+  if (options.checked < 0 || options.checked > VERBIT_CHECKED_HEAVY)
+    return "The checked format's strength needs 0 (plain), 1 (light), 2 or 3 (heavy), not \"" +
+           std::to_string(options.checked) + "\".\n";
   return "";
 }
 

@@ -1,0 +1,557 @@
+// A block is first read where it should stand; when its check fails, the reader looks up to
+// three blocks ahead for one that reads, at offsets from all of its words missing to 64 extra, and
+// then tries the missing or extra words as one run at every place of the failed block. What
+// cannot be mended is reported by line and the reader goes on. It holds about four blocks of words.
+#include "cover/checked_decoder.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "common/crc32.h"
+#include "common/messages.h"
+#include "cover/checked_format.h"
+#include "cover/delimiters.h"
+#include "cover/word_repair.h"
+#include "dictionary/word_index.h"
+#include "random/generators.h"
+
+namespace {
+
+constexpr int kLookAheadBlocks = 3;
+constexpr int kMostExtraWords = 64;
+constexpr int kHeaderShift = 8;
+constexpr int kLastBlockShift = 32;
+// Six payload symbols are held back: the trailer's five and the last data symbol before them.
+constexpr size_t kHeldSymbols = kTrailerSymbols + 1;
+// The words before the symbol words: the marker and the identity, so that word numbers in messages
+// count every word after the decoy, as the plain format's do.
+constexpr uint64_t kWordsBeforeSymbols = 2;
+
+bool is_word_byte(unsigned char byte) { return kCoverByteClass[byte] == CoverByte::Word; }
+
+bool is_quote_mark(std::string_view token) {
+  return !token.empty() && std::all_of(token.begin(), token.end(), [](char c) { return c == '>'; });
+}
+
+enum class EditKind { None, Missing, Extra };
+
+// Words missing from the text or one too many in it, as one run starting at slot `place`.
+struct Edit {
+  EditKind kind = EditKind::None;
+  int place = 0;
+  int count = 0;
+};
+
+struct CodeWordPlan {
+  uint64_t position;  // the keystream number of its first word
+  int data;
+  const ReedSolomonCode* code;
+  UnsentFields unsent;
+  bool last;
+  bool header;
+};
+
+struct Attempt {
+  bool accepted = false;
+  int cost = 0;
+  uint64_t consumed = 0;  // text words the code word took
+  std::vector<uint16_t> symbols;
+  std::vector<CheckedCorrection> corrections;
+};
+
+std::vector<uint16_t> keystream_values(uint64_t position, int count) {
+  uint32_t generator = keystream_state_after(position - 1);
+  std::vector<uint16_t> values(static_cast<size_t>(count));
+  for (uint16_t& value : values) value = static_cast<uint16_t>(generator_step(generator));
+  return values;
+}
+
+const CheckedToken* token_at(const CheckedDecoder& decoder, uint64_t number) {
+  if (number < decoder.window_base || number - decoder.window_base >= decoder.window.size()) return nullptr;
+  return &decoder.window[static_cast<size_t>(number - decoder.window_base)];
+}
+
+uint64_t window_end(const CheckedDecoder& decoder) { return decoder.window_base + decoder.window.size(); }
+
+int32_t word_for(const RunState& state, uint16_t symbol, uint16_t key) {
+  return static_cast<int32_t>(remainder_of(uint32_t{symbol} + key, state.word_modulus));
+}
+
+// Reads one code word from the text at `start`, with the edit, and mends it if its check allows.
+Attempt try_code_word(const RunState& state, const CheckedDecoder& decoder, const CodeWordPlan& plan,
+                      const std::vector<uint16_t>& keys, uint64_t start, const Edit& edit) {
+  const int checks = plan.code->check_count;
+  const int n = plan.data + checks;
+  Attempt attempt;
+  uint16_t word[kUnsentSymbols + kBlockData + kMostCheckSymbols];
+  std::memcpy(word, plan.unsent.symbols, sizeof plan.unsent.symbols);
+  uint32_t erasures[kMostCheckSymbols + 1];
+  size_t erased = 0;
+  std::vector<const CheckedToken*> slots(static_cast<size_t>(n), nullptr);
+  for (int i = 0; i < n; ++i) {
+    uint64_t number = start + static_cast<uint64_t>(i);
+    if (edit.kind == EditKind::Missing && i >= edit.place) number -= static_cast<uint64_t>(edit.count);
+    if (edit.kind == EditKind::Extra && i >= edit.place) number += static_cast<uint64_t>(edit.count);
+    bool missing = edit.kind == EditKind::Missing && i >= edit.place && i < edit.place + edit.count;
+    const CheckedToken* token = missing ? nullptr : token_at(decoder, number);
+    slots[static_cast<size_t>(i)] = token;
+    uint32_t value = 0x10000;
+    if (token != nullptr && token->index >= 0) {
+      uint32_t shifted = static_cast<uint32_t>(token->index) + state.word_modulus.lift - keys[static_cast<size_t>(i)];
+      value = remainder_of(shifted, state.word_modulus);
+    }
+    // A word not found, missing, or giving a value no encoder writes is known to be wrong.
+    if (value > 0xFFFF) {
+      if (erased == static_cast<size_t>(checks - kSpareChecks + 1)) return attempt;
+      erasures[erased++] = static_cast<uint32_t>(kUnsentSymbols + i);
+      value = 0;
+    }
+    word[kUnsentSymbols + i] = static_cast<uint16_t>(value);
+  }
+  uint16_t read[kUnsentSymbols + kBlockData + kMostCheckSymbols];
+  std::memcpy(read, word, sizeof(uint16_t) * static_cast<size_t>(kUnsentSymbols + n));
+  ReedSolomonResult result =
+      reed_solomon_decode(*plan.code, word, static_cast<size_t>(kUnsentSymbols + n), erasures, erased, kUnsentSymbols);
+  if (!result.decoded || 2 * result.errors + result.erasures > checks - kSpareChecks) return attempt;
+  attempt.accepted = true;
+  attempt.cost = 2 * result.errors + result.erasures + edit.count;
+  attempt.consumed = static_cast<uint64_t>(n + (edit.kind == EditKind::Missing ? -edit.count : edit.kind == EditKind::Extra ? edit.count : 0));
+  attempt.symbols.assign(word + kUnsentSymbols, word + kUnsentSymbols + n);
+  int64_t line = decoder.last_line;
+  for (int i = 0; i < n; ++i) {
+    const CheckedToken* token = slots[static_cast<size_t>(i)];
+    if (token != nullptr) line = token->line;
+    bool wrong = token == nullptr || std::find(erasures, erasures + erased, static_cast<uint32_t>(kUnsentSymbols + i)) != erasures + erased ||
+                 read[kUnsentSymbols + i] != word[kUnsentSymbols + i];
+    if (!wrong) continue;
+    attempt.corrections.push_back(CheckedCorrection{token != nullptr ? token->line : line, token != nullptr ? token->text : std::string(),
+                                                    word_for(state, word[kUnsentSymbols + i], keys[static_cast<size_t>(i)])});
+  }
+  if (edit.kind == EditKind::Extra)
+    for (int k = 0; k < edit.count; ++k)
+      if (const CheckedToken* token = token_at(decoder, start + static_cast<uint64_t>(edit.place + k)))
+        attempt.corrections.push_back(CheckedCorrection{token->line, token->text, -1});
+  std::sort(attempt.corrections.begin(), attempt.corrections.end(),
+            [](const CheckedCorrection& a, const CheckedCorrection& b) { return a.line < b.line; });
+  return attempt;
+}
+
+void keep_better(Attempt& best, Attempt&& attempt) {
+  if (attempt.accepted && (!best.accepted || attempt.cost < best.cost)) best = std::move(attempt);
+}
+
+// The run of `count` missing (count < 0: extra) words tried at every place of the code word.
+Attempt try_every_place(const RunState& state, const CheckedDecoder& decoder, const CodeWordPlan& plan,
+                        const std::vector<uint16_t>& keys, uint64_t start, int shift) {
+  Attempt best;
+  const int n = plan.data + plan.code->check_count;
+  Edit edit;
+  edit.kind = shift < 0 ? EditKind::Missing : EditKind::Extra;
+  edit.count = shift < 0 ? -shift : shift;
+  int last_place = edit.kind == EditKind::Missing ? n - edit.count : n;
+  for (edit.place = 0; edit.place <= last_place; ++edit.place)
+    keep_better(best, try_code_word(state, decoder, plan, keys, start, edit));
+  return best;
+}
+
+CodeWordPlan block_plan(const CheckedDecoder& decoder, uint32_t block, bool last, int data) {
+  return CodeWordPlan{block_start_position(decoder.code.check_count, block), data, &decoder.code,
+                      block_fields(decoder.own_identity, decoder.preset, block, last, data), last, false};
+}
+
+std::string shown_word(Dictionary& dictionary, CheckedDecoder& decoder, int32_t index) {
+  return printable_word(dictionary_word(dictionary, index, decoder.texts));
+}
+
+void report_corrections(RunState& state, CheckedDecoder& decoder, const std::vector<CheckedCorrection>& corrections) {
+  for (const CheckedCorrection& c : corrections) {
+    decoder.corrections.push_back(c);
+    if (!state.verbose) continue;
+    long long line = static_cast<long long>(c.line);
+    if (c.corrected < 0) {
+      warn(state, "Word \"%s\" on line %lld dropped.\n", printable_word(c.found).c_str(), line);
+    } else if (c.found.empty()) {
+      warn(state, "A word missing on line %lld restored as \"%s\".\n", line, shown_word(*state.dictionary, decoder, c.corrected).c_str());
+    } else {
+      warn(state, "Word \"%s\" on line %lld corrected to \"%s\".\n", printable_word(c.found).c_str(), line,
+           shown_word(*state.dictionary, decoder, c.corrected).c_str());
+    }
+  }
+}
+
+void write_symbol_bytes(RunState& state, CheckedDecoder& decoder, uint16_t symbol, size_t count) {
+  const char bytes[2] = {static_cast<char>(symbol >> 8), static_cast<char>(symbol & 0xFF)};
+  decoder.crc = crc32_update(decoder.crc, bytes, count);
+  decoder.bytes_written += count;
+  if (decoder.writing) write_output(state.output, bytes, count);
+}
+
+void take_payload(RunState& state, CheckedDecoder& decoder, const uint16_t* symbols, int count) {
+  decoder.held.insert(decoder.held.end(), symbols, symbols + count);
+  decoder.payload_symbols += static_cast<uint64_t>(count);
+  if (decoder.held.size() <= kHeldSymbols) return;
+  size_t out = decoder.held.size() - kHeldSymbols;
+  for (size_t i = 0; i < out; ++i) write_symbol_bytes(state, decoder, decoder.held[i], 2);
+  decoder.held.erase(decoder.held.begin(), decoder.held.begin() + static_cast<std::ptrdiff_t>(out));
+}
+
+int fail_checked(RunState& state, const char* what) {
+  return fail(state, "Checked text in %s %s\n", input_label(state.input).c_str(), what);
+}
+
+// The last block is in: the trailer's length and sum against what was written.
+int finish_payload(RunState& state, CheckedDecoder& decoder) {
+  decoder.phase = CheckedPhase::Done;
+  if (decoder.payload_symbols < static_cast<uint64_t>(kTrailerSymbols)) return fail_checked(state, "has no trailer.");
+  const uint16_t* trailer = decoder.held.data() + decoder.held.size() - kTrailerSymbols;
+  uint64_t length = uint64_t{trailer[0]} << 32 | uint64_t{trailer[1]} << 16 | trailer[2];
+  uint32_t crc = uint32_t{trailer[3]} << 16 | trailer[4];
+  uint64_t data_symbols = decoder.payload_symbols - kTrailerSymbols;
+  if (!decoder.lost.empty()) return kStatusOk;
+  if ((length + 1) / 2 != data_symbols) return fail_checked(state, "gives a length that its blocks do not hold.");
+  if (data_symbols > 0) {
+    uint16_t last = decoder.held[decoder.held.size() - kHeldSymbols];
+    if (length % 2 == 1 && (last & 0xFF) != 0) return fail_checked(state, "gives a length that its blocks do not hold.");
+    write_symbol_bytes(state, decoder, last, length % 2 == 1 ? 1 : 2);
+  }
+  if (decoder.crc != crc || decoder.bytes_written != length)
+    return fail_checked(state, "was mended into other data: its CRC-32 does not match.");
+  return kStatusOk;
+}
+
+void lose_block(RunState& state, CheckedDecoder& decoder, uint64_t start, int words) {
+  const CheckedToken* first = token_at(decoder, start);
+  uint64_t end = std::min(start + static_cast<uint64_t>(words), window_end(decoder));
+  const CheckedToken* last = end > start ? token_at(decoder, end - 1) : nullptr;
+  int64_t first_line = first != nullptr ? first->line : decoder.last_line;
+  int64_t last_line = last != nullptr ? last->line : first_line;
+  char text[200];
+  unsigned long long first_word = static_cast<unsigned long long>(start + kWordsBeforeSymbols + 1);
+  std::snprintf(text, sizeof text, "Block %u (words %llu to %llu, lines %lld to %lld) cannot be corrected.\n", decoder.block + 1,
+                first_word, first_word + static_cast<unsigned long long>(words) - 1, static_cast<long long>(first_line),
+                static_cast<long long>(last_line));
+  decoder.lost.push_back(text);
+  decoder.writing = false;
+  (void)state;
+}
+
+void commit_block(RunState& state, CheckedDecoder& decoder, Attempt& attempt, int data, bool last) {
+  report_corrections(state, decoder, attempt.corrections);
+  take_payload(state, decoder, attempt.symbols.data(), data);
+  decoder.next_word += attempt.consumed;
+  decoder.block++;
+  (void)last;
+}
+
+// Looks a few blocks ahead for one that reads as it stands; true with the blocks ahead and the
+// words it is shifted by.
+bool find_block_ahead(const RunState& state, const CheckedDecoder& decoder, bool at_end, int& ahead, int& shift) {
+  const int checks = decoder.code.check_count;
+  const int n = kBlockData + checks;
+  for (ahead = 1; ahead <= kLookAheadBlocks; ++ahead) {
+    CodeWordPlan plan = block_plan(decoder, decoder.block + static_cast<uint32_t>(ahead), false, kBlockData);
+    std::vector<uint16_t> keys = keystream_values(plan.position, n);
+    uint64_t base = decoder.next_word + static_cast<uint64_t>(ahead) * static_cast<uint64_t>(n);
+    int most_missing = ahead * n;
+    for (int magnitude = 0; magnitude <= most_missing; ++magnitude) {
+      for (int sign : {-1, 1}) {
+        if (magnitude == 0 && sign == 1) continue;
+        int d = sign * magnitude;
+        if (d > kMostExtraWords) continue;
+        uint64_t start = base + static_cast<uint64_t>(static_cast<int64_t>(d));
+        if (start + static_cast<uint64_t>(n) > window_end(decoder)) {
+          // Near the end of the text the block ahead may be the last, as long as the rest of the text.
+          if (!at_end || start + static_cast<uint64_t>(checks) >= window_end(decoder)) continue;
+          int data = static_cast<int>(window_end(decoder) - start) - checks;
+          CodeWordPlan last = block_plan(decoder, decoder.block + static_cast<uint32_t>(ahead), true, data);
+          if (!try_code_word(state, decoder, last, keys, start, Edit{}).accepted) continue;
+          shift = d;
+          return true;
+        }
+        if (try_code_word(state, decoder, plan, keys, start, Edit{}).accepted) {
+          shift = d;
+          return true;
+        }
+      }
+    }
+  }
+  return false;
+}
+
+void process_block(RunState& state, CheckedDecoder& decoder, bool at_end) {
+  const int checks = decoder.code.check_count;
+  const int n = kBlockData + checks;
+  const uint64_t start = decoder.next_word;
+  CodeWordPlan full = block_plan(decoder, decoder.block, false, kBlockData);
+  std::vector<uint16_t> keys = keystream_values(full.position, n);
+  Attempt attempt = try_code_word(state, decoder, full, keys, start, Edit{});
+  if (attempt.accepted) return commit_block(state, decoder, attempt, kBlockData, false);
+  // The last block: its length is not sent, so each is tried.
+  Attempt best;
+  int best_data = 0;
+  for (int data = kBlockData; data >= 1; --data) {
+    Attempt last = try_code_word(state, decoder, block_plan(decoder, decoder.block, true, data), keys, start, Edit{});
+    if (last.accepted && (!best.accepted || last.cost < best.cost)) {
+      best = std::move(last);
+      best_data = data;
+    }
+  }
+  if (best.accepted) {
+    commit_block(state, decoder, best, best_data, true);
+    finish_payload(state, decoder);
+    return;
+  }
+  int ahead = 0, shift = 0;
+  if (find_block_ahead(state, decoder, at_end, ahead, shift)) {
+    if (shift != 0) {
+      Attempt mended = try_every_place(state, decoder, full, keys, start, shift);
+      if (mended.accepted) return commit_block(state, decoder, mended, kBlockData, false);
+    }
+    lose_block(state, decoder, start, n);
+    decoder.next_word = start + static_cast<uint64_t>(n) + static_cast<uint64_t>(static_cast<int64_t>(ahead == 1 ? shift : 0));
+    decoder.block++;
+    return;
+  }
+  if (at_end) {
+    // The last block with words missing or extra: the end of the text fixes its length for each shift.
+    uint64_t available = window_end(decoder) > start ? window_end(decoder) - start : 0;
+    for (int magnitude = 1; magnitude <= kLastBlockShift; ++magnitude) {
+      for (int d : {-magnitude, magnitude}) {
+        int64_t words = static_cast<int64_t>(available) - d;
+        int64_t data = words - checks;
+        if (data < 1 || data > kBlockData) continue;
+        CodeWordPlan plan = block_plan(decoder, decoder.block, true, static_cast<int>(data));
+        Attempt mended = try_every_place(state, decoder, plan, keys, start, d);
+        if (mended.accepted && (!best.accepted || mended.cost < best.cost)) {
+          best = std::move(mended);
+          best_data = static_cast<int>(data);
+        }
+      }
+      if (best.accepted) break;
+    }
+    if (best.accepted) {
+      commit_block(state, decoder, best, best_data, true);
+      finish_payload(state, decoder);
+      return;
+    }
+  }
+  lose_block(state, decoder, start, n);
+  decoder.next_word = start + static_cast<uint64_t>(n);
+  decoder.block++;
+}
+
+int read_header(RunState& state, CheckedDecoder& decoder) {
+  CodeWordPlan plan{1, kHeaderData, &decoder.header_code, header_fields(decoder.own_identity), false, true};
+  std::vector<uint16_t> keys = keystream_values(1, kHeaderData + kHeaderChecks);
+  Attempt best = try_code_word(state, decoder, plan, keys, 0, Edit{});
+  for (int shift = 1; shift <= kHeaderShift && !best.accepted; ++shift) {
+    keep_better(best, try_every_place(state, decoder, plan, keys, 0, -shift));
+    keep_better(best, try_every_place(state, decoder, plan, keys, 0, shift));
+  }
+  if (!best.accepted) {
+    decoder.phase = CheckedPhase::Done;
+    if (decoder.sent_identity >= 0 && static_cast<uint32_t>(decoder.sent_identity) != decoder.own_identity)
+      return fail(state, "Checked text in %s was made with dictionary %s; this list is %s.\n", input_label(state.input).c_str(),
+                  identity_text(static_cast<uint32_t>(decoder.sent_identity)).c_str(), identity_text(decoder.own_identity).c_str());
+    return fail(state, "Checked text in %s: its header, on line %lld, cannot be read.\n", input_label(state.input).c_str(),
+                static_cast<long long>(decoder.identity_line));
+  }
+  uint16_t header = best.symbols[0];
+  if ((header >> 8) != kCheckedVersion || (header & 0xFF) < 1 || (header & 0xFF) > 3) {
+    decoder.phase = CheckedPhase::Done;
+    return fail(state, "Checked text in %s is of format version %d, which this verbit cannot read.\n",
+                input_label(state.input).c_str(), header >> 8);
+  }
+  if (decoder.sent_identity != static_cast<int64_t>(decoder.own_identity))
+    best.corrections.insert(best.corrections.begin(),
+                            CheckedCorrection{decoder.identity_line, decoder.identity_token, -2});
+  decoder.preset = header & 0xFF;
+  decoder.code = make_reed_solomon(preset_checks(decoder.preset));
+  decoder.next_word = best.consumed;
+  std::vector<CheckedCorrection> corrections;
+  for (CheckedCorrection& c : best.corrections) {
+    if (c.corrected == -2) {
+      // The identity token itself was damaged: the header's check, which covers this list's
+      // identity, says the text was made with this list.
+      decoder.corrections.push_back(c);
+      if (state.verbose)
+        warn(state, "Word \"%s\" on line %lld corrected to \"%s\".\n", printable_word(c.found).c_str(), static_cast<long long>(c.line),
+             identity_text(decoder.own_identity).c_str());
+    } else {
+      corrections.push_back(c);
+    }
+  }
+  report_corrections(state, decoder, corrections);
+  decoder.phase = CheckedPhase::Blocks;
+  return kStatusOk;
+}
+
+uint64_t words_needed(const CheckedDecoder& decoder) {
+  if (decoder.phase == CheckedPhase::Header) return kHeaderData + kHeaderChecks + kHeaderShift;
+  uint64_t n = static_cast<uint64_t>(kBlockData + decoder.code.check_count);
+  return n * (kLookAheadBlocks + 1) + kMostExtraWords;
+}
+
+uint64_t words_available(const CheckedDecoder& decoder) {
+  return window_end(decoder) > decoder.next_word ? window_end(decoder) - decoder.next_word : 0;
+}
+
+// Reads code words while enough words are in (or the text has ended), dropping the words behind.
+int advance(RunState& state, CheckedDecoder& decoder, bool at_end) {
+  while (decoder.phase == CheckedPhase::Header || decoder.phase == CheckedPhase::Blocks) {
+    uint64_t available = words_available(decoder);
+    if (available == 0 && (at_end || decoder.phase == CheckedPhase::Blocks)) {
+      if (!at_end) return kStatusOk;
+      break;
+    }
+    if (!at_end && available < words_needed(decoder)) return kStatusOk;
+    if (decoder.phase == CheckedPhase::Header) {
+      int status = read_header(state, decoder);
+      if (status != kStatusOk) return status;
+    } else {
+      process_block(state, decoder, at_end);
+      if (state.failure.size() > 0 && decoder.phase == CheckedPhase::Done && decoder.lost.empty()) return kStatusFailure;
+    }
+    while (!decoder.window.empty() && decoder.window_base < decoder.next_word) {
+      decoder.last_line = decoder.window.front().line;
+      decoder.window.pop_front();
+      decoder.window_base++;
+    }
+  }
+  return kStatusOk;
+}
+
+void push_token(RunState& state, CheckedDecoder& decoder, std::string_view word, int64_t line) {
+  if (decoder.phase == CheckedPhase::SeekMarker) {
+    if (word == kCheckedMarker) decoder.phase = CheckedPhase::Identity;
+    return;
+  }
+  if (decoder.phase == CheckedPhase::Identity) {
+    decoder.sent_identity = identity_from_text(word);
+    decoder.identity_line = line;
+    decoder.identity_token.assign(word);
+    decoder.phase = CheckedPhase::Header;
+    return;
+  }
+  if (decoder.phase == CheckedPhase::Done) return;
+  int32_t index = find_word(state.dictionary->index, word);
+  if (index < 0 && is_quote_mark(word)) return;
+  if (index < 0 && state.repairs) {
+    WordRepair repair;
+    repair_word(state, word, false, repair);
+    if (repair.result == RepairResult::Repaired) {
+      for (int32_t repaired : repair.indices)
+        decoder.window.push_back(CheckedToken{repaired, line, state.verbose ? std::string(word) : std::string()});
+      return;
+    }
+  }
+  decoder.window.push_back(CheckedToken{index, line, index < 0 || state.verbose ? std::string(word) : std::string()});
+}
+
+void scan_text(RunState& state, CheckedDecoder& decoder, const unsigned char* text, size_t size) {
+  size_t at = 0;
+  while (at < size) {
+    if (!is_word_byte(text[at])) {
+      if (decoder.in_word) {
+        push_token(state, decoder, decoder.carried, decoder.carried_line);
+        decoder.carried.clear();
+        decoder.in_word = false;
+      }
+      if (text[at] == '\n') decoder.line++;
+      ++at;
+      continue;
+    }
+    size_t start = at;
+    while (at < size && is_word_byte(text[at])) ++at;
+    std::string_view part(reinterpret_cast<const char*>(text) + start, at - start);
+    if (at == size) {
+      if (!decoder.in_word) decoder.carried_line = decoder.line;
+      decoder.carried.append(part);
+      decoder.in_word = true;
+      break;
+    }
+    if (decoder.in_word) {
+      decoder.carried.append(part);
+      push_token(state, decoder, decoder.carried, decoder.carried_line);
+      decoder.carried.clear();
+      decoder.in_word = false;
+    } else {
+      push_token(state, decoder, part, decoder.line);
+    }
+  }
+}
+
+std::string line_list(std::vector<int64_t> lines) {
+  std::sort(lines.begin(), lines.end());
+  lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+  std::string text = lines.size() == 1 ? "on line " : "on lines ";
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) text += i + 1 == lines.size() ? " and " : ", ";
+    text += std::to_string(lines[i]);
+  }
+  return text;
+}
+
+}  // namespace
+
+bool holds_checked_marker(const unsigned char* text, size_t size) {
+  bool after_marker = false;
+  size_t at = 0;
+  while (at < size) {
+    if (!is_word_byte(text[at])) {
+      ++at;
+      continue;
+    }
+    size_t start = at;
+    while (at < size && is_word_byte(text[at])) ++at;
+    if (at == size) return false;  // a word that may go on
+    std::string_view word(reinterpret_cast<const char*>(text) + start, at - start);
+    if (after_marker) return identity_from_text(word) >= 0;
+    after_marker = word == kCheckedMarker;
+  }
+  return false;
+}
+
+void start_checked_decoder(RunState& state, CheckedDecoder& decoder) {
+  decoder.own_identity = dictionary_identity(*state.dictionary);
+  decoder.header_code = make_reed_solomon(kHeaderChecks);
+}
+
+int checked_decode_fed(RunState& state, CheckedDecoder& decoder) {
+  InputStream& in = state.input;
+  scan_text(state, decoder, in.block.get() + in.position, in.size - in.position);
+  in.position = in.size;
+  int status = advance(state, decoder, false);
+  if (status == kStatusOk && state.output.error != 0)
+    return fail(state, "Cannot write %s: %s\n", output_label(state.output).c_str(), reason_text(state.output.error));
+  return status;
+}
+
+int finish_checked_decoder(RunState& state, CheckedDecoder& decoder) {
+  if (decoder.in_word) {
+    push_token(state, decoder, decoder.carried, decoder.carried_line);
+    decoder.carried.clear();
+    decoder.in_word = false;
+  }
+  int status = advance(state, decoder, true);
+  if (status != kStatusOk) return status;
+  if (!state.failure.empty()) return kStatusFailure;
+  if (decoder.phase == CheckedPhase::Identity || decoder.phase == CheckedPhase::Header)
+    return fail_checked(state, "ends before its header.");
+  std::string lost;
+  for (const std::string& line : decoder.lost) lost += line;
+  if (decoder.phase != CheckedPhase::Done) {
+    lost += "The text ends on line " + std::to_string(decoder.last_line) + " before its last block: it was cut off.\n";
+  }
+  if (!lost.empty())
+    return fail(state, "Checked text in %s cannot be corrected:\n%s", input_label(state.input).c_str(), lost.c_str());
+  if (!decoder.corrections.empty()) {
+    std::vector<int64_t> lines;
+    for (const CheckedCorrection& c : decoder.corrections) lines.push_back(c.line);
+    size_t count = decoder.corrections.size();
+    warn(state, "%zu word%s corrected, %s.\n", count, count == 1 ? "" : "s", line_list(lines).c_str());
+  }
+  if (state.output.error != 0)
+    return fail(state, "Cannot write %s: %s\n", output_label(state.output).c_str(), reason_text(state.output.error));
+  return kStatusOk;
+}
