@@ -15,6 +15,11 @@
 
 namespace {
 
+std::string dictionary_label(const Dictionary& dictionary) {
+  if (dictionary.builtin) return kBuiltinDictionaryName;
+  return "word list file " + printable_name(dictionary.name);
+}
+
 bool list_holds_marker(const Dictionary& dictionary) {
   if (dictionary.word_list.builtin != nullptr) return false;
   for (const WordEntry& entry : dictionary.word_list.entries)
@@ -93,10 +98,10 @@ int start_checked_encoder(RunState& state, CheckedEncoder& encoder, int preset, 
   Dictionary& dictionary = *state.dictionary;
   if (dictionary.word_count < kCheckedLeastWords)
     return fail(state, "The checked format needs a dictionary of at least %d words, one for every 16-bit symbol; %s has %d.\n",
-                kCheckedLeastWords, printable_name(dictionary.name).c_str(), dictionary.word_count);
+                kCheckedLeastWords, dictionary_label(dictionary).c_str(), dictionary.word_count);
   if (list_holds_marker(dictionary))
     return fail(state, "The checked format cannot use %s: it holds the word \"%s\", which marks checked texts.\n",
-                printable_name(dictionary.name).c_str(), std::string(kCheckedMarker).c_str());
+                dictionary_label(dictionary).c_str(), std::string(kCheckedMarker).c_str());
   encoder.preset = preset;
   encoder.clock_seconds = clock_seconds;
   encoder.code = make_reed_solomon(preset_checks(preset));
