@@ -20,43 +20,133 @@ ReedSolomonCode make_reed_solomon(int check_count) {
       code.generator[k] = static_cast<uint16_t>(code.generator[k - 1] ^ field_multiply(t, code.generator[k], root));
     code.generator[0] = field_multiply(t, code.generator[0], root);
   }
+  code.products.resize(static_cast<size_t>(512 * 2 * check_count));
+  for (int k = 0; k < 2 * check_count; ++k) {
+    // The register multiplies by generator[r - 1 - j] for j from 0, the syndromes by 2^(j + 1).
+    uint16_t constant = k < check_count ? code.generator[k] : field_power_of_two(t, k - check_count + 1);
+    uint16_t* products = code.products.data() + 512 * k;
+    for (uint32_t x = 0; x < 256; ++x) {
+      products[x] = field_multiply(t, constant, static_cast<uint16_t>(x));
+      products[256 + x] = field_multiply(t, constant, static_cast<uint16_t>(x << 8));
+    }
+  }
+  code.feedback_rows.resize(static_cast<size_t>(2 * 256 * check_count));
+  for (uint32_t x = 0; x < 256; ++x) {
+    for (int j = 0; j < check_count; ++j) {
+      uint16_t g = code.generator[check_count - 1 - j];
+      code.feedback_rows[x * static_cast<uint32_t>(check_count) + static_cast<uint32_t>(j)] = field_multiply(t, g, static_cast<uint16_t>(x));
+      code.feedback_rows[(256 + x) * static_cast<uint32_t>(check_count) + static_cast<uint32_t>(j)] =
+          field_multiply(t, g, static_cast<uint16_t>(x << 8));
+    }
+  }
   return code;
-}
-
-void reed_solomon_absorb(const ReedSolomonCode& code, uint16_t* check, uint16_t symbol) {
-  const FieldTables& t = field_tables();
-  const int r = code.check_count;
-  uint16_t feedback = static_cast<uint16_t>(symbol ^ check[0]);
-  if (feedback == 0) {
-    std::memmove(check, check + 1, sizeof(uint16_t) * static_cast<size_t>(r - 1));
-    check[r - 1] = 0;
-    return;
-  }
-  uint32_t log_feedback = t.log[feedback];
-  for (int j = 0; j < r - 1; ++j) {
-    uint16_t g = code.generator[r - 1 - j];
-    check[j] = static_cast<uint16_t>(check[j + 1] ^ (g == 0 ? 0 : t.exp[log_feedback + t.log[g]]));
-  }
-  check[r - 1] = code.generator[0] == 0 ? 0 : t.exp[log_feedback + t.log[code.generator[0]]];
-}
-
-void reed_solomon_encode(const ReedSolomonCode& code, const uint16_t* message, size_t length, uint16_t* check) {
-  std::fill(check, check + code.check_count, uint16_t{0});
-  for (size_t i = 0; i < length; ++i) reed_solomon_absorb(code, check, message[i]);
 }
 
 namespace {
 
-// syndromes[j] = word(2^(j + 1)); true when all are zero.
-bool compute_syndromes(const FieldTables& t, int r, const uint16_t* word, size_t length, uint16_t* syndromes) {
+// The register's steps with the number of check symbols fixed, so that each step is a few vector
+// operations.
+template <int r>
+void absorb_fixed(const ReedSolomonCode& code, uint16_t* check, const uint16_t* symbols, size_t count) {
+  uint16_t reg[r + 1];
+  for (int j = 0; j < r; ++j) reg[j] = check[j];
+  reg[r] = 0;
+  const uint16_t* rows = code.feedback_rows.data();
+  for (size_t i = 0; i < count; ++i) {
+    uint16_t feedback = static_cast<uint16_t>(symbols[i] ^ reg[0]);
+    const uint16_t* low = rows + (feedback & 0xFF) * r;
+    const uint16_t* high = rows + (256 + (feedback >> 8)) * r;
+    uint16_t next[r];
+    for (int j = 0; j < r; ++j) next[j] = static_cast<uint16_t>(reg[j + 1] ^ low[j] ^ high[j]);
+    for (int j = 0; j < r; ++j) reg[j] = next[j];
+  }
+  for (int j = 0; j < r; ++j) check[j] = reg[j];
+}
+
+}  // namespace
+
+void reed_solomon_absorb_all(const ReedSolomonCode& code, uint16_t* check, const uint16_t* symbols, size_t count) {
+  switch (code.check_count) {
+    case 8: return absorb_fixed<8>(code, check, symbols, count);
+    case 16: return absorb_fixed<16>(code, check, symbols, count);
+    case 32: return absorb_fixed<32>(code, check, symbols, count);
+    default:
+      for (size_t i = 0; i < count; ++i) reed_solomon_absorb(code, check, symbols[i]);
+  }
+}
+
+void reed_solomon_absorb(const ReedSolomonCode& code, uint16_t* check, uint16_t symbol) {
+  const int r = code.check_count;
+  uint16_t feedback = static_cast<uint16_t>(symbol ^ check[0]);
+  for (int j = 0; j < r - 1; ++j)
+    check[j] = static_cast<uint16_t>(check[j + 1] ^ multiply_by(generator_products(code, r - 1 - j), feedback));
+  check[r - 1] = multiply_by(generator_products(code, 0), feedback);
+}
+
+void reed_solomon_encode(const ReedSolomonCode& code, const uint16_t* message, size_t length, uint16_t* check) {
+  std::fill(check, check + code.check_count, uint16_t{0});
+  reed_solomon_absorb_all(code, check, message, length);
+}
+
+namespace {
+
+// syndromes[j] = word(2^(j + 1)) by Horner's rule; true when all are zero.
+// The syndromes by the shift register: the message part's own check symbols make a code word, so
+// the word's syndromes are those of the difference between the checks it holds and those, a
+// polynomial of degree below check_count. Most words read are whole, and then the difference is
+// zero and no syndrome needs computing.
+bool compute_syndromes(const ReedSolomonCode& code, const uint16_t* word, size_t length, uint16_t* syndromes) {
+  const int r = code.check_count;
+  uint16_t check[kMostCheckSymbols] = {0};
+  reed_solomon_absorb_all(code, check, word, length - static_cast<size_t>(r));
   bool all_zero = true;
   for (int j = 0; j < r; ++j) {
-    uint32_t log_root = static_cast<uint32_t>(j + 1);
-    uint16_t s = 0;
-    for (size_t i = 0; i < length; ++i) s = static_cast<uint16_t>((s == 0 ? 0 : t.exp[t.log[s] + log_root]) ^ word[i]);
-    syndromes[j] = s;
-    all_zero = all_zero && s == 0;
+    check[j] = static_cast<uint16_t>(check[j] ^ word[length - static_cast<size_t>(r) + static_cast<size_t>(j)]);
+    all_zero = all_zero && check[j] == 0;
   }
+  if (all_zero) {
+    std::fill(syndromes, syndromes + r, uint16_t{0});
+    return true;
+  }
+  for (int j = 0; j < r; ++j) {
+    const uint16_t* products = root_products(code, j);
+    uint16_t s = 0;
+    for (int i = 0; i < r; ++i) s = static_cast<uint16_t>(multiply_by(products, s) ^ check[i]);
+    syndromes[j] = s;
+  }
+  return false;
+}
+
+// Four syndromes at a time, so that their independent chains of lookups overlap: the check of
+// the shift register's way, in the tests.
+[[maybe_unused]] bool compute_syndromes_by_horner(const ReedSolomonCode& code, const uint16_t* word, size_t length, uint16_t* syndromes) {
+  int j = 0;
+  for (; j + 4 <= code.check_count; j += 4) {
+    const uint16_t* p0 = root_products(code, j);
+    const uint16_t* p1 = root_products(code, j + 1);
+    const uint16_t* p2 = root_products(code, j + 2);
+    const uint16_t* p3 = root_products(code, j + 3);
+    uint16_t s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+    for (size_t i = 0; i < length; ++i) {
+      uint16_t c = word[i];
+      s0 = static_cast<uint16_t>(multiply_by(p0, s0) ^ c);
+      s1 = static_cast<uint16_t>(multiply_by(p1, s1) ^ c);
+      s2 = static_cast<uint16_t>(multiply_by(p2, s2) ^ c);
+      s3 = static_cast<uint16_t>(multiply_by(p3, s3) ^ c);
+    }
+    syndromes[j] = s0;
+    syndromes[j + 1] = s1;
+    syndromes[j + 2] = s2;
+    syndromes[j + 3] = s3;
+  }
+  for (; j < code.check_count; ++j) {
+    const uint16_t* products = root_products(code, j);
+    uint16_t s = 0;
+    for (size_t i = 0; i < length; ++i) s = static_cast<uint16_t>(multiply_by(products, s) ^ word[i]);
+    syndromes[j] = s;
+  }
+  bool all_zero = true;
+  for (j = 0; j < code.check_count; ++j) all_zero = all_zero && syndromes[j] == 0;
   return all_zero;
 }
 
@@ -81,7 +171,7 @@ ReedSolomonResult reed_solomon_decode(const ReedSolomonCode& code, uint16_t* wor
   result.erasures = static_cast<int>(erasure_count);
   if (erasure_count > static_cast<size_t>(r) || length > kFieldOrder || length <= static_cast<size_t>(r)) return result;
   uint16_t syndromes[kMostCheckSymbols];
-  if (compute_syndromes(t, r, word, length, syndromes)) {
+  if (compute_syndromes(code, word, length, syndromes)) {
     result.decoded = true;
     return result;
   }
@@ -148,7 +238,7 @@ ReedSolomonResult reed_solomon_decode(const ReedSolomonCode& code, uint16_t* wor
     word[i] = static_cast<uint16_t>(word[i] ^ magnitude);
     if (std::find(erasures, erasures + erasure_count, i) == erasures + erasure_count) ++errors;
   }
-  if (!compute_syndromes(t, r, word, length, syndromes) || 2 * errors + f > r) {
+  if (!compute_syndromes(code, word, length, syndromes) || 2 * errors + f > r) {
     std::copy(saved.begin(), saved.end(), word);
     return result;
   }

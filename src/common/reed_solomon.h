@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "common/galois_field.h"
 
@@ -14,7 +15,25 @@ inline constexpr int kMostCheckSymbols = 64;
 struct ReedSolomonCode {
   int check_count = 0;
   uint16_t generator[kMostCheckSymbols + 1] = {};  // generator[k]: the coefficient of x^k
+  // Products by a constant c split by bytes, c * x = low[x & 0xFF] ^ high[x >> 8], 512 entries a
+  // constant: small enough to stay in the first-level cache, where the log tables do not. The
+  // constants are the generator's coefficients (for the shift register) and the roots (for the
+  // syndromes), check_count of each, in that order.
+  std::vector<uint16_t> products;
+  // The shift register's whole step for one feedback value, split by bytes: row x of the low half
+  // holds generator[r - 1 - j] * x for j = 0 .. r - 1, row x of the high half the same for x << 8.
+  // A step is then two row loads and a shift, which the compiler does in vector registers.
+  std::vector<uint16_t> feedback_rows;
 };
+
+// The products of one constant, as make_reed_solomon lays them out.
+inline const uint16_t* generator_products(const ReedSolomonCode& code, int k) { return code.products.data() + 512 * k; }
+inline const uint16_t* root_products(const ReedSolomonCode& code, int j) {
+  return code.products.data() + 512 * (code.check_count + j);
+}
+inline uint16_t multiply_by(const uint16_t* products, uint16_t x) {
+  return static_cast<uint16_t>(products[x & 0xFF] ^ products[256 + (x >> 8)]);
+}
 
 ReedSolomonCode make_reed_solomon(int check_count);
 
@@ -23,6 +42,8 @@ ReedSolomonCode make_reed_solomon(int check_count);
 // the check symbols in the order they are sent.
 void reed_solomon_absorb(const ReedSolomonCode& code, uint16_t* check, uint16_t symbol);
 void reed_solomon_encode(const ReedSolomonCode& code, const uint16_t* message, size_t length, uint16_t* check);
+// Absorbs count symbols at once.
+void reed_solomon_absorb_all(const ReedSolomonCode& code, uint16_t* check, const uint16_t* symbols, size_t count);
 
 struct ReedSolomonResult {
   bool decoded = false;

@@ -12,12 +12,14 @@
 #include "cover/checked_format.h"
 #include "cover/delimiters.h"
 #include "cover/word_repair.h"
+#include "cover/word_scan.h"
 #include "dictionary/word_index.h"
 #include "random/generators.h"
 
 namespace {
 
 constexpr int kLookAheadBlocks = 3;
+constexpr int kTextLag = 8;
 constexpr int kMostExtraWords = 64;
 constexpr int kHeaderShift = 8;
 constexpr int kLastBlockShift = 32;
@@ -87,7 +89,7 @@ Attempt try_code_word(const RunState& state, const CheckedDecoder& decoder, cons
   std::memcpy(word, plan.unsent.symbols, sizeof plan.unsent.symbols);
   uint32_t erasures[kMostCheckSymbols + 1];
   size_t erased = 0;
-  std::vector<const CheckedToken*> slots(static_cast<size_t>(n), nullptr);
+  const CheckedToken* slots[kBlockData + kMostCheckSymbols];
   for (int i = 0; i < n; ++i) {
     uint64_t number = start + static_cast<uint64_t>(i);
     if (edit.kind == EditKind::Missing && i >= edit.place) number -= static_cast<uint64_t>(edit.count);
@@ -191,7 +193,14 @@ void take_payload(RunState& state, CheckedDecoder& decoder, const uint16_t* symb
   decoder.payload_symbols += static_cast<uint64_t>(count);
   if (decoder.held.size() <= kHeldSymbols) return;
   size_t out = decoder.held.size() - kHeldSymbols;
-  for (size_t i = 0; i < out; ++i) write_symbol_bytes(state, decoder, decoder.held[i], 2);
+  char bytes[2 * (kBlockData + kHeldSymbols)];
+  for (size_t i = 0; i < out; ++i) {
+    bytes[2 * i] = static_cast<char>(decoder.held[i] >> 8);
+    bytes[2 * i + 1] = static_cast<char>(decoder.held[i] & 0xFF);
+  }
+  decoder.crc = crc32_update(decoder.crc, bytes, 2 * out);
+  decoder.bytes_written += 2 * out;
+  if (decoder.writing) write_output(state.output, bytes, 2 * out);
   decoder.held.erase(decoder.held.begin(), decoder.held.begin() + static_cast<std::ptrdiff_t>(out));
 }
 
@@ -421,7 +430,37 @@ int advance(RunState& state, CheckedDecoder& decoder, bool at_end) {
   return kStatusOk;
 }
 
+void push_found_token(RunState& state, CheckedDecoder& decoder, std::string_view word, int64_t line, int32_t index);
+
+// Looks the batch up: every table entry is asked for before the first is read.
+void flush_batch(RunState& state, CheckedDecoder& decoder) {
+  const WordIndex& index = state.dictionary->index;
+  for (int i = decoder.batch_count > kTextLag ? decoder.batch_count - kTextLag : 0; i < decoder.batch_count; ++i)
+    prefetch_candidate(index, WordProbe{decoder.batch_checks[i]});
+  for (int i = 0; i < decoder.batch_count; ++i)
+    push_found_token(state, decoder, decoder.batch[i], decoder.batch_lines[i],
+                     find_probed_padded_word(index, decoder.batch[i], WordProbe{decoder.batch_checks[i]}));
+  decoder.batch_count = 0;
+}
+
+// A symbol word of the input block (with its slack behind it, and no zero byte in it).
+void batch_token(RunState& state, CheckedDecoder& decoder, std::string_view word, int64_t line) {
+  const WordIndex& index = state.dictionary->index;
+  decoder.batch[decoder.batch_count] = word;
+  decoder.batch_lines[decoder.batch_count] = line;
+  decoder.batch_checks[decoder.batch_count++] = probe_word(index, word).check;
+  // The table entry of a word probed a few words ago has come in by now: ask for its text.
+  if (decoder.batch_count > kTextLag)
+    prefetch_candidate(index, WordProbe{decoder.batch_checks[decoder.batch_count - 1 - kTextLag]});
+  if (decoder.batch_count == CheckedDecoder::kBatch) flush_batch(state, decoder);
+}
+
 void push_token(RunState& state, CheckedDecoder& decoder, std::string_view word, int64_t line) {
+  if (decoder.phase == CheckedPhase::Header || decoder.phase == CheckedPhase::Blocks) {
+    flush_batch(state, decoder);
+    push_found_token(state, decoder, word, line, find_word(state.dictionary->index, word));
+    return;
+  }
   if (decoder.phase == CheckedPhase::SeekMarker) {
     if (word == kCheckedMarker) decoder.phase = CheckedPhase::Identity;
     return;
@@ -433,8 +472,10 @@ void push_token(RunState& state, CheckedDecoder& decoder, std::string_view word,
     decoder.phase = CheckedPhase::Header;
     return;
   }
+}
+
+void push_found_token(RunState& state, CheckedDecoder& decoder, std::string_view word, int64_t line, int32_t index) {
   if (decoder.phase == CheckedPhase::Done) return;
-  int32_t index = find_word(state.dictionary->index, word);
   if (index < 0 && is_quote_mark(word)) return;
   if (index < 0 && state.repairs) {
     WordRepair repair;
@@ -462,7 +503,8 @@ void scan_text(RunState& state, CheckedDecoder& decoder, const unsigned char* te
       continue;
     }
     size_t start = at;
-    while (at < size && is_word_byte(text[at])) ++at;
+    // The block ends in a zero byte with slack behind it, so the search needs no bound.
+    at = std::min(word_end(text, at), size);
     std::string_view part(reinterpret_cast<const char*>(text) + start, at - start);
     if (at == size) {
       if (!decoder.in_word) decoder.carried_line = decoder.line;
@@ -475,10 +517,13 @@ void scan_text(RunState& state, CheckedDecoder& decoder, const unsigned char* te
       push_token(state, decoder, decoder.carried, decoder.carried_line);
       decoder.carried.clear();
       decoder.in_word = false;
+    } else if (decoder.phase == CheckedPhase::Header || decoder.phase == CheckedPhase::Blocks) {
+      batch_token(state, decoder, part, decoder.line);
     } else {
       push_token(state, decoder, part, decoder.line);
     }
   }
+  flush_batch(state, decoder);
 }
 
 std::string line_list(std::vector<int64_t> lines) {

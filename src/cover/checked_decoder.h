@@ -63,6 +63,13 @@ struct CheckedDecoder {
   std::vector<std::string> lost;  // one line each
   std::vector<CheckedCorrection> corrections;
   std::vector<const char*> texts;  // word texts by index, collected when a message needs them
+  // Words of the current piece waiting to be looked up together, so that their trips to memory
+  // overlap; they point into the input block.
+  static constexpr int kBatch = 32;
+  std::string_view batch[kBatch];
+  int64_t batch_lines[kBatch];
+  uint32_t batch_checks[kBatch];  // the words' probes
+  int batch_count = 0;
 };
 
 void start_checked_decoder(RunState& state, CheckedDecoder& decoder);

@@ -3,6 +3,7 @@
 // whole, since the fields its check covers unsent include whether it is the last.
 #include "cover/checked_encoder.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "common/crc32.h"
@@ -33,25 +34,36 @@ void put_plain_word(RunState& state, CheckedEncoder& encoder, std::string_view w
   encoder.line_length = line.length;
 }
 
-void put_symbol(RunState& state, CheckedEncoder& encoder, uint16_t symbol) {
-  uint32_t index = remainder_of(uint32_t{symbol} + static_cast<uint32_t>(keystream_next(state)), state.word_modulus);
-  WordEntry w = word_at(state.dictionary->word_list, index);
-  CoverLine line{state.output, encoder.line_length};
-  punctuate_before(state, line, w);
-  place_word(state, line, w);
-  encoder.line_length = line.length;
-}
-
 // Writes a code word: its data symbols, then the check symbols over the unsent fields and them.
+// All its words are picked before any is laid out, and their memory asked for, so that the trips
+// to memory overlap.
 void put_code_word(RunState& state, CheckedEncoder& encoder, const ReedSolomonCode& code, const UnsentFields& unsent,
                    const uint16_t* data, int length) {
-  uint16_t check[kMostCheckSymbols] = {0};
-  for (uint16_t symbol : unsent.symbols) reed_solomon_absorb(code, check, symbol);
-  for (int i = 0; i < length; ++i) {
-    reed_solomon_absorb(code, check, data[i]);
-    put_symbol(state, encoder, data[i]);
+  uint16_t symbols[kBlockData + kMostCheckSymbols];
+  std::memcpy(symbols, data, sizeof(uint16_t) * static_cast<size_t>(length));
+  uint16_t* check = symbols + length;
+  std::fill(check, check + code.check_count, uint16_t{0});
+  reed_solomon_absorb_all(code, check, unsent.symbols, kUnsentSymbols);
+  reed_solomon_absorb_all(code, check, data, static_cast<size_t>(length));
+  const int n = length + code.check_count;
+  const WordList& list = state.dictionary->word_list;
+  uint32_t indices[kBlockData + kMostCheckSymbols];
+  for (int i = 0; i < n; ++i) {
+    indices[i] = remainder_of(uint32_t{symbols[i]} + static_cast<uint32_t>(keystream_next(state)), state.word_modulus);
+    __builtin_prefetch(list.builtin != nullptr ? static_cast<const void*>(&list.builtin->starts[indices[i]])
+                                               : static_cast<const void*>(&list.entries[indices[i]]));
   }
-  for (int i = 0; i < code.check_count; ++i) put_symbol(state, encoder, check[i]);
+  WordEntry words[kBlockData + kMostCheckSymbols];
+  for (int i = 0; i < n; ++i) {
+    words[i] = word_at(list, indices[i]);
+    __builtin_prefetch(words[i].text);
+  }
+  CoverLine line{state.output, encoder.line_length};
+  for (int i = 0; i < n; ++i) {
+    punctuate_before(state, line, words[i]);
+    place_word(state, line, words[i]);
+  }
+  encoder.line_length = line.length;
 }
 
 void start_text(RunState& state, CheckedEncoder& encoder) {

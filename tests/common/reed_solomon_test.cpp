@@ -53,7 +53,7 @@ TEST(ReedSolomon, SmallKnownCodeWord) {
   EXPECT_EQ(code.generator[1], 6);
   EXPECT_EQ(code.generator[2], 1);
   uint16_t message[1] = {1};
-  uint16_t check[2];
+  uint16_t check[kMostCheckSymbols];
   reed_solomon_encode(code, message, 1, check);
   EXPECT_EQ(check[0], 6);
   EXPECT_EQ(check[1], 8);
