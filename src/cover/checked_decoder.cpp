@@ -316,6 +316,17 @@ void process_block(RunState& state, CheckedDecoder& decoder, bool at_end) {
       Attempt mended = try_every_place(state, decoder, full, keys, start, shift);
       if (mended.accepted) return commit_block(state, decoder, mended, kBlockData, false);
     }
+    // The shift found further ahead may be the sum of runs in several blocks: this block's own
+    // run is then any other, up to a long line's words.
+    if (ahead > 1) {
+      for (int magnitude = 1; magnitude <= kMostExtraWords; ++magnitude) {
+        for (int d : {-magnitude, magnitude}) {
+          if (d == shift) continue;
+          Attempt mended = try_every_place(state, decoder, full, keys, start, d);
+          if (mended.accepted) return commit_block(state, decoder, mended, kBlockData, false);
+        }
+      }
+    }
     lose_block(state, decoder, start, n);
     decoder.next_word = start + static_cast<uint64_t>(n) + static_cast<uint64_t>(static_cast<int64_t>(ahead == 1 ? shift : 0));
     decoder.block++;
