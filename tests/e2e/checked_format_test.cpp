@@ -164,16 +164,27 @@ TEST(CheckedFormat, DamageIsMendedAndReported) {
          l.erase(l.begin() + static_cast<long>(line));
        }},
   };
+  // The built-in list, a word list read with -F and prose read with -T, each of 16 bits a word.
+  Scratch scratch;
+  scratch.write("prose", e2e::prose_from(e2e::generated_words(70000, 8), 9));
+  const std::vector<std::vector<std::string>> dictionaries = {{}, {"-F", e2e::kSystemWords}, {"-T", scratch.path("prose")}};
   std::mt19937 random(2027);
-  for (const Case& c : cases) {
-    for (int round = 0; round < 6; ++round) {
-      std::string data = random_bytes(1500 + static_cast<size_t>(round) * 311, static_cast<uint32_t>(round) + 40);
-      Lines lines = split_text(checked_text(data));
-      c.damage(lines, random);
-      ProcessResult back = decode({}, join_text(lines));
-      ASSERT_EQ(back.status, 0) << c.name << ", round " << round << ": " << back.err;
-      ASSERT_EQ(back.out, data) << c.name << ", round " << round;
-      EXPECT_NE(back.err.find(" corrected, on line"), std::string::npos) << c.name << ": " << back.err;
+  for (const std::vector<std::string>& dictionary : dictionaries) {
+    std::string shown = dictionary.empty() ? "the built-in list" : dictionary[0];
+    std::vector<std::string> options = {"-C"};
+    options.insert(options.end(), dictionary.begin(), dictionary.end());
+    for (const Case& c : cases) {
+      for (int round = 0; round < 4; ++round) {
+        std::string data = random_bytes(1500 + static_cast<size_t>(round) * 311, static_cast<uint32_t>(round) + 40);
+        ProcessResult made = encode(options, data);
+        ASSERT_EQ(made.status, 0) << made.err;
+        Lines lines = split_text(made.out);
+        c.damage(lines, random);
+        ProcessResult back = decode(dictionary, join_text(lines));
+        ASSERT_EQ(back.status, 0) << shown << ", " << c.name << ", round " << round << ": " << back.err;
+        ASSERT_EQ(back.out, data) << shown << ", " << c.name << ", round " << round;
+        EXPECT_NE(back.err.find(" corrected, on line"), std::string::npos) << shown << ", " << c.name << ": " << back.err;
+      }
     }
   }
 }
