@@ -20,6 +20,11 @@ namespace {
 
 constexpr int kLookAheadBlocks = 3;
 constexpr int kTextLag = 8;
+constexpr size_t kLongestCarried = 64 * 1024;
+
+size_t carried_limit(const RunState& state) {
+  return std::max(kLongestCarried, size_t{state.dictionary->longest_word} + 1);
+}
 constexpr int kMostExtraWords = 64;
 constexpr int kHeaderShift = 8;
 constexpr int kLastBlockShift = 32;
@@ -519,12 +524,13 @@ void scan_text(RunState& state, CheckedDecoder& decoder, const unsigned char* te
     std::string_view part(reinterpret_cast<const char*>(text) + start, at - start);
     if (at == size) {
       if (!decoder.in_word) decoder.carried_line = decoder.line;
-      decoder.carried.append(part);
+      // A word longer than any dictionary word is not found whatever follows: memory stays flat.
+      if (decoder.carried.size() < carried_limit(state)) decoder.carried.append(part.substr(0, carried_limit(state)));
       decoder.in_word = true;
       break;
     }
     if (decoder.in_word) {
-      decoder.carried.append(part);
+      if (decoder.carried.size() < carried_limit(state)) decoder.carried.append(part.substr(0, carried_limit(state)));
       push_token(state, decoder, decoder.carried, decoder.carried_line);
       decoder.carried.clear();
       decoder.in_word = false;

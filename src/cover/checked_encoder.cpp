@@ -28,9 +28,13 @@ bool list_holds_marker(const Dictionary& dictionary) {
   return false;
 }
 
+// The marker and the identity: place_word copies words in 16-byte steps, so they are put where
+// slack follows them, as dictionary words have.
 void put_plain_word(RunState& state, CheckedEncoder& encoder, std::string_view word) {
+  char padded[32] = {};
+  std::memcpy(padded, word.data(), word.size());
   CoverLine line{state.output, encoder.line_length};
-  place_word(state, line, WordEntry{word.data(), static_cast<uint32_t>(word.size())});
+  place_word(state, line, WordEntry{padded, static_cast<uint32_t>(word.size())});
   encoder.line_length = line.length;
 }
 
