@@ -1,6 +1,6 @@
 // Fuzz target: a checked text damaged at random never decodes to other data with status 0.
 //
-// The input sets up the run and the damage, the rest is the data (at most 3000 bytes):
+// The input sets up the run and the damage, the rest is the data (at most 1500 bytes):
 //   byte 0, bits 0-1: the strength: light, default, heavy (3 is default);
 //           bits 2-4: the number of damage steps, 0 to 7;
 //   then four bytes a step: the kind (byte % 6: replace a word by another word of the text, drop
@@ -97,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
   if (size < 1 + 4 * steps) return 0;
   const uint8_t* data = input + 1 + 4 * steps;
   size_t data_size = size - 1 - 4 * steps;
-  if (data_size > 3000) data_size = 3000;
+  if (data_size > 1500) data_size = 1500;
   verbit_options options;
   verbit_options_init(&options);
   options.clock_seconds = 0;

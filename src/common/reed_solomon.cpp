@@ -164,12 +164,13 @@ uint32_t locator_log(size_t length, size_t i) { return static_cast<uint32_t>((le
 }  // namespace
 
 ReedSolomonResult reed_solomon_decode(const ReedSolomonCode& code, uint16_t* word, size_t length, const uint32_t* erasures,
-                                      size_t erasure_count, size_t fixed) {
+                                      size_t erasure_count, size_t fixed, int most_weight) {
   const FieldTables& t = field_tables();
   const int r = code.check_count;
+  const int most = most_weight < 0 || most_weight > r ? r : most_weight;
   ReedSolomonResult result;
   result.erasures = static_cast<int>(erasure_count);
-  if (erasure_count > static_cast<size_t>(r) || length > kFieldOrder || length <= static_cast<size_t>(r)) return result;
+  if (erasure_count > static_cast<size_t>(most) || length > kFieldOrder || length <= static_cast<size_t>(r)) return result;
   uint16_t syndromes[kMostCheckSymbols];
   if (compute_syndromes(code, word, length, syndromes)) {
     result.decoded = true;
@@ -208,7 +209,7 @@ ReedSolomonResult reed_solomon_decode(const ReedSolomonCode& code, uint16_t* wor
   }
   int degree = r;
   while (degree > 0 && lambda[degree] == 0) --degree;
-  if (degree == 0 || 2 * (degree - f) + f > r) return result;
+  if (degree == 0 || degree < f || 2 * (degree - f) + f > most) return result;
   // The roots of the locator are the inverses of the wrong positions' locators.
   std::vector<uint32_t> wrong;
   for (size_t i = 0; i < length && static_cast<int>(wrong.size()) <= degree; ++i) {
@@ -238,7 +239,7 @@ ReedSolomonResult reed_solomon_decode(const ReedSolomonCode& code, uint16_t* wor
     word[i] = static_cast<uint16_t>(word[i] ^ magnitude);
     if (std::find(erasures, erasures + erasure_count, i) == erasures + erasure_count) ++errors;
   }
-  if (!compute_syndromes(code, word, length, syndromes) || 2 * errors + f > r) {
+  if (!compute_syndromes(code, word, length, syndromes) || 2 * errors + f > most) {
     std::copy(saved.begin(), saved.end(), word);
     return result;
   }

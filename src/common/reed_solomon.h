@@ -55,6 +55,8 @@ struct ReedSolomonResult {
 // hold anything), distinct and below length. It succeeds when 2 * errors + erasures is at most
 // check_count and the mended word is a code word; a word it cannot mend is left as it was.
 // The first `fixed` symbols are known to be right: a word that would need one of them changed is
-// not decoded. length is at most 65535.
+// not decoded. most_weight (at most check_count; negative: check_count) lowers the limit on
+// 2 * errors + erasures, which lets a word beyond it be refused before its errors are searched for.
+// length is at most 65535.
 ReedSolomonResult reed_solomon_decode(const ReedSolomonCode& code, uint16_t* word, size_t length, const uint32_t* erasures,
-                                      size_t erasure_count, size_t fixed = 0);
+                                      size_t erasure_count, size_t fixed = 0, int most_weight = -1);

@@ -183,6 +183,9 @@ struct Dictionary {
   WordIndex index;
   ChannelRepairs repairs;
   EncodingAcceptance acceptance;
+  // The checked format's name for the dictionary, hashed once on first need.
+  std::once_flag identity_once;
+  uint32_t identity = 0;
 };
 
 // A message callback: one or more whole lines.

@@ -118,7 +118,8 @@ Attempt try_code_word(const RunState& state, const CheckedDecoder& decoder, cons
   uint16_t read[kUnsentSymbols + kBlockData + kMostCheckSymbols];
   std::memcpy(read, word, sizeof(uint16_t) * static_cast<size_t>(kUnsentSymbols + n));
   ReedSolomonResult result =
-      reed_solomon_decode(*plan.code, word, static_cast<size_t>(kUnsentSymbols + n), erasures, erased, kUnsentSymbols);
+      reed_solomon_decode(*plan.code, word, static_cast<size_t>(kUnsentSymbols + n), erasures, erased, kUnsentSymbols,
+                          checks - kSpareChecks);
   if (!result.decoded || 2 * result.errors + result.erasures > checks - kSpareChecks) return attempt;
   attempt.accepted = true;
   attempt.cost = 2 * result.errors + result.erasures + edit.count;

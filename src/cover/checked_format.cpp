@@ -3,6 +3,7 @@
 #include "cover/checked_format.h"
 
 #include <cstdio>
+#include <mutex>
 
 #include "common/sha256.h"
 #include "dictionary/builtin_words.h"
@@ -73,7 +74,9 @@ std::string_view dictionary_word(Dictionary& dictionary, int32_t i, std::vector<
   return text != nullptr ? std::string_view(text) : std::string_view();
 }
 
-uint32_t dictionary_identity(const Dictionary& dictionary) {
+namespace {
+
+uint32_t hash_identity(Dictionary& dictionary) {
   Sha256 sum;
   const BuiltinWords* builtin = dictionary.word_list.builtin != nullptr ? dictionary.word_list.builtin : dictionary.index.builtin;
   if (builtin != nullptr) {
@@ -81,13 +84,20 @@ uint32_t dictionary_identity(const Dictionary& dictionary) {
   } else {
     std::vector<const char*> texts;
     for (int32_t i = 0; i < dictionary.word_count; ++i) {
-      std::string_view word = dictionary_word(const_cast<Dictionary&>(dictionary), i, texts);
+      std::string_view word = dictionary_word(dictionary, i, texts);
       sha256_update(sum, word.data(), word.size());
       sha256_update(sum, "\n", 1);
     }
   }
   std::array<unsigned char, 32> digest = sha256_finish(sum);
   return uint32_t{digest[0]} << 24 | uint32_t{digest[1]} << 16 | uint32_t{digest[2]} << 8 | uint32_t{digest[3]};
+}
+
+}  // namespace
+
+uint32_t dictionary_identity(Dictionary& dictionary) {
+  std::call_once(dictionary.identity_once, [&] { dictionary.identity = hash_identity(dictionary); });
+  return dictionary.identity;
 }
 
 std::string identity_text(uint32_t identity) {

@@ -46,7 +46,8 @@ UnsentFields header_fields(uint32_t identity);
 UnsentFields block_fields(uint32_t identity, int preset, uint32_t block, bool last, int data_length);
 
 // The first 32 bits of the SHA-256 of the dictionary as -W writes it, one word and a line feed each.
-uint32_t dictionary_identity(const Dictionary& dictionary);
+// Made once for all the runs that share the dictionary.
+uint32_t dictionary_identity(Dictionary& dictionary);
 std::string identity_text(uint32_t identity);  // eight lowercase hexadecimal digits
 // -1 unless the token is eight hexadecimal digits.
 int64_t identity_from_text(std::string_view token);

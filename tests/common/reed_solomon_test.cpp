@@ -132,3 +132,27 @@ TEST(ReedSolomon, RefusesMoreErasuresThanChecks) {
   word[3] = 1;
   EXPECT_FALSE(reed_solomon_decode(code, word.data(), word.size(), erased.data(), erased.size()).decoded);
 }
+
+TEST(ReedSolomon, ALowerLimitRefusesWhatTheCodeCouldMend) {
+  std::mt19937 random(13);
+  ReedSolomonCode code = make_reed_solomon(16);
+  struct Case {
+    int errors;
+    int erasures;
+    int most;
+    bool decoded;
+  };
+  const Case cases[] = {{8, 0, 16, true}, {8, 0, 14, false}, {7, 0, 14, true}, {0, 14, 14, true}, {0, 15, 14, false}, {3, 8, 14, true}, {4, 7, 14, false}};
+  for (const Case& c : cases) {
+    std::vector<uint16_t> sent = random_code_word(random, code, 240);
+    std::vector<uint16_t> got = sent;
+    std::vector<uint32_t> places = random_positions(random, got.size(), c.errors + c.erasures);
+    for (uint32_t place : places) got[place] ^= static_cast<uint16_t>(1 + random() % 65535);
+    std::vector<uint32_t> erased(places.begin() + c.errors, places.end());
+    ReedSolomonResult result = reed_solomon_decode(code, got.data(), got.size(), erased.data(), erased.size(), 0, c.most);
+    EXPECT_EQ(result.decoded, c.decoded) << c.errors << " errors, " << c.erasures << " erasures, limit " << c.most;
+    if (c.decoded) {
+      EXPECT_EQ(got, sent);
+    }
+  }
+}

@@ -24,19 +24,23 @@ TEST(CheckedFormatFields, IdentityOfTheListAsWritten) {
   use_builtin_words(builtin_run.state);
   EXPECT_EQ(dictionary_identity(*builtin_run.state.dictionary), 0x287c85a4u);
 
-  // The same list loaded from its file, then with only its index left, as a decoding load keeps it.
-  TestRun loaded_run;
-  FILE* list = std::fopen(kWordListFile.c_str(), "rb");
-  ASSERT_NE(list, nullptr);
-  ASSERT_EQ(build_dictionary(loaded_run.state, list, false, true, false), kStatusOk);
-  std::fclose(list);
-  Dictionary& loaded = *loaded_run.state.dictionary;
-  EXPECT_EQ(dictionary_identity(loaded), 0x287c85a4u);
-  loaded.word_list.entries.clear();
-  loaded.has_words = false;
-  EXPECT_EQ(dictionary_identity(loaded), 0x287c85a4u);
-  std::vector<const char*> texts;
-  EXPECT_EQ(dictionary_word(loaded, 0, texts), "Aachen");
+  // The same list loaded from its file, and with only its index left, as a decoding load keeps it.
+  for (bool index_only : {false, true}) {
+    TestRun loaded_run;
+    FILE* list = std::fopen(kWordListFile.c_str(), "rb");
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(build_dictionary(loaded_run.state, list, false, true, false), kStatusOk);
+    std::fclose(list);
+    Dictionary& loaded = *loaded_run.state.dictionary;
+    if (index_only) {
+      loaded.word_list.entries.clear();
+      loaded.has_words = false;
+    }
+    EXPECT_EQ(dictionary_identity(loaded), 0x287c85a4u) << index_only;
+    std::vector<const char*> texts;
+    EXPECT_EQ(dictionary_word(loaded, 0, texts), "Aachen");
+    EXPECT_EQ(dictionary_word(loaded, 72513, texts), "zygotes");
+  }
   EXPECT_EQ(identity_text(0x287c85a4u), "287c85a4");
 }
 
