@@ -322,9 +322,10 @@ void process_block(RunState& state, CheckedDecoder& decoder, bool at_end) {
       Attempt mended = try_every_place(state, decoder, full, keys, start, shift);
       if (mended.accepted) return commit_block(state, decoder, mended, kBlockData, false);
     }
-    // The shift found further ahead may be the sum of runs in several blocks: this block's own
-    // run is then any other, up to a long line's words.
-    if (ahead > 1) {
+    // The shift found ahead may be the sum of runs in several blocks (or a run of this block and
+    // one early in the next, which that block's check mended): this block's own run is then any
+    // other, up to a long line's words.
+    {
       for (int magnitude = 1; magnitude <= kMostExtraWords; ++magnitude) {
         for (int d : {-magnitude, magnitude}) {
           if (d == shift) continue;
