@@ -8,6 +8,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 ReedSolomonCode make_reed_solomon(int check_count) {
   const FieldTables& t = field_tables();
   ReedSolomonCode code;
@@ -63,13 +67,42 @@ void absorb_fixed(const ReedSolomonCode& code, uint16_t* check, const uint16_t* 
   for (int j = 0; j < r; ++j) check[j] = reg[j];
 }
 
+#if defined(__SSE2__)
+// The same with the register in vector registers, eight symbols each: a step shifts the register
+// down by one symbol and adds the two rows of the feedback.
+template <int vectors>
+void absorb_in_vectors(const ReedSolomonCode& code, uint16_t* check, const uint16_t* symbols, size_t count) {
+  constexpr int r = 8 * vectors;
+  __m128i reg[vectors];
+  for (int v = 0; v < vectors; ++v) reg[v] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(check + 8 * v));
+  const uint16_t* rows = code.feedback_rows.data();
+  for (size_t i = 0; i < count; ++i) {
+    uint16_t feedback = static_cast<uint16_t>(symbols[i] ^ static_cast<uint16_t>(_mm_cvtsi128_si32(reg[0])));
+    const __m128i* low = reinterpret_cast<const __m128i*>(rows + (feedback & 0xFF) * r);
+    const __m128i* high = reinterpret_cast<const __m128i*>(rows + (256 + (feedback >> 8)) * r);
+    for (int v = 0; v < vectors; ++v) {
+      __m128i shifted = _mm_srli_si128(reg[v], 2);
+      if (v + 1 < vectors) shifted = _mm_or_si128(shifted, _mm_slli_si128(reg[v + 1], 14));
+      reg[v] = _mm_xor_si128(shifted, _mm_xor_si128(_mm_loadu_si128(low + v), _mm_loadu_si128(high + v)));
+    }
+  }
+  for (int v = 0; v < vectors; ++v) _mm_storeu_si128(reinterpret_cast<__m128i*>(check + 8 * v), reg[v]);
+}
+#endif
+
 }  // namespace
 
 void reed_solomon_absorb_all(const ReedSolomonCode& code, uint16_t* check, const uint16_t* symbols, size_t count) {
   switch (code.check_count) {
+#if defined(__SSE2__)
+    case 8: return absorb_in_vectors<1>(code, check, symbols, count);
+    case 16: return absorb_in_vectors<2>(code, check, symbols, count);
+    case 32: return absorb_in_vectors<4>(code, check, symbols, count);
+#else
     case 8: return absorb_fixed<8>(code, check, symbols, count);
     case 16: return absorb_fixed<16>(code, check, symbols, count);
     case 32: return absorb_fixed<32>(code, check, symbols, count);
+#endif
     default:
       for (size_t i = 0; i < count; ++i) reed_solomon_absorb(code, check, symbols[i]);
   }

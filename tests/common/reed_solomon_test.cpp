@@ -156,3 +156,17 @@ TEST(ReedSolomon, ALowerLimitRefusesWhatTheCodeCouldMend) {
     }
   }
 }
+
+TEST(ReedSolomon, TheRegisterInBulkIsTheRegisterStepByStep) {
+  std::mt19937 random(17);
+  for (int r : {2, 8, 16, 32}) {
+    ReedSolomonCode code = make_reed_solomon(r);
+    std::vector<uint16_t> message(300);
+    for (uint16_t& symbol : message) symbol = static_cast<uint16_t>(random());
+    uint16_t bulk[kMostCheckSymbols] = {0};
+    uint16_t steps[kMostCheckSymbols] = {0};
+    reed_solomon_absorb_all(code, bulk, message.data(), message.size());
+    for (uint16_t symbol : message) reed_solomon_absorb(code, steps, symbol);
+    for (int j = 0; j < r; ++j) ASSERT_EQ(bulk[j], steps[j]) << r << " checks, symbol " << j;
+  }
+}
