@@ -88,9 +88,45 @@ void absorb_in_vectors(const ReedSolomonCode& code, uint16_t* check, const uint1
   }
   for (int v = 0; v < vectors; ++v) _mm_storeu_si128(reinterpret_cast<__m128i*>(check + 8 * v), reg[v]);
 }
+
+template <int vectors>
+void absorb_four_in_vectors(const ReedSolomonCode& code, uint16_t* const checks[4], const uint16_t* const symbols[4],
+                            size_t count) {
+  constexpr int r = 8 * vectors;
+  __m128i reg[4][vectors];
+  for (int w = 0; w < 4; ++w)
+    for (int v = 0; v < vectors; ++v) reg[w][v] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(checks[w] + 8 * v));
+  const uint16_t* rows = code.feedback_rows.data();
+  for (size_t i = 0; i < count; ++i) {
+    for (int w = 0; w < 4; ++w) {
+      uint16_t feedback = static_cast<uint16_t>(symbols[w][i] ^ static_cast<uint16_t>(_mm_cvtsi128_si32(reg[w][0])));
+      const __m128i* low = reinterpret_cast<const __m128i*>(rows + (feedback & 0xFF) * r);
+      const __m128i* high = reinterpret_cast<const __m128i*>(rows + (256 + (feedback >> 8)) * r);
+      for (int v = 0; v < vectors; ++v) {
+        __m128i shifted = _mm_srli_si128(reg[w][v], 2);
+        if (v + 1 < vectors) shifted = _mm_or_si128(shifted, _mm_slli_si128(reg[w][v + 1], 14));
+        reg[w][v] = _mm_xor_si128(shifted, _mm_xor_si128(_mm_loadu_si128(low + v), _mm_loadu_si128(high + v)));
+      }
+    }
+  }
+  for (int w = 0; w < 4; ++w)
+    for (int v = 0; v < vectors; ++v) _mm_storeu_si128(reinterpret_cast<__m128i*>(checks[w] + 8 * v), reg[w][v]);
+}
 #endif
 
 }  // namespace
+
+void reed_solomon_absorb_four(const ReedSolomonCode& code, uint16_t* const checks[4], const uint16_t* const symbols[4],
+                              size_t count) {
+#if defined(__SSE2__)
+  switch (code.check_count) {
+    case 8: return absorb_four_in_vectors<1>(code, checks, symbols, count);
+    case 16: return absorb_four_in_vectors<2>(code, checks, symbols, count);
+    case 32: return absorb_four_in_vectors<4>(code, checks, symbols, count);
+  }
+#endif
+  for (int w = 0; w < 4; ++w) reed_solomon_absorb_all(code, checks[w], symbols[w], count);
+}
 
 void reed_solomon_absorb_all(const ReedSolomonCode& code, uint16_t* check, const uint16_t* symbols, size_t count) {
   switch (code.check_count) {

@@ -44,6 +44,10 @@ void reed_solomon_absorb(const ReedSolomonCode& code, uint16_t* check, uint16_t 
 void reed_solomon_encode(const ReedSolomonCode& code, const uint16_t* message, size_t length, uint16_t* check);
 // Absorbs count symbols at once.
 void reed_solomon_absorb_all(const ReedSolomonCode& code, uint16_t* check, const uint16_t* symbols, size_t count);
+// The same for four registers and four messages of one length side by side: each step waits on
+// the one before through a table lookup, so four independent chains go about four times as fast.
+void reed_solomon_absorb_four(const ReedSolomonCode& code, uint16_t* const checks[4], const uint16_t* const symbols[4],
+                              size_t count);
 
 struct ReedSolomonResult {
   bool decoded = false;

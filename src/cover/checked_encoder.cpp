@@ -38,17 +38,21 @@ void put_plain_word(RunState& state, CheckedEncoder& encoder, std::string_view w
   encoder.line_length = line.length;
 }
 
-// Writes a code word: its data symbols, then the check symbols over the unsent fields and them.
-// All its words are picked before any is laid out, and their memory asked for, so that the trips
-// to memory overlap.
+// Writes a code word: its data symbols, then the check symbols over the unsent fields and them
+// (given, or computed here when null). All its words are picked before any is laid out, and their
+// memory asked for, so that the trips to memory overlap.
 void put_code_word(RunState& state, CheckedEncoder& encoder, const ReedSolomonCode& code, const UnsentFields& unsent,
-                   const uint16_t* data, int length) {
+                   const uint16_t* data, int length, const uint16_t* given_check = nullptr) {
   uint16_t symbols[kBlockData + kMostCheckSymbols];
   std::memcpy(symbols, data, sizeof(uint16_t) * static_cast<size_t>(length));
   uint16_t* check = symbols + length;
-  std::fill(check, check + code.check_count, uint16_t{0});
-  reed_solomon_absorb_all(code, check, unsent.symbols, kUnsentSymbols);
-  reed_solomon_absorb_all(code, check, data, static_cast<size_t>(length));
+  if (given_check != nullptr) {
+    std::memcpy(check, given_check, sizeof(uint16_t) * static_cast<size_t>(code.check_count));
+  } else {
+    std::fill(check, check + code.check_count, uint16_t{0});
+    reed_solomon_absorb_all(code, check, unsent.symbols, kUnsentSymbols);
+    reed_solomon_absorb_all(code, check, data, static_cast<size_t>(length));
+  }
   const int n = length + code.check_count;
   const WordList& list = state.dictionary->word_list;
   uint32_t indices[kBlockData + kMostCheckSymbols];
@@ -92,9 +96,31 @@ void put_block(RunState& state, CheckedEncoder& encoder, const uint16_t* data, i
   encoder.block++;
 }
 
+// Four whole blocks at once: their check symbols are computed side by side.
+void put_four_blocks(RunState& state, CheckedEncoder& encoder, const uint16_t* data) {
+  uint16_t checks[4][kMostCheckSymbols] = {};
+  uint16_t* registers[4];
+  const uint16_t* messages[4];
+  for (int w = 0; w < 4; ++w) {
+    UnsentFields unsent = block_fields(encoder.identity, encoder.preset, encoder.block + static_cast<uint32_t>(w), false, kBlockData);
+    reed_solomon_absorb_all(encoder.code, checks[w], unsent.symbols, kUnsentSymbols);
+    registers[w] = checks[w];
+    messages[w] = data + w * kBlockData;
+  }
+  reed_solomon_absorb_four(encoder.code, registers, messages, kBlockData);
+  for (int w = 0; w < 4; ++w) {
+    put_code_word(state, encoder, encoder.code, UnsentFields{}, messages[w], kBlockData, checks[w]);
+    encoder.block++;
+  }
+}
+
 // Every whole block of pending symbols is written: the trailer always follows, so none is the last.
 void put_whole_blocks(RunState& state, CheckedEncoder& encoder) {
   size_t done = 0;
+  while (encoder.pending.size() - done >= static_cast<size_t>(4 * kBlockData)) {
+    put_four_blocks(state, encoder, encoder.pending.data() + done);
+    done += 4 * kBlockData;
+  }
   while (encoder.pending.size() - done >= static_cast<size_t>(kBlockData)) {
     put_block(state, encoder, encoder.pending.data() + done, kBlockData, false);
     done += kBlockData;

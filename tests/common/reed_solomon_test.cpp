@@ -168,5 +168,19 @@ TEST(ReedSolomon, TheRegisterInBulkIsTheRegisterStepByStep) {
     reed_solomon_absorb_all(code, bulk, message.data(), message.size());
     for (uint16_t symbol : message) reed_solomon_absorb(code, steps, symbol);
     for (int j = 0; j < r; ++j) ASSERT_EQ(bulk[j], steps[j]) << r << " checks, symbol " << j;
+    // Four side by side, each from a register already under way.
+    uint16_t four[4][kMostCheckSymbols] = {};
+    uint16_t one[4][kMostCheckSymbols] = {};
+    uint16_t* registers[4];
+    const uint16_t* messages[4];
+    for (int w = 0; w < 4; ++w) {
+      for (int j = 0; j < r; ++j) one[w][j] = four[w][j] = static_cast<uint16_t>(random());
+      registers[w] = four[w];
+      messages[w] = message.data() + 20 * w;
+      reed_solomon_absorb_all(code, one[w], messages[w], 240);
+    }
+    reed_solomon_absorb_four(code, registers, messages, 240);
+    for (int w = 0; w < 4; ++w)
+      for (int j = 0; j < r; ++j) ASSERT_EQ(four[w][j], one[w][j]) << r << " checks, register " << w << ", symbol " << j;
   }
 }
