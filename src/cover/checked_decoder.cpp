@@ -74,11 +74,11 @@ std::vector<uint16_t> keystream_values(uint64_t position, int count) {
 }
 
 const CheckedToken* token_at(const CheckedDecoder& decoder, uint64_t number) {
-  if (number < decoder.window_base || number - decoder.window_base >= decoder.window.size()) return nullptr;
-  return &decoder.window[static_cast<size_t>(number - decoder.window_base)];
+  if (number < decoder.window_base || number - decoder.window_base >= ring_size(decoder.window)) return nullptr;
+  return &ring_at(decoder.window, static_cast<size_t>(number - decoder.window_base));
 }
 
-uint64_t window_end(const CheckedDecoder& decoder) { return decoder.window_base + decoder.window.size(); }
+uint64_t window_end(const CheckedDecoder& decoder) { return decoder.window_base + ring_size(decoder.window); }
 
 int32_t word_for(const RunState& state, uint16_t symbol, uint16_t key) {
   return static_cast<int32_t>(remainder_of(uint32_t{symbol} + key, state.word_modulus));
@@ -439,9 +439,9 @@ int advance(RunState& state, CheckedDecoder& decoder, bool at_end) {
       process_block(state, decoder, at_end);
       if (state.failure.size() > 0 && decoder.phase == CheckedPhase::Done && decoder.lost.empty()) return kStatusFailure;
     }
-    while (!decoder.window.empty() && decoder.window_base < decoder.next_word) {
-      decoder.last_line = decoder.window.front().line;
-      decoder.window.pop_front();
+    while (ring_size(decoder.window) > 0 && decoder.window_base < decoder.next_word) {
+      decoder.last_line = ring_at(decoder.window, 0).line;
+      ring_pop(decoder.window);
       decoder.window_base++;
     }
   }
@@ -500,11 +500,11 @@ void push_found_token(RunState& state, CheckedDecoder& decoder, std::string_view
     repair_word(state, word, false, repair);
     if (repair.result == RepairResult::Repaired) {
       for (int32_t repaired : repair.indices)
-        decoder.window.push_back(CheckedToken{repaired, line, state.verbose ? std::string(word) : std::string()});
+        ring_push(decoder.window, CheckedToken{repaired, line, state.verbose ? std::string(word) : std::string()});
       return;
     }
   }
-  decoder.window.push_back(CheckedToken{index, line, index < 0 || state.verbose ? std::string(word) : std::string()});
+  ring_push(decoder.window, CheckedToken{index, line, index < 0 || state.verbose ? std::string(word) : std::string()});
 }
 
 void scan_text(RunState& state, CheckedDecoder& decoder, const unsigned char* text, size_t size) {
@@ -557,6 +557,17 @@ std::string line_list(std::vector<int64_t> lines) {
 }
 
 }  // namespace
+
+void ring_push(TokenRing& ring, CheckedToken&& token) {
+  if (ring.count == ring.slots.size()) {
+    std::vector<CheckedToken> larger(2 * ring.slots.size());
+    for (size_t i = 0; i < ring.count; ++i) larger[i] = std::move(ring_at(ring, i));
+    ring.slots = std::move(larger);
+    ring.head = 0;
+  }
+  ring.slots[(ring.head + ring.count) & (ring.slots.size() - 1)] = std::move(token);
+  ring.count++;
+}
 
 bool holds_checked_marker(const unsigned char* text, size_t size) {
   bool after_marker = false;

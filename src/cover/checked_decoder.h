@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +20,27 @@ struct CheckedToken {
   int64_t line;
   std::string text;  // kept for messages: always for a word not found, for every word with -V
 };
+
+// The words held, oldest first, in a ring whose size is a power of two: it grows when full, which
+// happens only until it holds the look-ahead, and a word is found by a mask instead of the chunk
+// arithmetic of a deque.
+struct TokenRing {
+  std::vector<CheckedToken> slots = std::vector<CheckedToken>(2048);
+  size_t head = 0;
+  size_t count = 0;
+};
+
+inline size_t ring_size(const TokenRing& ring) { return ring.count; }
+inline CheckedToken& ring_at(TokenRing& ring, size_t i) { return ring.slots[(ring.head + i) & (ring.slots.size() - 1)]; }
+inline const CheckedToken& ring_at(const TokenRing& ring, size_t i) {
+  return ring.slots[(ring.head + i) & (ring.slots.size() - 1)];
+}
+void ring_push(TokenRing& ring, CheckedToken&& token);
+inline void ring_pop(TokenRing& ring) {
+  ring_at(ring, 0).text.clear();
+  ring.head = (ring.head + 1) & (ring.slots.size() - 1);
+  ring.count--;
+}
 
 // One word the reader mended: the word as the text has it (empty: missing) and the word put in
 // its place (-1: the word was one too many and is dropped).
@@ -40,7 +60,7 @@ struct CheckedDecoder {
   int64_t line = 1;
   int64_t carried_line = 1;
   // The symbol words after the identity; window[0] is word number window_base.
-  std::deque<CheckedToken> window;
+  TokenRing window;
   uint64_t window_base = 0;
   uint64_t next_word = 0;  // where the next code word is expected to start
   int64_t last_line = 1;   // the line of the latest word
