@@ -307,3 +307,14 @@ TEST(CheckedFormat, WordListAndProseDictionaries) {
     EXPECT_EQ(back.err, "1 word corrected, on line 3.\n");
   }
 }
+
+TEST(CheckedFormat, APlainDecoderStopsAtTheMarker) {
+  // Without its identity the text is not taken for a checked one, so the plain decoder reads it,
+  // as every decoder from before the checked format does: it stops at the marker, writing nothing.
+  std::string text = checked_text(random_bytes(100, 11));
+  text.erase(text.find(" 287c85a4"), 9);
+  ProcessResult back = decode({}, text);
+  EXPECT_EQ(back.status, 2);
+  EXPECT_EQ(back.out, "");
+  EXPECT_EQ(back.err, "Disaster!!  Word \"verbit-2\" not found in dictionary.\nThe text may have been made with another dictionary.\n");
+}
