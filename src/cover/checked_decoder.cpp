@@ -423,6 +423,52 @@ uint64_t words_available(const CheckedDecoder& decoder) {
   return window_end(decoder) > decoder.next_word ? window_end(decoder) - decoder.next_word : 0;
 }
 
+// The symbols of a full middle block as the text holds them at `start`; false when a word is
+// missing, unknown or gives a value no encoder writes.
+bool read_clean_symbols(const RunState& state, const CheckedDecoder& decoder, uint64_t start, const std::vector<uint16_t>& keys,
+                        uint16_t* symbols, int n) {
+  for (int i = 0; i < n; ++i) {
+    const CheckedToken* token = token_at(decoder, start + static_cast<uint64_t>(i));
+    if (token == nullptr || token->index < 0) return false;
+    uint32_t shifted = static_cast<uint32_t>(token->index) + state.word_modulus.lift - keys[static_cast<size_t>(i)];
+    uint32_t value = remainder_of(shifted, state.word_modulus);
+    if (value > 0xFFFF) return false;
+    symbols[i] = static_cast<uint16_t>(value);
+  }
+  return true;
+}
+
+// Most blocks of most texts are whole: four at a time are checked side by side, each by its
+// check symbols computed again, and those that agree are taken. Returns how many were taken.
+int take_whole_blocks(RunState& state, CheckedDecoder& decoder) {
+  const int checks = decoder.code.check_count;
+  const int n = kBlockData + checks;
+  std::vector<uint16_t>& symbols = decoder.whole_symbols;
+  symbols.resize(static_cast<size_t>(4 * n));
+  uint16_t computed[4][kMostCheckSymbols] = {};
+  uint16_t* registers[4];
+  const uint16_t* messages[4];
+  for (int w = 0; w < 4; ++w) {
+    uint32_t block = decoder.block + static_cast<uint32_t>(w);
+    std::vector<uint16_t> keys = keystream_values(block_start_position(checks, block), n);
+    uint16_t* own = symbols.data() + w * n;
+    if (!read_clean_symbols(state, decoder, decoder.next_word + static_cast<uint64_t>(w * n), keys, own, n)) return 0;
+    UnsentFields unsent = block_fields(decoder.own_identity, decoder.preset, block, false, kBlockData);
+    reed_solomon_absorb_all(decoder.code, computed[w], unsent.symbols, kUnsentSymbols);
+    registers[w] = computed[w];
+    messages[w] = own;
+  }
+  reed_solomon_absorb_four(decoder.code, registers, messages, kBlockData);
+  int taken = 0;
+  for (; taken < 4; ++taken) {
+    if (std::memcmp(computed[taken], messages[taken] + kBlockData, sizeof(uint16_t) * static_cast<size_t>(checks)) != 0) break;
+    take_payload(state, decoder, messages[taken], kBlockData);
+    decoder.next_word += static_cast<uint64_t>(n);
+    decoder.block++;
+  }
+  return taken;
+}
+
 // Reads code words while enough words are in (or the text has ended), dropping the words behind.
 int advance(RunState& state, CheckedDecoder& decoder, bool at_end) {
   while (decoder.phase == CheckedPhase::Header || decoder.phase == CheckedPhase::Blocks) {
@@ -436,7 +482,8 @@ int advance(RunState& state, CheckedDecoder& decoder, bool at_end) {
       int status = read_header(state, decoder);
       if (status != kStatusOk) return status;
     } else {
-      process_block(state, decoder, at_end);
+      uint64_t whole = static_cast<uint64_t>(4 * (kBlockData + decoder.code.check_count));
+      if (available < whole || take_whole_blocks(state, decoder) == 0) process_block(state, decoder, at_end);
       if (state.failure.size() > 0 && decoder.phase == CheckedPhase::Done && decoder.lost.empty()) return kStatusFailure;
     }
     while (ring_size(decoder.window) > 0 && decoder.window_base < decoder.next_word) {

@@ -83,6 +83,7 @@ struct CheckedDecoder {
   std::vector<std::string> lost;  // one line each
   std::vector<CheckedCorrection> corrections;
   std::vector<const char*> texts;  // word texts by index, collected when a message needs them
+  std::vector<uint16_t> whole_symbols;  // four blocks' symbols, checked side by side
   // Words of the current piece waiting to be looked up together, so that their trips to memory
   // overlap; they point into the input block.
   static constexpr int kBatch = 32;
