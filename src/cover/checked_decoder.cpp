@@ -234,7 +234,7 @@ int finish_payload(RunState& state, CheckedDecoder& decoder) {
   return kStatusOk;
 }
 
-void lose_block(RunState& state, CheckedDecoder& decoder, uint64_t start, int words) {
+void lose_block(CheckedDecoder& decoder, uint64_t start, int words) {
   const CheckedToken* first = token_at(decoder, start);
   uint64_t end = std::min(start + static_cast<uint64_t>(words), window_end(decoder));
   const CheckedToken* last = end > start ? token_at(decoder, end - 1) : nullptr;
@@ -247,15 +247,14 @@ void lose_block(RunState& state, CheckedDecoder& decoder, uint64_t start, int wo
                 static_cast<long long>(last_line));
   decoder.lost.push_back(text);
   decoder.writing = false;
-  (void)state;
 }
 
-void commit_block(RunState& state, CheckedDecoder& decoder, Attempt& attempt, int data, bool last) {
+int commit_block(RunState& state, CheckedDecoder& decoder, Attempt& attempt, int data) {
   report_corrections(state, decoder, attempt.corrections);
   take_payload(state, decoder, attempt.symbols.data(), data);
   decoder.next_word += attempt.consumed;
   decoder.block++;
-  (void)last;
+  return kStatusOk;
 }
 
 // Looks a few blocks ahead for one that reads as it stands; true with the blocks ahead and the
@@ -293,14 +292,15 @@ bool find_block_ahead(const RunState& state, const CheckedDecoder& decoder, bool
   return false;
 }
 
-void process_block(RunState& state, CheckedDecoder& decoder, bool at_end) {
+// kStatusFailure when the last block's trailer disagrees with what the blocks gave.
+int process_block(RunState& state, CheckedDecoder& decoder, bool at_end) {
   const int checks = decoder.code.check_count;
   const int n = kBlockData + checks;
   const uint64_t start = decoder.next_word;
   CodeWordPlan full = block_plan(decoder, decoder.block, false, kBlockData);
   std::vector<uint16_t> keys = keystream_values(full.position, n);
   Attempt attempt = try_code_word(state, decoder, full, keys, start, Edit{});
-  if (attempt.accepted) return commit_block(state, decoder, attempt, kBlockData, false);
+  if (attempt.accepted) return commit_block(state, decoder, attempt, kBlockData);
   // The last block: its length is not sent, so each is tried.
   Attempt best;
   int best_data = 0;
@@ -312,15 +312,14 @@ void process_block(RunState& state, CheckedDecoder& decoder, bool at_end) {
     }
   }
   if (best.accepted) {
-    commit_block(state, decoder, best, best_data, true);
-    finish_payload(state, decoder);
-    return;
+    commit_block(state, decoder, best, best_data);
+    return finish_payload(state, decoder);
   }
   int ahead = 0, shift = 0;
   if (find_block_ahead(state, decoder, at_end, ahead, shift)) {
     if (shift != 0) {
       Attempt mended = try_every_place(state, decoder, full, keys, start, shift);
-      if (mended.accepted) return commit_block(state, decoder, mended, kBlockData, false);
+      if (mended.accepted) return commit_block(state, decoder, mended, kBlockData);
     }
     // The shift found ahead may be the sum of runs in several blocks (or a run of this block and
     // one early in the next, which that block's check mended): this block's own run is then any
@@ -330,14 +329,14 @@ void process_block(RunState& state, CheckedDecoder& decoder, bool at_end) {
         for (int d : {-magnitude, magnitude}) {
           if (d == shift) continue;
           Attempt mended = try_every_place(state, decoder, full, keys, start, d);
-          if (mended.accepted) return commit_block(state, decoder, mended, kBlockData, false);
+          if (mended.accepted) return commit_block(state, decoder, mended, kBlockData);
         }
       }
     }
-    lose_block(state, decoder, start, n);
+    lose_block(decoder, start, n);
     decoder.next_word = start + static_cast<uint64_t>(n) + static_cast<uint64_t>(static_cast<int64_t>(ahead == 1 ? shift : 0));
     decoder.block++;
-    return;
+    return kStatusOk;
   }
   if (at_end) {
     // The last block with words missing or extra: the end of the text fixes its length for each shift.
@@ -357,14 +356,14 @@ void process_block(RunState& state, CheckedDecoder& decoder, bool at_end) {
       if (best.accepted) break;
     }
     if (best.accepted) {
-      commit_block(state, decoder, best, best_data, true);
-      finish_payload(state, decoder);
-      return;
+      commit_block(state, decoder, best, best_data);
+      return finish_payload(state, decoder);
     }
   }
-  lose_block(state, decoder, start, n);
+  lose_block(decoder, start, n);
   decoder.next_word = start + static_cast<uint64_t>(n);
   decoder.block++;
+  return kStatusOk;
 }
 
 int read_header(RunState& state, CheckedDecoder& decoder) {
@@ -483,8 +482,10 @@ int advance(RunState& state, CheckedDecoder& decoder, bool at_end) {
       if (status != kStatusOk) return status;
     } else {
       uint64_t whole = static_cast<uint64_t>(4 * (kBlockData + decoder.code.check_count));
-      if (available < whole || take_whole_blocks(state, decoder) == 0) process_block(state, decoder, at_end);
-      if (state.failure.size() > 0 && decoder.phase == CheckedPhase::Done && decoder.lost.empty()) return kStatusFailure;
+      if (available < whole || take_whole_blocks(state, decoder) == 0) {
+        int status = process_block(state, decoder, at_end);
+        if (status != kStatusOk) return status;
+      }
     }
     while (ring_size(decoder.window) > 0 && decoder.window_base < decoder.next_word) {
       decoder.last_line = ring_at(decoder.window, 0).line;
@@ -657,7 +658,6 @@ int finish_checked_decoder(RunState& state, CheckedDecoder& decoder) {
   }
   int status = advance(state, decoder, true);
   if (status != kStatusOk) return status;
-  if (!state.failure.empty()) return kStatusFailure;
   if (decoder.phase == CheckedPhase::Identity || decoder.phase == CheckedPhase::Header)
     return fail_checked(state, "ends before its header.");
   std::string lost;
