@@ -521,7 +521,36 @@ void batch_token(RunState& state, CheckedDecoder& decoder, std::string_view word
   if (decoder.batch_count == CheckedDecoder::kBatch) flush_batch(state, decoder);
 }
 
+void push_token(RunState& state, CheckedDecoder& decoder, std::string_view word, int64_t line);
+
+// Before the header a channel's no-break spaces or tabs may have glued the marker, the identity
+// and the first words into one token: it is taken apart at them, as the repairs would.
+bool push_split_token(RunState& state, CheckedDecoder& decoder, std::string_view word, int64_t line) {
+  if (!state.repairs || !may_hold_breaking_character(word)) return false;
+  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(word.data());
+  size_t piece = 0;
+  bool split = false;
+  for (size_t at = 0; at < word.size();) {
+    bool splits = false;
+    size_t length = breaking_character_at(state, bytes + at, word.size() - at, splits);
+    if (length == 0) {
+      ++at;
+      continue;
+    }
+    split = true;
+    if (at > piece) push_token(state, decoder, word.substr(piece, at - piece), line);
+    at += length;
+    piece = at;
+  }
+  if (!split) return false;
+  if (piece < word.size()) push_token(state, decoder, word.substr(piece), line);
+  return true;
+}
+
 void push_token(RunState& state, CheckedDecoder& decoder, std::string_view word, int64_t line) {
+  if ((decoder.phase == CheckedPhase::SeekMarker || decoder.phase == CheckedPhase::Identity) &&
+      push_split_token(state, decoder, word, line))
+    return;
   if (decoder.phase == CheckedPhase::Header || decoder.phase == CheckedPhase::Blocks) {
     flush_batch(state, decoder);
     push_found_token(state, decoder, word, line, find_word(state.dictionary->index, word));
@@ -617,20 +646,29 @@ void ring_push(TokenRing& ring, CheckedToken&& token) {
   ring.count++;
 }
 
+namespace {
+
+// What may stand around the marker and the identity: delimiters, and the tabs and the bytes of the
+// no-break and other spaces that a channel puts in place of spaces (all beyond ASCII).
+bool parts_marker(unsigned char byte) { return !is_word_byte(byte) || byte == '\t' || byte >= 0x80; }
+
+bool is_hex_digit(unsigned char byte) {
+  return (byte >= '0' && byte <= '9') || (byte >= 'a' && byte <= 'f') || (byte >= 'A' && byte <= 'F');
+}
+
+}  // namespace
+
 bool holds_checked_marker(const unsigned char* text, size_t size) {
-  bool after_marker = false;
-  size_t at = 0;
-  while (at < size) {
-    if (!is_word_byte(text[at])) {
-      ++at;
-      continue;
-    }
-    size_t start = at;
-    while (at < size && is_word_byte(text[at])) ++at;
-    if (at == size) return false;  // a word that may go on
-    std::string_view word(reinterpret_cast<const char*>(text) + start, at - start);
-    if (after_marker) return identity_from_text(word) >= 0;
-    after_marker = word == kCheckedMarker;
+  const std::string_view all(reinterpret_cast<const char*>(text), size);
+  for (size_t found = all.find(kCheckedMarker); found != std::string_view::npos; found = all.find(kCheckedMarker, found + 1)) {
+    if (found > 0 && !parts_marker(text[found - 1]) && text[found - 1] != '>') continue;
+    size_t at = found + kCheckedMarker.size();
+    if (at == size || !parts_marker(text[at])) continue;
+    while (at < size && parts_marker(text[at])) ++at;
+    size_t digits = 0;
+    while (at + digits < size && is_hex_digit(text[at + digits])) ++digits;
+    // The identity must be whole: eight digits and something after them that parts words.
+    if (digits == 8 && at + digits < size && parts_marker(text[at + digits])) return true;
   }
   return false;
 }

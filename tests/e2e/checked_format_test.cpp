@@ -318,3 +318,28 @@ TEST(CheckedFormat, APlainDecoderStopsAtTheMarker) {
   EXPECT_EQ(back.out, "");
   EXPECT_EQ(back.err, "Disaster!!  Word \"verbit-2\" not found in dictionary.\nThe text may have been made with another dictionary.\n");
 }
+
+TEST(CheckedFormat, ChannelsThatChangeSpacesAndLineEnds) {
+  std::string data = random_bytes(1500, 13);
+  std::string text = checked_text(data);
+  auto replaced = [](std::string s, const std::string& from, const std::string& to) {
+    for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size())) s.replace(at, from.size(), to);
+    return s;
+  };
+  struct Case {
+    const char* name;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"no-break spaces", replaced(text, " ", "\xC2\xA0")},
+      {"tabs", replaced(text, " ", "\t")},
+      {"carriage returns", replaced(text, "\n", "\r\n")},
+      {"one long line", replaced(text, "\n", " ")},
+  };
+  for (const Case& c : cases) {
+    ProcessResult back = decode({}, c.text);
+    EXPECT_EQ(back.status, 0) << c.name << ": " << back.err;
+    EXPECT_EQ(back.out, data) << c.name;
+    EXPECT_EQ(back.err, "") << c.name;
+  }
+}
