@@ -204,6 +204,14 @@ VERBIT_API verbit_status verbit_decoder_finish(verbit_decoder *decoder);
 VERBIT_API size_t verbit_decoder_pending(const verbit_decoder *decoder);
 VERBIT_API size_t verbit_decoder_take(verbit_decoder *decoder, void *into, size_t room);
 VERBIT_API const verbit_error *verbit_decoder_error(const verbit_decoder *decoder);
+/* A checked text's corrections, in the order of the text: how many words the decoder corrected
+ * (0 for a plain text), and correction i (from 0): its line, the word as the text had it ("" when
+ * a word was missing) and the word put in its place ("" when the word was one too many and was
+ * dropped), as zero-terminated bytes that live as long as the decoder. Any pointer may be NULL.
+ * Returns 0, or -1 when i is not below the count. */
+VERBIT_API size_t verbit_decoder_corrections(const verbit_decoder *decoder);
+VERBIT_API int verbit_decoder_correction(const verbit_decoder *decoder, size_t i, int64_t *line, const char **found,
+                                         const char **corrected);
 VERBIT_API void verbit_decoder_free(verbit_decoder *decoder);
 
 /* ---- Whole buffers --------------------------------------------------------------------------- */

@@ -133,13 +133,14 @@ Attempt try_code_word(const RunState& state, const CheckedDecoder& decoder, cons
                  read[kUnsentSymbols + i] != word[kUnsentSymbols + i];
     if (!wrong) continue;
     attempt.corrections.push_back(CheckedCorrection{token != nullptr ? token->line : line, token != nullptr ? token->text : std::string(),
-                                                    word_for(state, word[kUnsentSymbols + i], keys[static_cast<size_t>(i)])});
+                                                    word_for(state, word[kUnsentSymbols + i], keys[static_cast<size_t>(i)]),
+                                                    token != nullptr ? token->index : -1, std::string()});
   }
   if (edit.kind == EditKind::Extra)
     for (int k = 0; k < edit.count; ++k)
       if (const CheckedToken* token = token_at(decoder, start + static_cast<uint64_t>(edit.place + k)))
-        attempt.corrections.push_back(CheckedCorrection{token->line, token->text, -1});
-  std::sort(attempt.corrections.begin(), attempt.corrections.end(),
+        attempt.corrections.push_back(CheckedCorrection{token->line, token->text, -1, token->index, std::string()});
+  std::stable_sort(attempt.corrections.begin(), attempt.corrections.end(),
             [](const CheckedCorrection& a, const CheckedCorrection& b) { return a.line < b.line; });
   return attempt;
 }
@@ -172,7 +173,10 @@ std::string shown_word(Dictionary& dictionary, CheckedDecoder& decoder, int32_t 
 }
 
 void report_corrections(RunState& state, CheckedDecoder& decoder, const std::vector<CheckedCorrection>& corrections) {
-  for (const CheckedCorrection& c : corrections) {
+  for (CheckedCorrection c : corrections) {
+    // Without -V the words found are not kept: their texts come from the dictionary.
+    if (c.found.empty() && c.found_index >= 0) c.found.assign(dictionary_word(*state.dictionary, c.found_index, decoder.texts));
+    if (c.corrected >= 0) c.corrected_text.assign(dictionary_word(*state.dictionary, c.corrected, decoder.texts));
     decoder.corrections.push_back(c);
     if (!state.verbose) continue;
     long long line = static_cast<long long>(c.line);
@@ -369,8 +373,10 @@ int process_block(RunState& state, CheckedDecoder& decoder, bool at_end) {
 int read_header(RunState& state, CheckedDecoder& decoder) {
   CodeWordPlan plan{1, kHeaderData, &decoder.header_code, header_fields(decoder.own_identity), false, true};
   std::vector<uint16_t> keys = keystream_values(1, kHeaderData + kHeaderChecks);
+  // Every shift is tried, even when the header reads as it stands: a word dropped near its end
+  // reads as two wrong words too, and the cheapest reading puts the first block in its place.
   Attempt best = try_code_word(state, decoder, plan, keys, 0, Edit{});
-  for (int shift = 1; shift <= kHeaderShift && !best.accepted; ++shift) {
+  for (int shift = 1; shift <= kHeaderShift; ++shift) {
     keep_better(best, try_every_place(state, decoder, plan, keys, 0, -shift));
     keep_better(best, try_every_place(state, decoder, plan, keys, 0, shift));
   }
@@ -390,7 +396,7 @@ int read_header(RunState& state, CheckedDecoder& decoder) {
   }
   if (decoder.sent_identity != static_cast<int64_t>(decoder.own_identity))
     best.corrections.insert(best.corrections.begin(),
-                            CheckedCorrection{decoder.identity_line, decoder.identity_token, -2});
+                            CheckedCorrection{decoder.identity_line, decoder.identity_token, -2, -1, std::string()});
   decoder.preset = header & 0xFF;
   decoder.code = make_reed_solomon(preset_checks(decoder.preset));
   decoder.next_word = best.consumed;
@@ -399,6 +405,7 @@ int read_header(RunState& state, CheckedDecoder& decoder) {
     if (c.corrected == -2) {
       // The identity token itself was damaged: the header's check, which covers this list's
       // identity, says the text was made with this list.
+      c.corrected_text = identity_text(decoder.own_identity);
       decoder.corrections.push_back(c);
       if (state.verbose)
         warn(state, "Word \"%s\" on line %lld corrected to \"%s\".\n", printable_word(c.found).c_str(), static_cast<long long>(c.line),

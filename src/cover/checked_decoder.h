@@ -43,11 +43,14 @@ inline void ring_pop(TokenRing& ring) {
 }
 
 // One word the reader mended: the word as the text has it (empty: missing) and the word put in
-// its place (-1: the word was one too many and is dropped).
+// its place (-1: the word was one too many and is dropped). found_index: the dictionary word the
+// text had, whose text is taken when the correction is reported (-1: none).
 struct CheckedCorrection {
   int64_t line;
   std::string found;
   int32_t corrected;
+  int32_t found_index = -1;
+  std::string corrected_text;  // filled when reported
 };
 
 enum class CheckedPhase { SeekMarker, Identity, Header, Blocks, Done };

@@ -168,6 +168,21 @@ const verbit_error* verbit_decoder_error(const verbit_decoder* decoder) {
   return &decoder->run.error;
 }
 
+size_t verbit_decoder_corrections(const verbit_decoder* decoder) {
+  if (decoder == nullptr || decoder->format != TextFormat::Checked) return 0;
+  return decoder->checked.corrections.size();
+}
+
+int verbit_decoder_correction(const verbit_decoder* decoder, size_t i, int64_t* line, const char** found,
+                              const char** corrected) {
+  if (i >= verbit_decoder_corrections(decoder)) return -1;
+  const CheckedCorrection& c = decoder->checked.corrections[i];
+  if (line != nullptr) *line = c.line;
+  if (found != nullptr) *found = c.found.c_str();
+  if (corrected != nullptr) *corrected = c.corrected_text.c_str();
+  return 0;
+}
+
 void verbit_decoder_free(verbit_decoder* decoder) { delete decoder; }
 
 }  // extern "C"

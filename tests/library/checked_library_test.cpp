@@ -102,3 +102,37 @@ TEST(CheckedLibrary, AnUnknownStrengthIsRefused) {
   EXPECT_EQ(refused.status, VERBIT_ERROR_USAGE);
   EXPECT_EQ(refused.message, "The checked format's strength needs 0 (plain), 1 (light), 2 or 3 (heavy), not \"4\".\n");
 }
+
+TEST(CheckedLibrary, CorrectionsAsData) {
+  std::string text = kHelloText;
+  text.replace(text.find("lords"), 5, "apple");
+  text.replace(text.find("Karla"), 5, "Krala");
+  // "facile" dropped: the word after it moves up, and the check restores it.
+  text.erase(text.find(" facile"), 7);
+  verbit_decoder* decoder = nullptr;
+  std::string data;
+  verbit_options options = checked_options(0);
+  ASSERT_EQ(verbit_decoder_new(builtin(), &options, library_test::append_to_string, &data, &decoder, nullptr), VERBIT_OK);
+  ASSERT_EQ(verbit_decoder_feed(decoder, text.data(), text.size()), VERBIT_OK);
+  ASSERT_EQ(verbit_decoder_finish(decoder), VERBIT_OK);
+  EXPECT_EQ(data, "Hello, world!\n");
+  ASSERT_EQ(verbit_decoder_corrections(decoder), 3u);
+  struct Expected {
+    int64_t line;
+    const char* found;
+    const char* corrected;
+  };
+  const Expected expected[] = {{3, "apple", "lords"}, {3, "", "facile"}, {7, "Krala", "Karla"}};
+  for (size_t i = 0; i < 3; ++i) {
+    int64_t line = 0;
+    const char* found = nullptr;
+    const char* corrected = nullptr;
+    ASSERT_EQ(verbit_decoder_correction(decoder, i, &line, &found, &corrected), 0);
+    EXPECT_EQ(line, expected[i].line) << i;
+    EXPECT_STREQ(found, expected[i].found) << i;
+    EXPECT_STREQ(corrected, expected[i].corrected) << i;
+  }
+  EXPECT_EQ(verbit_decoder_correction(decoder, 3, nullptr, nullptr, nullptr), -1);
+  verbit_decoder_free(decoder);
+  EXPECT_EQ(verbit_decoder_corrections(nullptr), 0u);
+}
