@@ -26,7 +26,7 @@ size_t carried_limit(const RunState& state) {
   return std::max(kLongestCarried, size_t{state.dictionary->longest_word} + 1);
 }
 constexpr int kMostExtraWords = 64;
-constexpr int kHeaderShift = 8;
+constexpr int kHeaderShift = kHeaderChecks - kSpareChecks;
 constexpr int kLastBlockShift = 32;
 // Six payload symbols are held back: the trailer's five and the last data symbol before them.
 constexpr size_t kHeldSymbols = kTrailerSymbols + 1;
@@ -40,13 +40,17 @@ bool is_quote_mark(std::string_view token) {
   return !token.empty() && std::all_of(token.begin(), token.end(), [](char c) { return c == '>'; });
 }
 
-enum class EditKind { None, Missing, Extra };
+enum class EditKind { None, Missing, Extra, Span };
 
-// Words missing from the text or one too many in it, as one run starting at slot `place`.
+// Words missing from the text or one too many in it, as one run starting at slot `place`. A span
+// is what two runs close together make: `width` slots from `place` are taken as missing, and the
+// words after them are `count` words out of place (count < 0: that many missing; never more than
+// width).
 struct Edit {
   EditKind kind = EditKind::None;
   int place = 0;
   int count = 0;
+  int width = 0;
 };
 
 struct CodeWordPlan {
@@ -100,6 +104,10 @@ Attempt try_code_word(const RunState& state, const CheckedDecoder& decoder, cons
     if (edit.kind == EditKind::Missing && i >= edit.place) number -= static_cast<uint64_t>(edit.count);
     if (edit.kind == EditKind::Extra && i >= edit.place) number += static_cast<uint64_t>(edit.count);
     bool missing = edit.kind == EditKind::Missing && i >= edit.place && i < edit.place + edit.count;
+    if (edit.kind == EditKind::Span) {
+      missing = i >= edit.place && i < edit.place + edit.width;
+      if (i >= edit.place + edit.width) number = static_cast<uint64_t>(static_cast<int64_t>(number) + edit.count);
+    }
     const CheckedToken* token = missing ? nullptr : token_at(decoder, number);
     slots[static_cast<size_t>(i)] = token;
     uint32_t value = 0x10000;
@@ -122,8 +130,9 @@ Attempt try_code_word(const RunState& state, const CheckedDecoder& decoder, cons
                           checks - kSpareChecks);
   if (!result.decoded || 2 * result.errors + result.erasures > checks - kSpareChecks) return attempt;
   attempt.accepted = true;
-  attempt.cost = 2 * result.errors + result.erasures + edit.count;
-  attempt.consumed = static_cast<uint64_t>(n + (edit.kind == EditKind::Missing ? -edit.count : edit.kind == EditKind::Extra ? edit.count : 0));
+  int shift = edit.kind == EditKind::Missing ? -edit.count : edit.kind == EditKind::None ? 0 : edit.count;
+  attempt.cost = 2 * result.errors + result.erasures + (shift < 0 ? -shift : shift);
+  attempt.consumed = static_cast<uint64_t>(n + shift);
   attempt.symbols.assign(word + kUnsentSymbols, word + kUnsentSymbols + n);
   int64_t line = decoder.last_line;
   for (int i = 0; i < n; ++i) {
@@ -160,6 +169,21 @@ Attempt try_every_place(const RunState& state, const CheckedDecoder& decoder, co
   int last_place = edit.kind == EditKind::Missing ? n - edit.count : n;
   for (edit.place = 0; edit.place <= last_place; ++edit.place)
     keep_better(best, try_code_word(state, decoder, plan, keys, start, edit));
+  return best;
+}
+
+// Spans of every width the check can take, at every place, with the words after them `shift`
+// words out of place; the narrowest that reads is taken.
+Attempt try_every_span(const RunState& state, const CheckedDecoder& decoder, const CodeWordPlan& plan,
+                       const std::vector<uint16_t>& keys, uint64_t start, int shift) {
+  Attempt best;
+  const int n = plan.data + plan.code->check_count;
+  Edit edit;
+  edit.kind = EditKind::Span;
+  edit.count = shift;
+  for (edit.width = (shift < 0 ? -shift : shift) + 1; edit.width <= plan.code->check_count - kSpareChecks && !best.accepted; ++edit.width)
+    for (edit.place = 0; edit.place + edit.width <= n; ++edit.place)
+      keep_better(best, try_code_word(state, decoder, plan, keys, start, edit));
   return best;
 }
 
@@ -328,14 +352,17 @@ int process_block(RunState& state, CheckedDecoder& decoder, bool at_end) {
     // The shift found ahead may be the sum of runs in several blocks (or a run of this block and
     // one early in the next, which that block's check mended): this block's own run is then any
     // other, up to a long line's words.
-    {
-      for (int magnitude = 1; magnitude <= kMostExtraWords; ++magnitude) {
-        for (int d : {-magnitude, magnitude}) {
-          if (d == shift) continue;
-          Attempt mended = try_every_place(state, decoder, full, keys, start, d);
-          if (mended.accepted) return commit_block(state, decoder, mended, kBlockData);
-        }
+    for (int magnitude = 1; magnitude <= kMostExtraWords; ++magnitude) {
+      for (int d : {-magnitude, magnitude}) {
+        if (d == shift) continue;
+        Attempt mended = try_every_place(state, decoder, full, keys, start, d);
+        if (mended.accepted) return commit_block(state, decoder, mended, kBlockData);
       }
+    }
+    // Two runs close together (two lost lines): everything between them is taken as missing.
+    if (shift != 0) {
+      Attempt spanned = try_every_span(state, decoder, full, keys, start, shift);
+      if (spanned.accepted) return commit_block(state, decoder, spanned, kBlockData);
     }
     lose_block(decoder, start, n);
     decoder.next_word = start + static_cast<uint64_t>(n) + static_cast<uint64_t>(static_cast<int64_t>(ahead == 1 ? shift : 0));
