@@ -343,3 +343,20 @@ TEST(CheckedFormat, ChannelsThatChangeSpacesAndLineEnds) {
     EXPECT_EQ(back.err, "") << c.name;
   }
 }
+
+TEST(CheckedFormat, HeavyChecksMendTwoLostLines) {
+  // Two lines a line apart: one span of missing words in a block, which only the heavy checks cover.
+  std::string data = random_bytes(5000, 14);
+  for (size_t first : {size_t{10}, size_t{21}, size_t{40}}) {
+    Lines lines = split_text(checked_text(data, "--checks=heavy"));
+    size_t second = first + 2;
+    while (lines[first].empty()) ++first;
+    second = first + 2;
+    while (lines[second].empty()) ++second;
+    lines.erase(lines.begin() + static_cast<long>(second));
+    lines.erase(lines.begin() + static_cast<long>(first));
+    ProcessResult back = decode({}, join_text(lines));
+    ASSERT_EQ(back.status, 0) << "lines " << first + 1 << " and " << second + 1 << ": " << back.err;
+    EXPECT_EQ(back.out, data);
+  }
+}
