@@ -120,7 +120,17 @@ typedef struct verbit_options {
                                   when known (a regular file's size), so that they are read into
                                   one block; 0 (the default): unknown. One too large for this
                                   machine fails the load with VERBIT_ERROR_MEMORY. */
+  int checked;                 /* encoding: 0 (the default) writes the plain format; VERBIT_CHECKED_LIGHT,
+                                  VERBIT_CHECKED or VERBIT_CHECKED_HEAVY write a checked text, which
+                                  corrects damaged, lost, added and swapped words (4, 8 or 16 per
+                                  block of 240) and names its dictionary. Decoders read either
+                                  format without being told; the corrections of a checked text
+                                  come through message, one line (and one per word with verbose). */
 } verbit_options;
+
+#define VERBIT_CHECKED_LIGHT 1  /* 8 check words to 240 data words: +3.3 % words */
+#define VERBIT_CHECKED 2        /* 16 check words: +6.7 % */
+#define VERBIT_CHECKED_HEAVY 3  /* 32 check words: +13.3 %, two or three lost lines a block */
 
 /* Fills the first size bytes of *options with the defaults and struct_size; call it as
  * verbit_options_init(&options, sizeof options). Nothing is written, and VERBIT_ERROR_USAGE
@@ -228,6 +238,14 @@ VERBIT_API size_t verbit_decoder_take(verbit_decoder *decoder, void *into, size_
 VERBIT_API const verbit_error *verbit_decoder_error(const verbit_decoder *decoder);
 /* As verbit_encoder_reset, for a new text to decode. */
 VERBIT_API verbit_status verbit_decoder_reset(verbit_decoder *decoder);
+/* A checked text's corrections, in the order of the text: how many words the decoder corrected
+ * (0 for a plain text), and correction i (from 0): its line, the word as the text had it ("" when
+ * a word was missing) and the word put in its place ("" when the word was one too many and was
+ * dropped), as zero-terminated bytes that live as long as the decoder. Any pointer may be NULL.
+ * Returns 0, or -1 when i is not below the count. */
+VERBIT_API size_t verbit_decoder_corrections(const verbit_decoder *decoder);
+VERBIT_API int verbit_decoder_correction(const verbit_decoder *decoder, size_t i, int64_t *line, const char **found,
+                                         const char **corrected);
 VERBIT_API void verbit_decoder_free(verbit_decoder *decoder);
 
 /* ---- Whole buffers --------------------------------------------------------------------------- */

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "common/streams.h"
+#include "cover/checked_encoder.h"
 #include "cover/encoder.h"
 #include "library/library_dictionary.h"
 #include "library/library_options.h"
@@ -12,6 +13,8 @@
 struct verbit_encoder {
   LibraryRun run;
   EncoderProgress progress;
+  bool checked = false;  // writes the checked format
+  CheckedEncoder checked_encoder;
 };
 
 namespace {
@@ -27,7 +30,8 @@ verbit_status feed(verbit_encoder& encoder, const unsigned char* bytes, size_t s
     size_t taken = take_input(state.input, bytes, size);
     bytes += taken;
     size -= taken;
-    if (encode_fed(state, encoder.progress) != kStatusOk) {
+    int status = encoder.checked ? checked_encode_fed(state, encoder.checked_encoder) : encode_fed(state, encoder.progress);
+    if (status != kStatusOk) {
       if (state.output.error != 0) return fail_for_write(encoder.run);
       return keep_failure(encoder.run, VERBIT_ERROR_READ);
     }
@@ -39,7 +43,8 @@ verbit_status feed(verbit_encoder& encoder, const unsigned char* bytes, size_t s
 verbit_status finish(verbit_encoder& encoder) {
   RunState& state = encoder.run.state;
   encoder.run.finished = true;
-  if (finish_encoder(state, encoder.progress) != kStatusOk) {
+  int status = encoder.checked ? finish_checked_encoder(state, encoder.checked_encoder) : finish_encoder(state, encoder.progress);
+  if (status != kStatusOk) {
     if (state.output.error != 0) return fail_for_write(encoder.run);
     return keep_failure(encoder.run, VERBIT_ERROR_READ);
   }
@@ -68,6 +73,14 @@ verbit_status verbit_encoder_new(const verbit_dictionary* dictionary, const verb
         set_up_run(made->run, read, write, write_context);
         attach_for_run(made->run.state, source);
         start_encoder(made->progress, clock_second(read));
+        if (read.checked != 0) {
+          made->checked = true;
+          if (start_checked_encoder(made->run.state, made->checked_encoder, read.checked, clock_second(read)) != kStatusOk) {
+            verbit_status refusal = hand_out_error(error, VERBIT_ERROR_USAGE, made->run.state.failure);
+            delete made;
+            return refusal;
+          }
+        }
         *encoder = made;
         if (error != nullptr) *error = nullptr;
         return VERBIT_OK;

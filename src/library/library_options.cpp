@@ -24,7 +24,8 @@ namespace {
   FIELD(message_context, nullptr)   \
   FIELD(input_name, nullptr)        \
   FIELD(output_name, nullptr)       \
-  FIELD(size_hint, 0)
+  FIELD(size_hint, 0)               \
+  FIELD(checked, 0)
 
 // Where each field ends: a program built with the fields up to one of them has a struct of that
 // end rounded up to the struct's alignment.
@@ -90,6 +91,9 @@ std::string check_options(const verbit_options& options) {
   if (options.line_length < 1 || options.line_length > kLongestLine)
     return "The line length needs a number from 1 to " + std::to_string(kLongestLine) + ", not \"" +
            std::to_string(options.line_length) + "\".\n";
+  if (options.checked < 0 || options.checked > VERBIT_CHECKED_HEAVY)
+    return "The checked format's strength needs 0 (plain), 1 (light), 2 or 3 (heavy), not \"" +
+           std::to_string(options.checked) + "\".\n";
   return "";
 }
 
