@@ -99,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
   size_t data_size = size - 1 - 4 * steps;
   if (data_size > 1500) data_size = 1500;
   verbit_options options;
-  verbit_options_init(&options);
+  verbit_options_init(&options, sizeof options);
   options.clock_seconds = 0;
   options.checked = strength;
   char* text = nullptr;
@@ -110,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
   for (size_t i = 0; i < steps; ++i) damage(lines, input + 1 + 4 * i);
   std::string damaged = join(lines);
   verbit_options decoding;
-  verbit_options_init(&decoding);
+  verbit_options_init(&decoding, sizeof decoding);
   void* out = nullptr;
   size_t out_size = 0;
   verbit_status status = verbit_decode(builtin(), &decoding, damaged.data(), damaged.size(), &out, &out_size, nullptr);

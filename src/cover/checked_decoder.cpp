@@ -608,7 +608,7 @@ void push_found_token(RunState& state, CheckedDecoder& decoder, std::string_view
   if (index < 0 && is_quote_mark(word)) return;
   if (index < 0 && state.repairs) {
     WordRepair repair;
-    repair_word(state, word, false, repair);
+    repair_word(state, word, WordPlace{}, repair);
     if (repair.result == RepairResult::Repaired) {
       for (int32_t repaired : repair.indices)
         ring_push(decoder.window, CheckedToken{repaired, line, state.verbose ? std::string(word) : std::string()});
