@@ -5,6 +5,9 @@
  *   library_bench whole-encode|whole-decode INPUT OUTPUT RUNS the file read whole, one call, written
  *   library_bench call-encode|call-decode INPUT CALLS RUNS    one-call helper on INPUT in memory,
  *                                                             CALLS calls a run (seconds per call)
+ *   library_bench list-encode|list-whole LIST INPUT RUNS      LIST loaded for encoding only, as -E
+ *                                                             -F loads it, or whole, and INPUT
+ *                                                             encoded with it
  *
  * The file modes do what verbit -E and -D do: read the input in blocks, feed the encoder or
  * decoder, and write its output as it comes; the dictionary is loaded in each run, as the command
@@ -41,7 +44,7 @@ static void stream_file(int encoding, const char *input_path, const char *output
   FILE *out = fopen(output_path, "wb");
   if (in == NULL || out == NULL) fail("cannot open the input or the output", NULL);
   verbit_options options;
-  verbit_options_init(&options);
+  verbit_options_init(&options, sizeof options);
   verbit_dictionary *dictionary = NULL;
   verbit_error *error = NULL;
   if (verbit_dictionary_builtin(encoding ? VERBIT_ENCODE_ONLY : VERBIT_DECODE_ONLY, &options, &dictionary, &error))
@@ -85,7 +88,7 @@ static char *read_whole(const char *path, size_t *size) {
 static double time_calls(int encoding, const verbit_dictionary *dictionary, const char *input, size_t size,
                          long calls) {
   verbit_options options;
-  verbit_options_init(&options);
+  verbit_options_init(&options, sizeof options);
   verbit_error *error = NULL;
   double start = now();
   for (long i = 0; i < calls; ++i) {
@@ -106,7 +109,7 @@ static void whole_file(int encoding, const char *input_path, const char *output_
   void *result = NULL;
   verbit_error *error = NULL;
   verbit_options options;
-  verbit_options_init(&options);
+  verbit_options_init(&options, sizeof options);
   verbit_status status = encoding ? verbit_encode(NULL, &options, input, size, (char **)&result, &result_size, &error)
                                   : verbit_decode(NULL, &options, input, size, &result, &result_size, &error);
   if (status != VERBIT_OK) fail(encoding ? "encoding" : "decoding", error);
@@ -117,10 +120,28 @@ static void whole_file(int encoding, const char *input_path, const char *output_
   free(input);
 }
 
+static void list_encode(const char *list_path, unsigned flags, const char *input_path) {
+  size_t size = 0;
+  char *input = read_whole(input_path, &size);
+  verbit_options options;
+  verbit_options_init(&options, sizeof options);
+  verbit_dictionary *dictionary = NULL;
+  verbit_error *error = NULL;
+  if (verbit_dictionary_load_file(list_path, flags, &options, &dictionary, &error))
+    fail("the word list", error);
+  char *text = NULL;
+  size_t text_size = 0;
+  if (verbit_encode(dictionary, &options, input, size, &text, &text_size, &error)) fail("encoding", error);
+  verbit_free(text);
+  verbit_dictionary_free(dictionary);
+  free(input);
+}
+
 int main(int argc, char **argv) {
   if (argc != 5) {
     fprintf(stderr, "usage: library_bench file-encode|file-decode|whole-encode|whole-decode INPUT OUTPUT RUNS\n"
-                    "       library_bench call-encode|call-decode INPUT CALLS RUNS\n");
+                    "       library_bench call-encode|call-decode INPUT CALLS RUNS\n"
+                    "       library_bench list-encode|list-whole LIST INPUT RUNS\n");
     return 2;
   }
   const char *mode = argv[1];
@@ -132,6 +153,12 @@ int main(int argc, char **argv) {
       double start = now();
       if (mode[0] == 'f') stream_file(encoding, argv[2], argv[3]);
       else whole_file(encoding, argv[2], argv[3]);
+      printf("%s%.6f", run ? ", " : "", now() - start);
+    }
+  } else if (strncmp(mode, "list-", 5) == 0) {
+    for (long run = 0; run < runs; ++run) {
+      double start = now();
+      list_encode(argv[2], encoding ? VERBIT_ENCODE_ONLY : 0, argv[3]);
       printf("%s%.6f", run ? ", " : "", now() - start);
     }
   } else {

@@ -140,7 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
   unsigned flags = in.ConsumeIntegralInRange<unsigned>(0, 7);
   bool through_stream = in.ConsumeBool();
   verbit_options options;
-  verbit_options_init(&options);
+  verbit_options_init(&options, sizeof options);
   options.line_length = in.ConsumeIntegralInRange<int32_t>(-2, 4100);
   options.clock_seconds = in.ConsumeIntegral<int64_t>();
   options.repairs = in.ConsumeBool() ? 1 : 0;

@@ -32,7 +32,7 @@ struct Read {
 
 Read decode(const verbit_dictionary* dictionary, const std::string& text, bool repairs) {
   verbit_options options;
-  verbit_options_init(&options);
+  verbit_options_init(&options, sizeof options);
   options.repairs = repairs ? 1 : 0;
   void* data = nullptr;
   size_t size = 0;
@@ -152,7 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
   size_t where = static_cast<size_t>(head[10]) | static_cast<size_t>(head[11]) << 8;
 
   verbit_options options;
-  verbit_options_init(&options);
+  verbit_options_init(&options, sizeof options);
   options.clock_seconds = head[13];
   verbit_dictionary* dictionary = nullptr;
   verbit_error* error = nullptr;

@@ -7,14 +7,18 @@
  *
  * Every function that can fail returns a verbit_status. The failure's facts (its code, the command
  * line's exact message, and for an unknown word the word and where it stands) are in a
- * verbit_error: objects keep their last error, and functions that make an object hand one out
- * through an optional `verbit_error **error`, which the caller frees with verbit_error_free.
+ * verbit_error: an encoder or decoder keeps its first failure and returns its code from every
+ * later call, and functions that make an object hand one out through an optional
+ * `verbit_error **error`, which the caller frees with verbit_error_free.
  *
  * Streaming: an encoder or decoder takes its input in pieces of any size (verbit_encoder_feed),
  * then verbit_encoder_finish ends the text. Output goes to a write callback, or, without one, is
  * kept until taken with verbit_encoder_take. Memory stays that of the command line (a few hundred
  * kilobytes beside the dictionary) whatever the size of the data, as long as output is taken as
  * it comes. The text, and the bytes decoded, do not depend on how the input is cut into pieces.
+ * A callback must not free the encoder or decoder that called it; any other call to that object
+ * from inside the callback but its _error and _pending functions fails the object with
+ * VERBIT_ERROR_USAGE (a _take gives 0).
  */
 #ifndef VERBIT_H
 #define VERBIT_H
@@ -36,23 +40,37 @@
 extern "C" {
 #endif
 
-/* The version of the library, as the command line's --version shows it: "1.1.0". */
+/* The version of this header. VERBIT_VERSION_NUMBER is MAJOR * 10000 + MINOR * 100 + PATCH, so
+ * that versions compare as numbers: 10100 is 1.1.0. */
+#define VERBIT_VERSION_MAJOR 1
+#define VERBIT_VERSION_MINOR 1
+#define VERBIT_VERSION_PATCH 0
+#define VERBIT_VERSION_NUMBER (VERBIT_VERSION_MAJOR * 10000 + VERBIT_VERSION_MINOR * 100 + VERBIT_VERSION_PATCH)
+
+/* The version of the library the program runs with, which may be newer than the header it was
+ * built with: as the command line's --version shows it ("1.1.0"), and as VERBIT_VERSION_NUMBER. */
 VERBIT_API const char *verbit_version(void);
+VERBIT_API unsigned verbit_version_number(void);
 
 /* What a call gave. Every code but VERBIT_OK comes with a message. */
 typedef enum verbit_status {
   VERBIT_OK = 0,
-  VERBIT_ERROR_USAGE = 1,          /* a null pointer, a line length outside 1 to 4096, a call after
-                                      finish or after a failure */
+  VERBIT_ERROR_USAGE = 1,          /* a null pointer, options not made by verbit_options_init, a
+                                      line length outside 1 to 4096, a call after finish or from
+                                      inside one of the object's own callbacks */
   VERBIT_ERROR_MEMORY = 2,         /* memory ran out */
   VERBIT_ERROR_READ = 3,           /* a dictionary file could not be opened or read, or a read
-                                      callback failed */
+                                      callback failed or reported more than it was offered */
   VERBIT_ERROR_WRITE = 4,          /* a write callback failed */
   VERBIT_ERROR_DICTIONARY = 5,     /* the dictionary cannot serve: too few words, or, for
                                       encoding, words that a text could not be read back from */
   VERBIT_ERROR_WORD_NOT_FOUND = 6, /* the text holds a word the dictionary does not */
   VERBIT_ERROR_DAMAGED = 7         /* the text is damaged or incomplete */
 } verbit_status;
+
+/* A short English name of a status, for logs ("word not found in the dictionary"); an unknown
+ * value gives "unknown status". The failure's full message is in its verbit_error. */
+VERBIT_API const char *verbit_status_string(verbit_status status);
 
 typedef struct verbit_error verbit_error;
 typedef struct verbit_dictionary verbit_dictionary;
@@ -64,16 +82,21 @@ typedef struct verbit_decoder verbit_decoder;
 typedef int (*verbit_write_fn)(void *context, const char *bytes, size_t size);
 /* Input (for dictionaries read through a callback): puts up to room bytes at into and sets *got;
  * *got == 0 means the end. Returns 0, or an errno value, which fails the load with
- * VERBIT_ERROR_READ. */
+ * VERBIT_ERROR_READ; so does a *got greater than room. */
 typedef int (*verbit_read_fn)(void *context, void *into, size_t room, size_t *got);
 /* A warning or statistics line, as the command line prints them on standard error with -V: one or
  * more whole lines, each ending in "\n". */
 typedef void (*verbit_message_fn)(void *context, const char *text);
 
-/* Settings of a load or a run. Fill with verbit_options_init, then change what you need: later
- * versions add fields at the end, and struct_size tells the library which it may read. */
+/* Settings of a load or a run. Fill with verbit_options_init, then change what you need (zero is
+ * not every field's default, so a record filled by hand gets zeros, not defaults). Later versions
+ * add fields at the end and never move one: struct_size, the size the program was built with,
+ * tells the library which fields the program has; those it lacks keep their defaults. */
 typedef struct verbit_options {
-  size_t struct_size;          /* sizeof(verbit_options) */
+  size_t struct_size;          /* sizeof(verbit_options) as the program sees it; set by
+                                  verbit_options_init. A size the library does not know (0, for a
+                                  record never filled) makes every call that takes the options
+                                  fail with VERBIT_ERROR_USAGE. */
   int32_t line_length;         /* encoding: lines are filled below this many characters; 1 to
                                   4096, default 65 (-L) */
   int64_t clock_seconds;       /* encoding: the clock second that picks the decoy word, the only
@@ -97,9 +120,23 @@ typedef struct verbit_options {
                                   when known (a regular file's size), so that they are read into
                                   one block; 0 (the default): unknown. One too large for this
                                   machine fails the load with VERBIT_ERROR_MEMORY. */
+  int checked;                 /* encoding: 0 (the default) writes the plain format; VERBIT_CHECKED_LIGHT,
+                                  VERBIT_CHECKED or VERBIT_CHECKED_HEAVY write a checked text, which
+                                  corrects damaged, lost, added and swapped words (4, 8 or 16 per
+                                  block of 240) and names its dictionary. Decoders read either
+                                  format without being told; the corrections of a checked text
+                                  come through message, one line (and one per word with verbose). */
 } verbit_options;
 
-VERBIT_API void verbit_options_init(verbit_options *options);
+#define VERBIT_CHECKED_LIGHT 1  /* 8 check words to 240 data words: +3.3 % words */
+#define VERBIT_CHECKED 2        /* 16 check words: +6.7 % */
+#define VERBIT_CHECKED_HEAVY 3  /* 32 check words: +13.3 %, two or three lost lines a block */
+
+/* Fills the first size bytes of *options with the defaults and struct_size; call it as
+ * verbit_options_init(&options, sizeof options). Nothing is written, and VERBIT_ERROR_USAGE
+ * returned, when options is NULL or size is not that of a verbit_options this library knows (one
+ * from a newer header than the library's). */
+VERBIT_API verbit_status verbit_options_init(verbit_options *options, size_t size);
 
 /* ---- Errors ---------------------------------------------------------------------------------- */
 
@@ -175,6 +212,11 @@ VERBIT_API size_t verbit_encoder_pending(const verbit_encoder *encoder);
 VERBIT_API size_t verbit_encoder_take(verbit_encoder *encoder, void *into, size_t room);
 /* The encoder's failure, NULL when none; it belongs to the encoder. */
 VERBIT_API const verbit_error *verbit_encoder_error(const verbit_encoder *encoder);
+/* Makes the encoder ready for a new text, after a finish, a failure or in the middle of one: the
+ * same dictionary, options and write callback; the failure, the text not taken and the data fed
+ * so far are forgotten, and a clock_seconds of -1 reads the clock again. The encoder keeps its
+ * memory, so that many small texts cost no allocation each. */
+VERBIT_API verbit_status verbit_encoder_reset(verbit_encoder *encoder);
 VERBIT_API void verbit_encoder_free(verbit_encoder *encoder);
 
 /* ---- Decoding -------------------------------------------------------------------------------- */
@@ -194,6 +236,16 @@ VERBIT_API verbit_status verbit_decoder_finish(verbit_decoder *decoder);
 VERBIT_API size_t verbit_decoder_pending(const verbit_decoder *decoder);
 VERBIT_API size_t verbit_decoder_take(verbit_decoder *decoder, void *into, size_t room);
 VERBIT_API const verbit_error *verbit_decoder_error(const verbit_decoder *decoder);
+/* As verbit_encoder_reset, for a new text to decode. */
+VERBIT_API verbit_status verbit_decoder_reset(verbit_decoder *decoder);
+/* A checked text's corrections, in the order of the text: how many words the decoder corrected
+ * (0 for a plain text), and correction i (from 0): its line, the word as the text had it ("" when
+ * a word was missing) and the word put in its place ("" when the word was one too many and was
+ * dropped), as zero-terminated bytes that live as long as the decoder. Any pointer may be NULL.
+ * Returns 0, or -1 when i is not below the count. */
+VERBIT_API size_t verbit_decoder_corrections(const verbit_decoder *decoder);
+VERBIT_API int verbit_decoder_correction(const verbit_decoder *decoder, size_t i, int64_t *line, const char **found,
+                                         const char **corrected);
 VERBIT_API void verbit_decoder_free(verbit_decoder *decoder);
 
 /* ---- Whole buffers --------------------------------------------------------------------------- */

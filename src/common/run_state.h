@@ -183,6 +183,9 @@ struct Dictionary {
   WordIndex index;
   ChannelRepairs repairs;
   EncodingAcceptance acceptance;
+  // The checked format's name for the dictionary, hashed once on first need.
+  std::once_flag identity_once;
+  uint32_t identity = 0;
 };
 
 // The change of case a word of the text needed to be found: none, its first letter alone (or its

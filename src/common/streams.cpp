@@ -8,26 +8,43 @@
 #include <cerrno>
 #include <cstring>
 
-void make_input_block(InputStream& in) {
-  // The zero that ends what the block holds lets scanners stop at it without testing for the end at
-  // every byte. Slack behind it lets the decoder compare a word eight bytes and look for its end
-  // sixteen bytes at a time past the zero; it is zeroed once, so that what those reads see past the
-  // zero is never uninitialised memory.
-  if (!in.block) in.block.reset(new unsigned char[kStreamBlockSize + 1 + kStreamSlack]());
+namespace {
+
+// Behind the input a block holds comes the zero that ends it, so that scanners stop at it without
+// testing for the end at every byte, and slack, so that the decoder may compare a word eight bytes
+// and look for its end sixteen bytes at a time past the zero. Only that zero and the slack are
+// written before anything reads them; the rest of the block is filled before it is read.
+void end_input(InputStream& in) { std::memset(in.block.get() + in.size, 0, 1 + kStreamSlack); }
+
+// Makes the block hold capacity bytes of input, keeping those it holds.
+void grow_input_block(InputStream& in, size_t capacity) {
+  std::unique_ptr<unsigned char[]> bigger(new unsigned char[capacity + 1 + kStreamSlack]);
+  if (in.size > 0) std::memcpy(bigger.get(), in.block.get(), in.size);
+  in.block = std::move(bigger);
+  in.capacity = capacity;
 }
+
+// The size a block grows to for wanted bytes: doubling from the first size, at most a whole block.
+size_t grown_capacity(size_t capacity, size_t wanted) {
+  size_t grown = capacity == 0 ? kFirstStreamBlockSize : capacity;
+  while (grown < wanted && grown < kStreamBlockSize) grown *= 2;
+  return std::min(grown, kStreamBlockSize);
+}
+
+}  // namespace
 
 bool refill_input(InputStream& in) {
   if (in.at_end) return false;
-  make_input_block(in);
+  // A pulled input is read in whole blocks, so that blocks are cut where they always were.
+  if (in.capacity < kStreamBlockSize) grow_input_block(in, kStreamBlockSize);
   in.position = 0;
   in.size = 0;
   if (in.source == nullptr) {
     in.at_end = true;
-    in.block[0] = 0;
+    end_input(in);
     return false;
   }
-  // Reads until the block is full or the source ends, so that blocks are cut where they always
-  // were, whatever sizes the source hands out.
+  // Reads until the block is full or the source ends, whatever sizes the source hands out.
   while (in.size < kStreamBlockSize) {
     size_t got = 0;
     int error = in.source(in.source_context, in.block.get() + in.size, kStreamBlockSize - in.size, &got);
@@ -35,13 +52,13 @@ bool refill_input(InputStream& in) {
       in.error = error;
       in.at_end = true;
       in.size = 0;
-      in.block[0] = 0;
+      end_input(in);
       return false;
     }
     if (got == 0) break;
     in.size += got;
   }
-  in.block[in.size] = 0;
+  end_input(in);
   if (in.size == 0) {
     in.at_end = true;
     return false;
@@ -50,21 +67,19 @@ bool refill_input(InputStream& in) {
 }
 
 size_t take_input(InputStream& in, const void* bytes, size_t n) {
-  make_input_block(in);
   if (in.position > 0) {
     std::memmove(in.block.get(), in.block.get() + in.position, in.size - in.position);
     in.size -= in.position;
     in.position = 0;
   }
-  size_t take = std::min(n, kStreamBlockSize - in.size);
+  size_t wanted = in.size + n;
+  if (!in.block || (wanted > in.capacity && in.capacity < kStreamBlockSize))
+    grow_input_block(in, grown_capacity(in.capacity, wanted));
+  size_t take = std::min(n, in.capacity - in.size);
   if (take > 0) std::memcpy(in.block.get() + in.size, bytes, take);
   in.size += take;
-  in.block[in.size] = 0;
+  end_input(in);
   return take;
-}
-
-static void ensure_output_block(OutputStream& out) {
-  if (!out.block) out.block.reset(new char[kStreamBlockSize + kStreamSlack]);
 }
 
 bool flush_output(OutputStream& out) {
@@ -104,9 +119,16 @@ void drop_output(OutputStream& out) {
 }
 
 char* make_output_room(OutputStream& out, size_t n) {
-  ensure_output_block(out);
+  if (out.capacity < kStreamBlockSize) {
+    // Grown rather than handed on, so that the pieces handed on are whole blocks as they always were.
+    size_t capacity = grown_capacity(out.capacity, out.used + n);
+    std::unique_ptr<char[]> bigger(new char[capacity + kStreamSlack]);
+    if (out.used > 0) std::memcpy(bigger.get(), out.block.get(), out.used);
+    out.block = std::move(bigger);
+    out.capacity = capacity;
+  }
   // After a failed write the bytes go nowhere; the writer learns of it from out.error.
-  if (out.used + n > kStreamBlockSize) {
+  if (out.used + n > out.capacity) {
     flush_output(out);
     out.used = 0;
   }
@@ -121,6 +143,18 @@ void write_output(OutputStream& out, const char* bytes, size_t n) {
     bytes += part;
     n -= part;
   }
+}
+
+void keep_stream_blocks(InputStream& into, InputStream& from) {
+  into.block = std::move(from.block);
+  into.capacity = from.capacity;
+}
+
+void keep_stream_blocks(OutputStream& into, OutputStream& from) {
+  into.block = std::move(from.block);
+  into.capacity = from.capacity;
+  from.pending.clear();
+  into.pending = std::move(from.pending);
 }
 
 static bool is_standard(const char* name) { return name == nullptr || std::strcmp(name, "-") == 0; }

@@ -9,6 +9,9 @@
 #include <vector>
 
 inline constexpr size_t kStreamBlockSize = 256 * 1024;
+// A fed run's blocks start this small and grow (doubling) to kStreamBlockSize as pieces need it,
+// so that a small text costs small blocks, taken from the heap rather than mapped and unmapped.
+inline constexpr size_t kFirstStreamBlockSize = 16 * 1024;
 // Writers may put this many bytes past what they asked room for (a word copied in 16-byte steps).
 inline constexpr size_t kStreamSlack = 64;
 
@@ -24,6 +27,7 @@ struct InputStream {
   void* source_context = nullptr;
   const char* name = "-";
   std::unique_ptr<unsigned char[]> block;
+  size_t capacity = 0;  // the bytes of input the block holds (a zero and the slack come behind)
   size_t size = 0;
   size_t position = 0;
   bool at_end = false;
@@ -36,25 +40,25 @@ struct OutputStream {
   void* sink_context = nullptr;
   const char* name = "-";
   std::unique_ptr<char[]> block;
+  size_t capacity = 0;  // the bytes the block holds before it is handed on (the slack comes behind)
   size_t used = 0;
   int error = 0;  // errno of a failed write; 0 when none
   std::vector<char> pending;
   size_t pending_taken = 0;  // bytes of pending already taken
 };
 
-// Makes the input block if it is not made yet: one byte more than a block, for the zero that ends
-// what it holds, and slack behind that.
-void make_input_block(InputStream& in);
 // Reads the next block from the source; false at the end of the input or after a read error.
 bool refill_input(InputStream& in);
 // Moves the unread bytes to the block's front, then copies as many of the n bytes behind them as
-// fit; returns how many were taken. The block ends in a zero byte afterwards.
+// fit, growing the block towards kStreamBlockSize for them; returns how many were taken. The block
+// ends in a zero byte afterwards, and the slack behind it is zero.
 size_t take_input(InputStream& in, const void* bytes, size_t n);
 
-// Makes room for n more bytes (n at most kStreamBlockSize) and returns where they go.
+// Makes room for n more bytes (n at most kStreamBlockSize), growing the block or handing it on,
+// and returns where they go.
 char* make_output_room(OutputStream& out, size_t n);
 inline char* output_room(OutputStream& out, size_t n) {
-  if (out.block && out.used + n <= kStreamBlockSize) return out.block.get() + out.used;
+  if (out.used + n <= out.capacity) return out.block.get() + out.used;
   return make_output_room(out, n);
 }
 void write_output(OutputStream& out, const char* bytes, size_t n);
@@ -70,6 +74,11 @@ size_t pending_output(const OutputStream& out);
 size_t take_output(OutputStream& out, void* into, size_t room);
 // Forgets every byte not handed on yet: those in the block and those pending.
 void drop_output(OutputStream& out);
+
+// A stream made new for another run takes over the blocks of the old one, emptied, so that a run
+// started again allocates nothing.
+void keep_stream_blocks(InputStream& into, InputStream& from);
+void keep_stream_blocks(OutputStream& into, OutputStream& from);
 
 // "input file NAME" or "standard input", and the like, for messages.
 std::string input_label(const InputStream& in);

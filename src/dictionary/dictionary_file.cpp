@@ -75,6 +75,10 @@ int read_dictionary_source(RunState& state, StreamReadFn read, void* context, ui
       return fail(state, "Cannot read word list file %s: %s\n", printable_name(state.dictionary_name).c_str(),
                   reason_text(error));
     }
+    // A count past the room offered would put the text's end outside the block.
+    if (got > capacity - reader.size)
+      return fail(state, "Cannot read word list file %s: read callback returned more than it was asked for\n",
+                  printable_name(state.dictionary_name).c_str());
     reader.size += got;
     if (got == 0) break;
   }
@@ -85,7 +89,7 @@ int read_dictionary_text(RunState& state, const char* text, size_t size) {
   DictionaryReader& reader = state.dictionary->reader;
   reader.size = 0;
   grow_text(reader, size);
-  std::memcpy(reader.text.get(), text, size);
+  if (size > 0) std::memcpy(reader.text.get(), text, size);
   reader.size = size;
   return start_reading(state);
 }

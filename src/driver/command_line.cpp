@@ -19,7 +19,7 @@ bool is_ascii_digit(unsigned char byte) { return byte >= '0' && byte <= '9'; }
 
 // Every option, once: its letter (0 for a long option only), its long name, and whether it takes a
 // value. A new option is one row here and one case in apply_option.
-enum class Option { Decode, Encode, File, LineLength, Text, Usage, Help, Verbose, Write, Version };
+enum class Option { Checked, Checks, Decode, Encode, File, LineLength, Text, Usage, Help, Verbose, Write, Version };
 
 struct OptionRow {
   Option option;
@@ -29,6 +29,8 @@ struct OptionRow {
 };
 
 constexpr OptionRow kOptions[] = {
+    {Option::Checked, 'C', "checked", false},
+    {Option::Checks, '\0', "checks", true},
     {Option::Decode, 'D', "decode", false},
     {Option::Encode, 'E', "encode", false},
     {Option::File, 'F', "file", true},
@@ -41,6 +43,14 @@ constexpr OptionRow kOptions[] = {
     {Option::Write, 'W', "write", true},
     {Option::Version, '\0', "version", false},
 };
+
+// --checks: the strengths of the checked format by name.
+int checked_strength(const char* name) {
+  if (std::strcmp(name, "light") == 0) return 1;
+  if (std::strcmp(name, "default") == 0) return 2;
+  if (std::strcmp(name, "heavy") == 0) return 3;
+  return 0;
+}
 
 char folded(unsigned char letter) { return static_cast<char>(is_ascii_lower(letter) ? letter - 32 : letter); }
 
@@ -107,6 +117,12 @@ bool apply_option(CommandLine& line, Option option, const char* value, const std
       break;
     }
     case Option::Verbose: line.verbose = 1; break;
+    case Option::Checked: line.checked = 2; break;
+    case Option::Checks:
+      line.checked = checked_strength(value);
+      if (line.checked == 0)
+        return refuse(line, spelled + " needs light, default or heavy, not \"" + escaped_name(value) + "\".\n");
+      break;
     case Option::Write: line.word_list_name = value; line.run_mode = RunMode::WriteDictionary; break;
     case Option::Usage: line.end = ScanEnd::Usage; return false;
     case Option::Help: line.end = ScanEnd::Help; return false;

@@ -18,6 +18,7 @@ struct CommandLine {
   bool text_mode = false;
   int verbose = 0;
   int32_t line_length = 65;
+  int checked = 0;  // -C or --checks: the checked format's strength (1 light, 2, 3 heavy); 0: plain
   const char* dictionary_name = nullptr;  // nullptr: verbit's own word list, built in
   const char* word_list_name = nullptr;
   // File names met before the scan ended, in the order they were met: input, then output.

@@ -70,8 +70,9 @@ int write_word_list_file(void* context, const char* bytes, size_t size) {
 
 verbit_options run_options(DriverRun& run, uint32_t clock_seconds) {
   verbit_options options;
-  verbit_options_init(&options);
+  verbit_options_init(&options, sizeof options);
   options.line_length = run.line_length;
+  options.checked = run.checked;
   options.clock_seconds = clock_seconds;
   options.repairs = 1;
   // What went to standard output, or into an output written in place, stays after a failure, as
@@ -96,6 +97,7 @@ int report_memory_failure(DriverRun& run) {
 void take_settings(DriverRun& run, const CommandLine& line) {
   run.verbose = line.verbose;
   run.line_length = line.line_length;
+  run.checked = line.checked;
   run.dictionary_name = line.dictionary_name;
 }
 

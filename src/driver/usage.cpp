@@ -10,6 +10,7 @@ void print_usage(FILE* stream, const char* program_name) {
                "           with %s [input [output]]\n"
                "\n"
                "   Options:\n"
+               "             -C      Checked text that mends damage (--checks=light|heavy)\n"
                "             -D      Decode\n"
                "             -E      Encode\n"
                "             -F file Use <file> as dictionary\n"
@@ -20,8 +21,8 @@ void print_usage(FILE* stream, const char* program_name) {
                "             -W file Write dictionary to file\n"
                "\n"
                "   Flags may be grouped (-DV), values attached (-L40, -Fwords), and every option\n"
-               "   has a long form: --decode --encode --file=file --line-length=n --text=file\n"
-               "   --help (-h) --verbose --write=file --version.  -- ends the options.\n"
+               "   has a long form: --checked --decode --encode --file=file --line-length=n\n"
+               "   --text=file --help (-h) --verbose --write=file --version.  -- ends the options.\n"
                "\n"
                "Default dictionary: %s\n"
                "verbit %s by the verbit authors; see README.md for contact and bug reports.\n",

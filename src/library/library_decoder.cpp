@@ -4,14 +4,23 @@
 #include <new>
 
 #include "common/streams.h"
+#include "cover/checked_decoder.h"
 #include "cover/decoder.h"
 #include "library/library_dictionary.h"
 #include "library/library_options.h"
 #include "library/library_runs.h"
 
+// A text's first bytes are held until they show which format it is: the checked format's marker
+// stands near the start, after the decoy and whatever text was put above it.
+enum class TextFormat { Undecided, Plain, Checked };
+constexpr size_t kFormatSniffBytes = 64 * 1024;
+
 struct verbit_decoder {
   LibraryRun run;
   TextScan scan;
+  TextFormat format = TextFormat::Undecided;
+  std::string sniffed;
+  CheckedDecoder checked;
 };
 
 namespace {
@@ -40,14 +49,49 @@ verbit_status decode_failure(verbit_decoder& decoder) {
   return code;
 }
 
-verbit_status feed(verbit_decoder& decoder, const unsigned char* bytes, size_t size) {
+verbit_status feed_format(verbit_decoder& decoder, const unsigned char* bytes, size_t size) {
   RunState& state = decoder.run.state;
   while (size > 0) {
     size_t taken = take_input(state.input, bytes, size);
     bytes += taken;
     size -= taken;
-    if (decode_fed(state, decoder.scan) != kStatusOk) return decode_failure(decoder);
+    int status = decoder.format == TextFormat::Checked ? checked_decode_fed(state, decoder.checked) : decode_fed(state, decoder.scan);
+    if (status != kStatusOk) return decode_failure(decoder);
   }
+  return VERBIT_OK;
+}
+
+void choose_format(verbit_decoder& decoder, TextFormat format) {
+  decoder.format = format;
+  if (format == TextFormat::Checked) start_checked_decoder(decoder.run.state, decoder.checked);
+}
+
+// Hands the held first bytes on once the format is known; at_end: no more bytes come.
+verbit_status pass_sniffed(verbit_decoder& decoder, bool at_end) {
+  const unsigned char* held = reinterpret_cast<const unsigned char*>(decoder.sniffed.data());
+  if (holds_checked_marker(held, decoder.sniffed.size()) ||
+      (at_end && holds_checked_marker(reinterpret_cast<const unsigned char*>((decoder.sniffed + "\n").data()), decoder.sniffed.size() + 1))) {
+    choose_format(decoder, TextFormat::Checked);
+  } else if (at_end || decoder.sniffed.size() >= kFormatSniffBytes) {
+    choose_format(decoder, TextFormat::Plain);
+  } else {
+    return VERBIT_OK;
+  }
+  std::string bytes = std::move(decoder.sniffed);
+  decoder.sniffed.clear();
+  return feed_format(decoder, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+}
+
+verbit_status feed(verbit_decoder& decoder, const unsigned char* bytes, size_t size) {
+  RunState& state = decoder.run.state;
+  verbit_status status = VERBIT_OK;
+  if (decoder.format == TextFormat::Undecided) {
+    decoder.sniffed.append(reinterpret_cast<const char*>(bytes), size);
+    status = pass_sniffed(decoder, false);
+  } else {
+    status = feed_format(decoder, bytes, size);
+  }
+  if (status != VERBIT_OK) return status;
   if (!flush_output(state.output)) return fail_for_write(decoder.run);
   return VERBIT_OK;
 }
@@ -55,7 +99,12 @@ verbit_status feed(verbit_decoder& decoder, const unsigned char* bytes, size_t s
 verbit_status finish(verbit_decoder& decoder) {
   RunState& state = decoder.run.state;
   decoder.run.finished = true;
-  if (finish_decoder(state, decoder.scan) != kStatusOk) return decode_failure(decoder);
+  if (decoder.format == TextFormat::Undecided) {
+    verbit_status status = pass_sniffed(decoder, true);
+    if (status != VERBIT_OK) return status;
+  }
+  int status = decoder.format == TextFormat::Checked ? finish_checked_decoder(state, decoder.checked) : finish_decoder(state, decoder.scan);
+  if (status != kStatusOk) return decode_failure(decoder);
   if (!flush_output(state.output)) return fail_for_write(decoder.run);
   return VERBIT_OK;
 }
@@ -68,8 +117,9 @@ verbit_status verbit_decoder_new(const verbit_dictionary* dictionary, const verb
                                  void* write_context, verbit_decoder** decoder, verbit_error** error) {
   if (decoder == nullptr) return hand_out_error(error, VERBIT_ERROR_USAGE, "No place for the decoder was given.\n");
   *decoder = nullptr;
-  verbit_options read = read_options(options);
-  std::string refusal = check_options(read);
+  verbit_options read;
+  std::string refusal = read_options(options, read);
+  if (refusal.empty()) refusal = check_options(read);
   if (!refusal.empty()) return hand_out_error(error, VERBIT_ERROR_USAGE, refusal);
   return guarded(
       [&]() -> verbit_status {
@@ -91,18 +141,39 @@ verbit_status verbit_decoder_new(const verbit_dictionary* dictionary, const verb
 }
 
 verbit_status verbit_decoder_feed(verbit_decoder* decoder, const void* bytes, size_t size) {
-  if (decoder == nullptr || (bytes == nullptr && size > 0)) return VERBIT_ERROR_USAGE;
-  verbit_status callable = check_callable(decoder->run);
+  if (decoder == nullptr) return VERBIT_ERROR_USAGE;
+  verbit_status callable = begin_call(decoder->run);
   if (callable != VERBIT_OK) return callable;
-  return guarded([&] { return feed(*decoder, static_cast<const unsigned char*>(bytes), size); },
-                 [&] { return fail_for_memory(decoder->run); });
+  if (bytes == nullptr && size > 0)
+    return end_call(decoder->run, keep_failure(decoder->run, make_error(VERBIT_ERROR_USAGE, "No text was given.\n")));
+  verbit_status status = guarded([&] { return feed(*decoder, static_cast<const unsigned char*>(bytes), size); },
+                                 [&] { return fail_for_memory(decoder->run); });
+  return end_call(decoder->run, status);
 }
 
 verbit_status verbit_decoder_finish(verbit_decoder* decoder) {
   if (decoder == nullptr) return VERBIT_ERROR_USAGE;
-  verbit_status callable = check_callable(decoder->run);
+  verbit_status callable = begin_call(decoder->run);
   if (callable != VERBIT_OK) return callable;
-  return guarded([&] { return finish(*decoder); }, [&] { return fail_for_memory(decoder->run); });
+  verbit_status status = guarded([&] { return finish(*decoder); }, [&] { return fail_for_memory(decoder->run); });
+  return end_call(decoder->run, status);
+}
+
+verbit_status verbit_decoder_reset(verbit_decoder* decoder) {
+  if (decoder == nullptr) return VERBIT_ERROR_USAGE;
+  if (refuse_inside_call(decoder->run) != VERBIT_OK) return decoder->run.error.code;
+  return guarded(
+      [&] {
+        restart_run(decoder->run);
+        // The carried word's room stays; the rest of the scan starts again.
+        std::string carried = std::move(decoder->scan.carried);
+        carried.clear();
+        decoder->scan = TextScan{};
+        decoder->scan.carried = std::move(carried);
+        start_decoder(decoder->run.state, decoder->scan);
+        return VERBIT_OK;
+      },
+      [&] { return fail_for_memory(decoder->run); });
 }
 
 size_t verbit_decoder_pending(const verbit_decoder* decoder) {
@@ -111,12 +182,28 @@ size_t verbit_decoder_pending(const verbit_decoder* decoder) {
 
 size_t verbit_decoder_take(verbit_decoder* decoder, void* into, size_t room) {
   if (decoder == nullptr || (into == nullptr && room > 0)) return 0;
+  if (refuse_inside_call(decoder->run) != VERBIT_OK) return 0;
   return take_output(decoder->run.state.output, into, room);
 }
 
 const verbit_error* verbit_decoder_error(const verbit_decoder* decoder) {
   if (decoder == nullptr || decoder->run.error.code == VERBIT_OK) return nullptr;
   return &decoder->run.error;
+}
+
+size_t verbit_decoder_corrections(const verbit_decoder* decoder) {
+  if (decoder == nullptr || decoder->format != TextFormat::Checked) return 0;
+  return decoder->checked.corrections.size();
+}
+
+int verbit_decoder_correction(const verbit_decoder* decoder, size_t i, int64_t* line, const char** found,
+                              const char** corrected) {
+  if (i >= verbit_decoder_corrections(decoder)) return -1;
+  const CheckedCorrection& c = decoder->checked.corrections[i];
+  if (line != nullptr) *line = c.line;
+  if (found != nullptr) *found = c.found.c_str();
+  if (corrected != nullptr) *corrected = c.corrected_text.c_str();
+  return 0;
 }
 
 void verbit_decoder_free(verbit_decoder* decoder) { delete decoder; }

@@ -52,13 +52,27 @@ struct Load {
   verbit_options options;
 };
 
-verbit_status start_load(Load& load, const char* name, unsigned flags, const verbit_options* options,
-                         verbit_dictionary** dictionary, verbit_error** error) {
+bool known_flags(unsigned flags) {
+  return (flags & ~kKnownFlags) == 0 && !((flags & VERBIT_ENCODE_ONLY) && (flags & VERBIT_DECODE_ONLY));
+}
+
+// The checks every load makes first, whatever it reads from. The out parameter is NULL from here
+// on, whatever the load's end.
+verbit_status check_load(const verbit_options* options, unsigned flags, verbit_dictionary** dictionary,
+                         verbit_error** error, verbit_options& read) {
   if (dictionary == nullptr) return hand_out_error(error, VERBIT_ERROR_USAGE, "No place for the dictionary was given.\n");
   *dictionary = nullptr;
-  if ((flags & ~kKnownFlags) != 0 || ((flags & VERBIT_ENCODE_ONLY) && (flags & VERBIT_DECODE_ONLY)))
+  if (!known_flags(flags))
     return hand_out_error(error, VERBIT_ERROR_USAGE, "Unknown or contradicting dictionary load flags.\n");
-  load.options = read_options(options);
+  std::string refusal = read_options(options, read);
+  if (!refusal.empty()) return hand_out_error(error, VERBIT_ERROR_USAGE, refusal);
+  return VERBIT_OK;
+}
+
+verbit_status start_load(Load& load, const char* name, unsigned flags, const verbit_options* options,
+                         verbit_dictionary** dictionary, verbit_error** error) {
+  verbit_status checked = check_load(options, flags, dictionary, error, load.options);
+  if (checked != VERBIT_OK) return checked;
   load.flags = flags;
   Dictionary& loaded = load.record->dictionary;
   loaded.name = name;
@@ -193,9 +207,10 @@ extern "C" {
 
 verbit_status verbit_dictionary_builtin(unsigned flags, const verbit_options* options, verbit_dictionary** dictionary,
                                         verbit_error** error) {
-  verbit_options read = read_options(options);
-  if (read.verbose == 0 && (flags & ~kKnownFlags) == 0 && !((flags & VERBIT_ENCODE_ONLY) && (flags & VERBIT_DECODE_ONLY))) {
-    if (dictionary == nullptr) return hand_out_error(error, VERBIT_ERROR_USAGE, "No place for the dictionary was given.\n");
+  verbit_options read;
+  verbit_status checked = check_load(options, flags, dictionary, error, read);
+  if (checked != VERBIT_OK) return checked;
+  if (read.verbose == 0) {
     return guarded(
         [&] {
           *dictionary = &builtin_record();
@@ -215,6 +230,7 @@ verbit_status verbit_dictionary_builtin(unsigned flags, const verbit_options* op
 
 verbit_status verbit_dictionary_load_file(const char* path, unsigned flags, const verbit_options* options,
                                           verbit_dictionary** dictionary, verbit_error** error) {
+  if (dictionary != nullptr) *dictionary = nullptr;
   if (path == nullptr) return hand_out_error(error, VERBIT_ERROR_USAGE, "No word list file was named.\n");
   return load_with(path, flags, options, dictionary, error, [path](Load& load) {
     errno = 0;
@@ -233,6 +249,7 @@ verbit_status verbit_dictionary_load_file(const char* path, unsigned flags, cons
 verbit_status verbit_dictionary_load_memory(const void* bytes, size_t size, const char* name, unsigned flags,
                                             const verbit_options* options, verbit_dictionary** dictionary,
                                             verbit_error** error) {
+  if (dictionary != nullptr) *dictionary = nullptr;
   if (bytes == nullptr && size > 0) return hand_out_error(error, VERBIT_ERROR_USAGE, "No bytes were given.\n");
   return load_with(name != nullptr ? name : "<memory>", flags, options, dictionary, error, [bytes, size](Load& load) {
     return read_dictionary_text(load.state, static_cast<const char*>(bytes), size);
@@ -242,6 +259,7 @@ verbit_status verbit_dictionary_load_memory(const void* bytes, size_t size, cons
 verbit_status verbit_dictionary_load_stream(verbit_read_fn read, void* read_context, const char* name, unsigned flags,
                                             const verbit_options* options, verbit_dictionary** dictionary,
                                             verbit_error** error) {
+  if (dictionary != nullptr) *dictionary = nullptr;
   if (read == nullptr) return hand_out_error(error, VERBIT_ERROR_USAGE, "No read callback was given.\n");
   return load_with(name != nullptr ? name : "<stream>", flags, options, dictionary, error, [read, read_context](Load& load) {
     return read_dictionary_source(load.state, read, read_context, load.options.size_hint);

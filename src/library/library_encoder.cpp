@@ -4,6 +4,7 @@
 #include <new>
 
 #include "common/streams.h"
+#include "cover/checked_encoder.h"
 #include "cover/encoder.h"
 #include "library/library_dictionary.h"
 #include "library/library_options.h"
@@ -12,6 +13,8 @@
 struct verbit_encoder {
   LibraryRun run;
   EncoderProgress progress;
+  bool checked = false;  // writes the checked format
+  CheckedEncoder checked_encoder;
 };
 
 namespace {
@@ -27,7 +30,8 @@ verbit_status feed(verbit_encoder& encoder, const unsigned char* bytes, size_t s
     size_t taken = take_input(state.input, bytes, size);
     bytes += taken;
     size -= taken;
-    if (encode_fed(state, encoder.progress) != kStatusOk) {
+    int status = encoder.checked ? checked_encode_fed(state, encoder.checked_encoder) : encode_fed(state, encoder.progress);
+    if (status != kStatusOk) {
       if (state.output.error != 0) return fail_for_write(encoder.run);
       return keep_failure(encoder.run, VERBIT_ERROR_READ);
     }
@@ -39,7 +43,8 @@ verbit_status feed(verbit_encoder& encoder, const unsigned char* bytes, size_t s
 verbit_status finish(verbit_encoder& encoder) {
   RunState& state = encoder.run.state;
   encoder.run.finished = true;
-  if (finish_encoder(state, encoder.progress) != kStatusOk) {
+  int status = encoder.checked ? finish_checked_encoder(state, encoder.checked_encoder) : finish_encoder(state, encoder.progress);
+  if (status != kStatusOk) {
     if (state.output.error != 0) return fail_for_write(encoder.run);
     return keep_failure(encoder.run, VERBIT_ERROR_READ);
   }
@@ -55,8 +60,9 @@ verbit_status verbit_encoder_new(const verbit_dictionary* dictionary, const verb
                                  void* write_context, verbit_encoder** encoder, verbit_error** error) {
   if (encoder == nullptr) return hand_out_error(error, VERBIT_ERROR_USAGE, "No place for the encoder was given.\n");
   *encoder = nullptr;
-  verbit_options read = read_options(options);
-  std::string refusal = check_options(read);
+  verbit_options read;
+  std::string refusal = read_options(options, read);
+  if (refusal.empty()) refusal = check_options(read);
   if (!refusal.empty()) return hand_out_error(error, VERBIT_ERROR_USAGE, refusal);
   return guarded(
       [&]() -> verbit_status {
@@ -67,6 +73,14 @@ verbit_status verbit_encoder_new(const verbit_dictionary* dictionary, const verb
         set_up_run(made->run, read, write, write_context);
         attach_for_run(made->run.state, source);
         start_encoder(made->progress, clock_second(read));
+        if (read.checked != 0) {
+          made->checked = true;
+          if (start_checked_encoder(made->run.state, made->checked_encoder, read.checked, clock_second(read)) != kStatusOk) {
+            verbit_status refusal = hand_out_error(error, VERBIT_ERROR_USAGE, made->run.state.failure);
+            delete made;
+            return refusal;
+          }
+        }
         *encoder = made;
         if (error != nullptr) *error = nullptr;
         return VERBIT_OK;
@@ -78,18 +92,34 @@ verbit_status verbit_encoder_new(const verbit_dictionary* dictionary, const verb
 }
 
 verbit_status verbit_encoder_feed(verbit_encoder* encoder, const void* bytes, size_t size) {
-  if (encoder == nullptr || (bytes == nullptr && size > 0)) return VERBIT_ERROR_USAGE;
-  verbit_status callable = check_callable(encoder->run);
+  if (encoder == nullptr) return VERBIT_ERROR_USAGE;
+  verbit_status callable = begin_call(encoder->run);
   if (callable != VERBIT_OK) return callable;
-  return guarded([&] { return feed(*encoder, static_cast<const unsigned char*>(bytes), size); },
-                 [&] { return fail_for_memory(encoder->run); });
+  if (bytes == nullptr && size > 0)
+    return end_call(encoder->run, keep_failure(encoder->run, make_error(VERBIT_ERROR_USAGE, "No data was given.\n")));
+  verbit_status status = guarded([&] { return feed(*encoder, static_cast<const unsigned char*>(bytes), size); },
+                                 [&] { return fail_for_memory(encoder->run); });
+  return end_call(encoder->run, status);
 }
 
 verbit_status verbit_encoder_finish(verbit_encoder* encoder) {
   if (encoder == nullptr) return VERBIT_ERROR_USAGE;
-  verbit_status callable = check_callable(encoder->run);
+  verbit_status callable = begin_call(encoder->run);
   if (callable != VERBIT_OK) return callable;
-  return guarded([&] { return finish(*encoder); }, [&] { return fail_for_memory(encoder->run); });
+  verbit_status status = guarded([&] { return finish(*encoder); }, [&] { return fail_for_memory(encoder->run); });
+  return end_call(encoder->run, status);
+}
+
+verbit_status verbit_encoder_reset(verbit_encoder* encoder) {
+  if (encoder == nullptr) return VERBIT_ERROR_USAGE;
+  if (refuse_inside_call(encoder->run) != VERBIT_OK) return encoder->run.error.code;
+  return guarded(
+      [&] {
+        restart_run(encoder->run);
+        start_encoder(encoder->progress, clock_second(encoder->run.options));
+        return VERBIT_OK;
+      },
+      [&] { return fail_for_memory(encoder->run); });
 }
 
 size_t verbit_encoder_pending(const verbit_encoder* encoder) {
@@ -98,6 +128,7 @@ size_t verbit_encoder_pending(const verbit_encoder* encoder) {
 
 size_t verbit_encoder_take(verbit_encoder* encoder, void* into, size_t room) {
   if (encoder == nullptr || (into == nullptr && room > 0)) return 0;
+  if (refuse_inside_call(encoder->run) != VERBIT_OK) return 0;
   return take_output(encoder->run.state.output, into, room);
 }
 

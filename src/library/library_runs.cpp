@@ -1,13 +1,16 @@
-// A library run fails once: its error stays, and every later call but the accessors is refused.
-// A write failure and memory that runs out get the command line's messages here.
+// A library run fails once: its first error stays, and every later call returns its code. A write
+// failure and memory that runs out get the command line's messages here.
 #include "library/library_runs.h"
 
 #include "common/messages.h"
+#include "library/library_dictionary.h"
 #include "library/library_options.h"
 
 void set_up_run(LibraryRun& run, const verbit_options& options, verbit_write_fn write,
                 void* write_context) {
   run.options = options;
+  run.write = write;
+  run.write_context = write_context;
   RunState& state = run.state;
   take_message_settings(state, options);
   state.line_length = options.line_length;
@@ -20,13 +23,36 @@ void set_up_run(LibraryRun& run, const verbit_options& options, verbit_write_fn 
   state.output.sink_context = write_context;
 }
 
-verbit_status check_callable(LibraryRun& run) {
-  if (run.error.code != VERBIT_OK) return VERBIT_ERROR_USAGE;
-  if (run.finished) {
-    run.error = make_error(VERBIT_ERROR_USAGE, "The run was finished already.\n");
-    return VERBIT_ERROR_USAGE;
-  }
+void restart_run(LibraryRun& run) {
+  RunState& state = run.state;
+  Dictionary& dictionary = *state.dictionary;
+  InputStream input = std::move(state.input);
+  OutputStream output = std::move(state.output);
+  state = RunState{};
+  keep_stream_blocks(state.input, input);
+  keep_stream_blocks(state.output, output);
+  set_up_run(run, run.options, run.write, run.write_context);
+  attach_for_run(state, dictionary);
+  run.error = verbit_error{};
+  run.finished = false;
+}
+
+verbit_status begin_call(LibraryRun& run) {
+  if (refuse_inside_call(run) != VERBIT_OK) return run.error.code;
+  if (run.error.code != VERBIT_OK) return run.error.code;
+  if (run.finished) return keep_failure(run, make_error(VERBIT_ERROR_USAGE, "The run was finished already.\n"));
+  run.in_call = true;
   return VERBIT_OK;
+}
+
+verbit_status end_call(LibraryRun& run, verbit_status status) {
+  run.in_call = false;
+  return run.error.code != VERBIT_OK ? run.error.code : status;
+}
+
+verbit_status refuse_inside_call(LibraryRun& run) {
+  if (!run.in_call) return VERBIT_OK;
+  return keep_failure(run, make_error(VERBIT_ERROR_USAGE, "The run was called from inside one of its own callbacks.\n"));
 }
 
 verbit_status keep_failure(LibraryRun& run, verbit_error error) {

@@ -13,7 +13,8 @@
 # Options, separated by spaces: clock=SECOND (encode; default 1767225600), line=N (encode),
 # verbose (-V), repairs=0 (decoding takes words only as they stand), partial (a failed decode
 # gives what it decoded before the failure: the command line's standard output, the library's
-# keep_partial), runners=A,B (only these
+# keep_partial), checked=light|default|heavy (encode a checked text: an option of the command line
+# and the C API, not yet of the packages), runners=A,B (only these
 # runners; "c", "python" and "js" stand for both columns of that language).
 import os
 import re
@@ -44,6 +45,7 @@ class Case:
         self.verbose = False
         self.partial = False
         self.repairs = True
+        self.checked = None
         self.runners = RUNNERS
         for option in options.split():
             key, _, value = option.partition("=")
@@ -57,6 +59,8 @@ class Case:
                 self.partial = True
             elif key == "repairs" and value in ("0", "1"):
                 self.repairs = value == "1"
+            elif key == "checked" and value in ("light", "default", "heavy"):
+                self.checked = value
             elif key == "runners":
                 chosen = []
                 for runner in value.split(","):

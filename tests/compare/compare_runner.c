@@ -39,6 +39,7 @@ typedef struct Case {
   int verbose;
   int partial; /* a failed decode hands out what it decoded before the failure */
   int repairs;
+  int checked; /* encode a checked text of this strength; 0: the plain format */
   int taken; /* the case's runners include this one */
 } Case;
 
@@ -165,6 +166,12 @@ static int parse_case(char *line, int number, const char *runner, Case *c) {
       c->repairs = 0;
     } else if (strcmp(option, "repairs=1") == 0) {
       c->repairs = 1;
+    } else if (strcmp(option, "checked=light") == 0) {
+      c->checked = VERBIT_CHECKED_LIGHT;
+    } else if (strcmp(option, "checked=default") == 0) {
+      c->checked = VERBIT_CHECKED;
+    } else if (strcmp(option, "checked=heavy") == 0) {
+      c->checked = VERBIT_CHECKED_HEAVY;
     } else if (strncmp(option, "runners=", 8) == 0) {
       c->taken = 0;
       char *list = option + 8;
@@ -212,10 +219,11 @@ static int run_case(const Case *c, int one_call, const char *input_path, const c
     return -1;
   }
   verbit_options options;
-  verbit_options_init(&options);
+  verbit_options_init(&options, sizeof options);
   if (c->line_length != -1) options.line_length = c->line_length;
   options.clock_seconds = c->clock_seconds;
   options.repairs = c->repairs;
+  options.checked = c->checked;
   options.verbose = c->verbose;
   options.keep_partial = c->partial;
   options.message = message_to_buffer;

@@ -38,6 +38,8 @@ def command_for(verbit, case, output):
         args += ["-L", str(case.line_length)]
     if case.verbose:
         args.append("-V")
+    if case.checked:
+        args.append("--checks=" + case.checked)
     if not case.repairs:
         raise case_file.CaseError(f"case {case.number} ({case.name}): the command line has no option "
                                   "to turn the repairs off; leave cli out of its runners")

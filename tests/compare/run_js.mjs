@@ -65,6 +65,7 @@ function readCases(file) {
       else if (key === 'verbose') c.verbose = true;
       else if (key === 'partial') c.partial = true;
       else if (key === 'repairs') c.repairs = value === '1';
+      else if (key === 'checked') c.checked = value;  // the package does not write checked texts yet
       else if (key === 'runners') c.runners = new Set(value.split(',').flatMap((r) => GROUPS[r] ?? [r]));
       else throw new Error(`case ${c.number} (${name}): unknown option ${option}`);
     }

@@ -67,6 +67,7 @@ std::string usage_text(const std::string& program_name) {
          "           with " + program_name + " [input [output]]\n" +
          "\n"
          "   Options:\n"
+         "             -C      Checked text that mends damage (--checks=light|heavy)\n"
          "             -D      Decode\n"
          "             -E      Encode\n"
          "             -F file Use <file> as dictionary\n"
@@ -77,8 +78,8 @@ std::string usage_text(const std::string& program_name) {
          "             -W file Write dictionary to file\n"
          "\n"
          "   Flags may be grouped (-DV), values attached (-L40, -Fwords), and every option\n"
-         "   has a long form: --decode --encode --file=file --line-length=n --text=file\n"
-         "   --help (-h) --verbose --write=file --version.  -- ends the options.\n"
+         "   has a long form: --checked --decode --encode --file=file --line-length=n\n"
+         "   --text=file --help (-h) --verbose --write=file --version.  -- ends the options.\n"
          "\n"
          "Default dictionary: verbit's own word list (built in)\n"
          "verbit " VERBIT_VERSION " by the verbit authors; see README.md for contact and bug reports.\n";

@@ -12,7 +12,7 @@ int main(void) {
   void *data = NULL;
   size_t data_size = 0;
   verbit_error *error = NULL;
-  verbit_options_init(&options);
+  verbit_options_init(&options, sizeof options);
   options.clock_seconds = 1700000000;
   if (verbit_encode(NULL, &options, "hello", 5, &text, &text_size, &error) != VERBIT_OK) {
     fprintf(stderr, "encode: %s", verbit_error_message(error));
@@ -31,5 +31,8 @@ int main(void) {
     return 1;
   fprintf(stderr, "%s", verbit_error_message(error));
   verbit_error_free(error);
-  return strcmp(verbit_version(), "1.1.0") == 0 ? 0 : 1;
+  /* A status from a newer library than this header still has a name. */
+  if (strcmp(verbit_status_string((verbit_status)99), "unknown status") != 0) return 1;
+  if (verbit_version_number() != VERBIT_VERSION_NUMBER) return 1;
+  return strcmp(verbit_version(), VERBIT_TEST_VERSION) == 0 ? 0 : 1; /* project()'s version */
 }

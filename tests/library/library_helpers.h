@@ -30,7 +30,7 @@ struct Cutting {
 
 inline verbit_options options_with(int64_t clock, int verbose = 0) {
   verbit_options options;
-  verbit_options_init(&options);
+  verbit_options_init(&options, sizeof options);
   options.clock_seconds = clock;
   options.verbose = verbose;
   return options;

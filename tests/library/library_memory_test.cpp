@@ -61,7 +61,7 @@ TEST(LibraryMemory, RunningOutIsAnErrorWithTheCommandLinesMessage) {
     bool seen = status == VERBIT_ERROR_MEMORY &&
                 std::strcmp(verbit_error_message(verbit_encoder_error(encoder)),
                             "Cannot allocate memory while reading input file data.bin.\n") == 0 &&
-                verbit_encoder_feed(encoder, "x", 1) == VERBIT_ERROR_USAGE;
+                verbit_encoder_feed(encoder, "x", 1) == VERBIT_ERROR_MEMORY;
     verbit_encoder_free(encoder);
     return seen;
   }));

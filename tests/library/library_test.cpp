@@ -57,7 +57,8 @@ TEST(LibraryRoundTrip, EveryDictionaryGivesTheBytesBack) {
   for (const DictionaryCase& c : kDictionaries) {
     Loaded loaded(c.bytes != nullptr ? *c.bytes : "", c.flags);
     const verbit_dictionary* dictionary = c.bytes != nullptr ? loaded.dictionary : nullptr;
-    for (size_t size : {size_t{0}, size_t{1}, size_t{77}, size_t{300000}}) {
+    // Sizes around the first sizes of the blocks and of the result, which grow from there.
+    for (size_t size : {size_t{0}, size_t{1}, size_t{77}, size_t{4096}, size_t{16384}, size_t{16385}, size_t{300000}}) {
       std::string data = random_bytes(size, static_cast<uint32_t>(size) + 3);
       Result text = encode_whole(dictionary, options_with(kClock), data);
       ASSERT_EQ(text.status, VERBIT_OK) << c.name << " " << text.message;
@@ -286,7 +287,11 @@ TEST(LibraryErrors, AFailedWriteCallback) {
   const verbit_error* error = verbit_encoder_error(encoder);
   EXPECT_STREQ(verbit_error_message(error), "Cannot write output file cover.txt: No space left on device\n");
   EXPECT_EQ(verbit_error_system(error), ENOSPC);
-  EXPECT_EQ(verbit_encoder_feed(encoder, "abc", 3), VERBIT_ERROR_USAGE);
+  // Every later call gives the first failure's code, and the failure stays as it was.
+  EXPECT_EQ(verbit_encoder_feed(encoder, "abc", 3), VERBIT_ERROR_WRITE);
+  EXPECT_EQ(verbit_encoder_finish(encoder), VERBIT_ERROR_WRITE);
+  EXPECT_EQ(verbit_encoder_error(encoder), error);
+  EXPECT_EQ(verbit_error_system(error), ENOSPC);
   verbit_encoder_free(encoder);
 }
 

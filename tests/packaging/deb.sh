@@ -11,15 +11,19 @@
 # lintian checks each package and must find nothing (any tag it may give is named and explained
 # below). The packaged program carries a file through a round trip with its own list, and a C
 # program built against the unpacked libverbit-dev runs on the unpacked libverbit1.
-# Arguments: the source folder, cmake, cpack, the CMake generator, the C++ compiler, the version.
+# The build names no folder of this machine (its paths are mapped to . and build), so that with
+# SOURCE_DATE_EPOCH set the same sources give the same packages; scripts/release keeps them.
+# Arguments: the source folder, cmake, cpack, the CMake generator, the C++ compiler, the version,
+# and optionally a folder that receives the three packages once every check has passed.
+# VERBIT_PACKAGE_CONTACT names the Maintainer (default: this test's own name).
 set -u
 # shellcheck source=tests/packaging/common.sh
 source "$(dirname "$0")/common.sh"
-source_dir=$1 cmake=$2 cpack=$3 generator=$4 compiler=$5 version=$6
+source_dir=$1 cmake=$2 cpack=$3 generator=$4 compiler=$5 version=$6 keep=${7:-}
 shipped=/usr/share/verbit/words
 # A packager names themselves; the project's default names no mail address, which lintian
 # rightly calls a malformed contact.
-contact="verbit packaging test <packaging-test@verbit.invalid>"
+contact=${VERBIT_PACKAGE_CONTACT:-"verbit packaging test <packaging-test@verbit.invalid>"}
 need dpkg-deb dpkg
 need dpkg-shlibdeps dpkg-dev
 need lintian lintian
@@ -28,7 +32,9 @@ build=$scratch/build
 
 "$cmake" -S "$source_dir" -B "$build" -G "$generator" -DCMAKE_CXX_COMPILER="$compiler" \
   -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DVERBIT_TESTS=OFF -DVERBIT_SANITIZE=OFF -DVERBIT_FUZZ=OFF \
-  -DVERBIT_PACKAGE_CONTACT="$contact" > "$scratch/configure.log" 2>&1 ||
+  -DVERBIT_PACKAGE_CONTACT="$contact" \
+  -DCMAKE_CXX_FLAGS="${CXXFLAGS:-} -ffile-prefix-map=$source_dir=. -ffile-prefix-map=$build=build" \
+  > "$scratch/configure.log" 2>&1 ||
   fail "configure failed: $(tail -20 "$scratch/configure.log")"
 "$cmake" --build "$build" --parallel > "$scratch/build.log" 2>&1 ||
   fail "build failed: $(tail -40 "$scratch/build.log")"
@@ -93,8 +99,8 @@ done
 root=$scratch/root
 dpkg-deb --extract "$deb" "$root" || fail "dpkg-deb --extract failed"
 verbit=$root/usr/bin/verbit
-[[ $(usage_line "$verbit" 18) == "Default dictionary: verbit's own word list (built in)" ]] ||
-  fail "the packaged usage line 18 is '$(usage_line "$verbit" 18)'"
+[[ $(usage_line "$verbit" 19) == "Default dictionary: verbit's own word list (built in)" ]] ||
+  fail "the packaged usage line 19 is '$(usage_line "$verbit" 19)'"
 gzip -dc "$root/usr/share/man/man1/verbit.1.gz" | grep -qx "\.It Pa $shipped" ||
   fail "the packaged manual page does not name $shipped under FILES"
 cmp -s "$source_dir/completion/verbit.bash" "$root/usr/share/bash-completion/completions/verbit" ||
@@ -204,5 +210,8 @@ cc -std=c11 -static -DVERBIT_TEST_VERSION="\"$version\"" "$source_dir/tests/pack
 ./consumer_static encode < data > library.txt || fail "the static consumer failed to encode"
 "$verbit" -D < library.txt | cmp -s - data || fail "the packaged program does not decode the packaged library's text"
 
+if [[ -n $keep ]]; then
+  cp "$deb" "$library_deb" "$dev_deb" "$keep/" || fail "cannot copy the packages into $keep"
+fi
 echo "deb: $(basename "$deb") (Depends: $depends), $(basename "$library_deb") (Depends: $library_depends)," \
   "$(basename "$dev_deb"); no Recommends; default dictionary $shipped; lintian clean"

@@ -14,7 +14,7 @@ verbit_options *verbit_js_options(int32_t line_length, double clock_seconds, int
                                   int verbose, int message_context, const char *input_name, const char *output_name) {
   verbit_options *options = malloc(sizeof(verbit_options));
   if (options == NULL) return NULL;
-  verbit_options_init(options);
+  verbit_options_init(options, sizeof *options);
   options->line_length = line_length;
   options->clock_seconds = (int64_t)clock_seconds;
   options->repairs = repairs;

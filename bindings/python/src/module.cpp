@@ -246,7 +246,7 @@ void hand_messages_on(MessageSink &sink) {
 verbit_options make_options(const py::object &line_length, const py::object &clock, bool repairs, bool keep_partial,
                             Names &names, MessageSink &messages) {
   verbit_options options;
-  verbit_options_init(&options);
+  verbit_options_init(&options, sizeof options);
   use_messages(options, messages);
   if (!line_length.is_none()) options.line_length = line_length_from(line_length);
   options.clock_seconds = clock_from(clock);
@@ -312,7 +312,7 @@ Dictionary *load_dictionary(std::string name, const py::object &messages_to, Loa
   made->name = std::move(name);
   MessageSink messages{messages_to, {}};
   verbit_options options;
-  verbit_options_init(&options);
+  verbit_options_init(&options, sizeof options);
   use_messages(options, messages);
   verbit_error *error = nullptr;
   verbit_status status;

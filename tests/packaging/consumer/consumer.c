@@ -46,7 +46,7 @@ static int failed(const verbit_error *error) {
 
 static int encode(struct buffer data) {
   verbit_options options;
-  verbit_options_init(&options);
+  verbit_options_init(&options, sizeof options);
   options.clock_seconds = 1767225600;
   options.line_length = 50;
 

@@ -1,0 +1,121 @@
+// Fuzz target: a checked text damaged at random never decodes to other data with status 0.
+//
+// The input sets up the run and the damage, the rest is the data (at most 1500 bytes):
+//   byte 0, bits 0-1: the strength: light, default, heavy (3 is default);
+//           bits 2-4: the number of damage steps, 0 to 7;
+//   then four bytes a step: the kind (byte % 6: replace a word by another word of the text, drop
+//   it, add a copy of another, swap it with the next, drop its line, cut the text there), and
+//   three bytes that pick the word and the other word.
+// The text is made through the C API with the built-in list at clock second 0, damaged word by
+// word, and decoded: status 0 must give back the data, and a text without damage must decode.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "verbit.h"
+
+namespace {
+
+const verbit_dictionary* builtin() {
+  static verbit_dictionary* dictionary = [] {
+    verbit_dictionary* made = nullptr;
+    verbit_error* error = nullptr;
+    if (verbit_dictionary_builtin(0, nullptr, &made, &error) != VERBIT_OK) std::abort();
+    return made;
+  }();
+  return dictionary;
+}
+
+using Lines = std::vector<std::vector<std::string>>;
+
+Lines split(const std::string& text) {
+  Lines lines(1);
+  std::string word;
+  for (char c : text) {
+    if (c == ' ' || c == '\n') {
+      if (!word.empty()) lines.back().push_back(word);
+      word.clear();
+      if (c == '\n') lines.emplace_back();
+    } else {
+      word += c;
+    }
+  }
+  if (!word.empty()) lines.back().push_back(word);
+  return lines;
+}
+
+std::string join(const Lines& lines) {
+  std::string text;
+  for (const auto& words : lines) {
+    for (size_t i = 0; i < words.size(); ++i) text += (i > 0 ? " " : "") + words[i];
+    text += "\n";
+  }
+  return text;
+}
+
+struct Place {
+  size_t line;
+  size_t word;
+};
+
+// Symbol words only: the decoy, the marker and the identity stay, so that the text stays checked.
+std::vector<Place> places_of(const Lines& lines) {
+  std::vector<Place> places;
+  for (size_t l = 0; l < lines.size(); ++l)
+    for (size_t w = (l == 0 ? 3 : 0); w < lines[l].size(); ++w) places.push_back({l, w});
+  return places;
+}
+
+void damage(Lines& lines, const uint8_t* step) {
+  std::vector<Place> places = places_of(lines);
+  if (places.size() < 2) return;
+  Place at = places[(step[1] << 8 | step[2]) % places.size()];
+  Place other = places[(step[3] * 7919u) % places.size()];
+  std::vector<std::string>& words = lines[at.line];
+  switch (step[0] % 6) {
+    case 0: words[at.word] = lines[other.line][other.word]; break;
+    case 1: words.erase(words.begin() + static_cast<long>(at.word)); break;
+    case 2: words.insert(words.begin() + static_cast<long>(at.word), lines[other.line][other.word]); break;
+    case 3: {
+      size_t k = static_cast<size_t>((step[1] << 8 | step[2]) % (places.size() - 1));
+      std::swap(lines[places[k].line][places[k].word], lines[places[k + 1].line][places[k + 1].word]);
+      break;
+    }
+    case 4: if (at.line > 0) lines.erase(lines.begin() + static_cast<long>(at.line)); break;
+    case 5: if (at.line > 0) lines.resize(at.line); break;
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
+  if (size < 1) return 0;
+  int strength = (input[0] & 3) == 0 ? VERBIT_CHECKED_LIGHT : (input[0] & 3) == 2 ? VERBIT_CHECKED_HEAVY : VERBIT_CHECKED;
+  size_t steps = (input[0] >> 2) & 7;
+  if (size < 1 + 4 * steps) return 0;
+  const uint8_t* data = input + 1 + 4 * steps;
+  size_t data_size = size - 1 - 4 * steps;
+  if (data_size > 1500) data_size = 1500;
+  verbit_options options;
+  verbit_options_init(&options, sizeof options);
+  options.clock_seconds = 0;
+  options.checked = strength;
+  char* text = nullptr;
+  size_t text_size = 0;
+  if (verbit_encode(builtin(), &options, data, data_size, &text, &text_size, nullptr) != VERBIT_OK) std::abort();
+  Lines lines = split(std::string(text, text_size));
+  verbit_free(text);
+  for (size_t i = 0; i < steps; ++i) damage(lines, input + 1 + 4 * i);
+  std::string damaged = join(lines);
+  verbit_options decoding;
+  verbit_options_init(&decoding, sizeof decoding);
+  void* out = nullptr;
+  size_t out_size = 0;
+  verbit_status status = verbit_decode(builtin(), &decoding, damaged.data(), damaged.size(), &out, &out_size, nullptr);
+  if (status == VERBIT_OK && (out_size != data_size || (data_size > 0 && std::memcmp(out, data, data_size) != 0))) std::abort();
+  if (steps == 0 && status != VERBIT_OK) std::abort();
+  verbit_free(out);
+  return 0;
+}

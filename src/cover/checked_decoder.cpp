@@ -1,0 +1,751 @@
+// A block is first read where it should stand; when its check fails, the reader looks up to
+// three blocks ahead for one that reads, at offsets from all of its words missing to 64 extra, and
+// then tries the missing or extra words as one run at every place of the failed block. What
+// cannot be mended is reported by line and the reader goes on. It holds about four blocks of words.
+#include "cover/checked_decoder.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "common/crc32.h"
+#include "common/messages.h"
+#include "cover/checked_format.h"
+#include "cover/delimiters.h"
+#include "cover/word_repair.h"
+#include "cover/word_scan.h"
+#include "dictionary/word_index.h"
+#include "random/generators.h"
+
+namespace {
+
+constexpr int kLookAheadBlocks = 3;
+constexpr int kTextLag = 8;
+constexpr size_t kLongestCarried = 64 * 1024;
+
+size_t carried_limit(const RunState& state) {
+  return std::max(kLongestCarried, size_t{state.dictionary->longest_word} + 1);
+}
+constexpr int kMostExtraWords = 64;
+constexpr int kHeaderShift = kHeaderChecks - kSpareChecks;
+constexpr int kLastBlockShift = 32;
+// Six payload symbols are held back: the trailer's five and the last data symbol before them.
+constexpr size_t kHeldSymbols = kTrailerSymbols + 1;
+// The words before the symbol words: the marker and the identity, so that word numbers in messages
+// count every word after the decoy, as the plain format's do.
+constexpr uint64_t kWordsBeforeSymbols = 2;
+
+bool is_word_byte(unsigned char byte) { return kCoverByteClass[byte] == CoverByte::Word; }
+
+bool is_quote_mark(std::string_view token) {
+  return !token.empty() && std::all_of(token.begin(), token.end(), [](char c) { return c == '>'; });
+}
+
+enum class EditKind { None, Missing, Extra, Span };
+
+// Words missing from the text or one too many in it, as one run starting at slot `place`. A span
+// is what two runs close together make: `width` slots from `place` are taken as missing, and the
+// words after them are `count` words out of place (count < 0: that many missing; never more than
+// width).
+struct Edit {
+  EditKind kind = EditKind::None;
+  int place = 0;
+  int count = 0;
+  int width = 0;
+};
+
+struct CodeWordPlan {
+  uint64_t position;  // the keystream number of its first word
+  int data;
+  const ReedSolomonCode* code;
+  UnsentFields unsent;
+  bool last;
+  bool header;
+};
+
+struct Attempt {
+  bool accepted = false;
+  int cost = 0;
+  uint64_t consumed = 0;  // text words the code word took
+  std::vector<uint16_t> symbols;
+  std::vector<CheckedCorrection> corrections;
+};
+
+std::vector<uint16_t> keystream_values(uint64_t position, int count) {
+  uint32_t generator = keystream_state_after(position - 1);
+  std::vector<uint16_t> values(static_cast<size_t>(count));
+  for (uint16_t& value : values) value = static_cast<uint16_t>(generator_step(generator));
+  return values;
+}
+
+const CheckedToken* token_at(const CheckedDecoder& decoder, uint64_t number) {
+  if (number < decoder.window_base || number - decoder.window_base >= ring_size(decoder.window)) return nullptr;
+  return &ring_at(decoder.window, static_cast<size_t>(number - decoder.window_base));
+}
+
+uint64_t window_end(const CheckedDecoder& decoder) { return decoder.window_base + ring_size(decoder.window); }
+
+int32_t word_for(const RunState& state, uint16_t symbol, uint16_t key) {
+  return static_cast<int32_t>(remainder_of(uint32_t{symbol} + key, state.word_modulus));
+}
+
+// Reads one code word from the text at `start`, with the edit, and mends it if its check allows.
+Attempt try_code_word(const RunState& state, const CheckedDecoder& decoder, const CodeWordPlan& plan,
+                      const std::vector<uint16_t>& keys, uint64_t start, const Edit& edit) {
+  const int checks = plan.code->check_count;
+  const int n = plan.data + checks;
+  Attempt attempt;
+  uint16_t word[kUnsentSymbols + kBlockData + kMostCheckSymbols];
+  std::memcpy(word, plan.unsent.symbols, sizeof plan.unsent.symbols);
+  uint32_t erasures[kMostCheckSymbols + 1];
+  size_t erased = 0;
+  const CheckedToken* slots[kBlockData + kMostCheckSymbols];
+  for (int i = 0; i < n; ++i) {
+    uint64_t number = start + static_cast<uint64_t>(i);
+    if (edit.kind == EditKind::Missing && i >= edit.place) number -= static_cast<uint64_t>(edit.count);
+    if (edit.kind == EditKind::Extra && i >= edit.place) number += static_cast<uint64_t>(edit.count);
+    bool missing = edit.kind == EditKind::Missing && i >= edit.place && i < edit.place + edit.count;
+    if (edit.kind == EditKind::Span) {
+      missing = i >= edit.place && i < edit.place + edit.width;
+      if (i >= edit.place + edit.width) number = static_cast<uint64_t>(static_cast<int64_t>(number) + edit.count);
+    }
+    const CheckedToken* token = missing ? nullptr : token_at(decoder, number);
+    slots[static_cast<size_t>(i)] = token;
+    uint32_t value = 0x10000;
+    if (token != nullptr && token->index >= 0) {
+      uint32_t shifted = static_cast<uint32_t>(token->index) + state.word_modulus.lift - keys[static_cast<size_t>(i)];
+      value = remainder_of(shifted, state.word_modulus);
+    }
+    // A word not found, missing, or giving a value no encoder writes is known to be wrong.
+    if (value > 0xFFFF) {
+      if (erased == static_cast<size_t>(checks - kSpareChecks + 1)) return attempt;
+      erasures[erased++] = static_cast<uint32_t>(kUnsentSymbols + i);
+      value = 0;
+    }
+    word[kUnsentSymbols + i] = static_cast<uint16_t>(value);
+  }
+  uint16_t read[kUnsentSymbols + kBlockData + kMostCheckSymbols];
+  std::memcpy(read, word, sizeof(uint16_t) * static_cast<size_t>(kUnsentSymbols + n));
+  ReedSolomonResult result =
+      reed_solomon_decode(*plan.code, word, static_cast<size_t>(kUnsentSymbols + n), erasures, erased, kUnsentSymbols,
+                          checks - kSpareChecks);
+  if (!result.decoded || 2 * result.errors + result.erasures > checks - kSpareChecks) return attempt;
+  attempt.accepted = true;
+  int shift = edit.kind == EditKind::Missing ? -edit.count : edit.kind == EditKind::None ? 0 : edit.count;
+  attempt.cost = 2 * result.errors + result.erasures + (shift < 0 ? -shift : shift);
+  attempt.consumed = static_cast<uint64_t>(n + shift);
+  attempt.symbols.assign(word + kUnsentSymbols, word + kUnsentSymbols + n);
+  int64_t line = decoder.last_line;
+  for (int i = 0; i < n; ++i) {
+    const CheckedToken* token = slots[static_cast<size_t>(i)];
+    if (token != nullptr) line = token->line;
+    bool wrong = token == nullptr || std::find(erasures, erasures + erased, static_cast<uint32_t>(kUnsentSymbols + i)) != erasures + erased ||
+                 read[kUnsentSymbols + i] != word[kUnsentSymbols + i];
+    if (!wrong) continue;
+    attempt.corrections.push_back(CheckedCorrection{token != nullptr ? token->line : line, token != nullptr ? token->text : std::string(),
+                                                    word_for(state, word[kUnsentSymbols + i], keys[static_cast<size_t>(i)]),
+                                                    token != nullptr ? token->index : -1, std::string()});
+  }
+  if (edit.kind == EditKind::Extra)
+    for (int k = 0; k < edit.count; ++k)
+      if (const CheckedToken* token = token_at(decoder, start + static_cast<uint64_t>(edit.place + k)))
+        attempt.corrections.push_back(CheckedCorrection{token->line, token->text, -1, token->index, std::string()});
+  std::stable_sort(attempt.corrections.begin(), attempt.corrections.end(),
+            [](const CheckedCorrection& a, const CheckedCorrection& b) { return a.line < b.line; });
+  return attempt;
+}
+
+void keep_better(Attempt& best, Attempt&& attempt) {
+  if (attempt.accepted && (!best.accepted || attempt.cost < best.cost)) best = std::move(attempt);
+}
+
+// The run of `count` missing (count < 0: extra) words tried at every place of the code word.
+Attempt try_every_place(const RunState& state, const CheckedDecoder& decoder, const CodeWordPlan& plan,
+                        const std::vector<uint16_t>& keys, uint64_t start, int shift) {
+  Attempt best;
+  const int n = plan.data + plan.code->check_count;
+  Edit edit;
+  edit.kind = shift < 0 ? EditKind::Missing : EditKind::Extra;
+  edit.count = shift < 0 ? -shift : shift;
+  int last_place = edit.kind == EditKind::Missing ? n - edit.count : n;
+  for (edit.place = 0; edit.place <= last_place; ++edit.place)
+    keep_better(best, try_code_word(state, decoder, plan, keys, start, edit));
+  return best;
+}
+
+// Spans of every width the check can take, at every place, with the words after them `shift`
+// words out of place; the narrowest that reads is taken.
+Attempt try_every_span(const RunState& state, const CheckedDecoder& decoder, const CodeWordPlan& plan,
+                       const std::vector<uint16_t>& keys, uint64_t start, int shift) {
+  Attempt best;
+  const int n = plan.data + plan.code->check_count;
+  Edit edit;
+  edit.kind = EditKind::Span;
+  edit.count = shift;
+  for (edit.width = (shift < 0 ? -shift : shift) + 1; edit.width <= plan.code->check_count - kSpareChecks && !best.accepted; ++edit.width)
+    for (edit.place = 0; edit.place + edit.width <= n; ++edit.place)
+      keep_better(best, try_code_word(state, decoder, plan, keys, start, edit));
+  return best;
+}
+
+CodeWordPlan block_plan(const CheckedDecoder& decoder, uint32_t block, bool last, int data) {
+  return CodeWordPlan{block_start_position(decoder.code.check_count, block), data, &decoder.code,
+                      block_fields(decoder.own_identity, decoder.preset, block, last, data), last, false};
+}
+
+std::string shown_word(Dictionary& dictionary, CheckedDecoder& decoder, int32_t index) {
+  return printable_word(dictionary_word(dictionary, index, decoder.texts));
+}
+
+void report_corrections(RunState& state, CheckedDecoder& decoder, const std::vector<CheckedCorrection>& corrections) {
+  for (CheckedCorrection c : corrections) {
+    // Without -V the words found are not kept: their texts come from the dictionary.
+    if (c.found.empty() && c.found_index >= 0) c.found.assign(dictionary_word(*state.dictionary, c.found_index, decoder.texts));
+    if (c.corrected >= 0) c.corrected_text.assign(dictionary_word(*state.dictionary, c.corrected, decoder.texts));
+    decoder.corrections.push_back(c);
+    if (!state.verbose) continue;
+    long long line = static_cast<long long>(c.line);
+    if (c.corrected < 0) {
+      warn(state, "Word \"%s\" on line %lld dropped.\n", printable_word(c.found).c_str(), line);
+    } else if (c.found.empty()) {
+      warn(state, "A word missing on line %lld restored as \"%s\".\n", line, shown_word(*state.dictionary, decoder, c.corrected).c_str());
+    } else {
+      warn(state, "Word \"%s\" on line %lld corrected to \"%s\".\n", printable_word(c.found).c_str(), line,
+           shown_word(*state.dictionary, decoder, c.corrected).c_str());
+    }
+  }
+}
+
+void write_symbol_bytes(RunState& state, CheckedDecoder& decoder, uint16_t symbol, size_t count) {
+  const char bytes[2] = {static_cast<char>(symbol >> 8), static_cast<char>(symbol & 0xFF)};
+  decoder.crc = crc32_update(decoder.crc, bytes, count);
+  decoder.bytes_written += count;
+  if (decoder.writing) write_output(state.output, bytes, count);
+}
+
+void take_payload(RunState& state, CheckedDecoder& decoder, const uint16_t* symbols, int count) {
+  decoder.held.insert(decoder.held.end(), symbols, symbols + count);
+  decoder.payload_symbols += static_cast<uint64_t>(count);
+  if (decoder.held.size() <= kHeldSymbols) return;
+  size_t out = decoder.held.size() - kHeldSymbols;
+  char bytes[2 * (kBlockData + kHeldSymbols)];
+  for (size_t i = 0; i < out; ++i) {
+    bytes[2 * i] = static_cast<char>(decoder.held[i] >> 8);
+    bytes[2 * i + 1] = static_cast<char>(decoder.held[i] & 0xFF);
+  }
+  decoder.crc = crc32_update(decoder.crc, bytes, 2 * out);
+  decoder.bytes_written += 2 * out;
+  if (decoder.writing) write_output(state.output, bytes, 2 * out);
+  decoder.held.erase(decoder.held.begin(), decoder.held.begin() + static_cast<std::ptrdiff_t>(out));
+}
+
+int fail_checked(RunState& state, const char* what) {
+  return fail(state, "Checked text in %s %s\n", input_label(state.input).c_str(), what);
+}
+
+// The last block is in: the trailer's length and sum against what was written.
+int finish_payload(RunState& state, CheckedDecoder& decoder) {
+  decoder.phase = CheckedPhase::Done;
+  if (decoder.payload_symbols < static_cast<uint64_t>(kTrailerSymbols)) return fail_checked(state, "has no trailer.");
+  const uint16_t* trailer = decoder.held.data() + decoder.held.size() - kTrailerSymbols;
+  uint64_t length = uint64_t{trailer[0]} << 32 | uint64_t{trailer[1]} << 16 | trailer[2];
+  uint32_t crc = uint32_t{trailer[3]} << 16 | trailer[4];
+  uint64_t data_symbols = decoder.payload_symbols - kTrailerSymbols;
+  if (!decoder.lost.empty()) return kStatusOk;
+  if ((length + 1) / 2 != data_symbols) return fail_checked(state, "gives a length that its blocks do not hold.");
+  if (data_symbols > 0) {
+    uint16_t last = decoder.held[decoder.held.size() - kHeldSymbols];
+    if (length % 2 == 1 && (last & 0xFF) != 0) return fail_checked(state, "gives a length that its blocks do not hold.");
+    write_symbol_bytes(state, decoder, last, length % 2 == 1 ? 1 : 2);
+  }
+  if (decoder.crc != crc || decoder.bytes_written != length)
+    return fail_checked(state, "was mended into other data: its CRC-32 does not match.");
+  return kStatusOk;
+}
+
+void lose_block(CheckedDecoder& decoder, uint64_t start, int words) {
+  const CheckedToken* first = token_at(decoder, start);
+  uint64_t end = std::min(start + static_cast<uint64_t>(words), window_end(decoder));
+  const CheckedToken* last = end > start ? token_at(decoder, end - 1) : nullptr;
+  int64_t first_line = first != nullptr ? first->line : decoder.last_line;
+  int64_t last_line = last != nullptr ? last->line : first_line;
+  char text[200];
+  unsigned long long first_word = static_cast<unsigned long long>(start + kWordsBeforeSymbols + 1);
+  std::snprintf(text, sizeof text, "Block %u (words %llu to %llu, lines %lld to %lld) cannot be corrected.\n", decoder.block + 1,
+                first_word, first_word + static_cast<unsigned long long>(words) - 1, static_cast<long long>(first_line),
+                static_cast<long long>(last_line));
+  decoder.lost.push_back(text);
+  decoder.writing = false;
+}
+
+int commit_block(RunState& state, CheckedDecoder& decoder, Attempt& attempt, int data) {
+  report_corrections(state, decoder, attempt.corrections);
+  take_payload(state, decoder, attempt.symbols.data(), data);
+  decoder.next_word += attempt.consumed;
+  decoder.block++;
+  return kStatusOk;
+}
+
+// Looks a few blocks ahead for one that reads as it stands; true with the blocks ahead and the
+// words it is shifted by.
+bool find_block_ahead(const RunState& state, const CheckedDecoder& decoder, bool at_end, int& ahead, int& shift) {
+  const int checks = decoder.code.check_count;
+  const int n = kBlockData + checks;
+  for (ahead = 1; ahead <= kLookAheadBlocks; ++ahead) {
+    CodeWordPlan plan = block_plan(decoder, decoder.block + static_cast<uint32_t>(ahead), false, kBlockData);
+    std::vector<uint16_t> keys = keystream_values(plan.position, n);
+    uint64_t base = decoder.next_word + static_cast<uint64_t>(ahead) * static_cast<uint64_t>(n);
+    int most_missing = ahead * n;
+    for (int magnitude = 0; magnitude <= most_missing; ++magnitude) {
+      for (int sign : {-1, 1}) {
+        if (magnitude == 0 && sign == 1) continue;
+        int d = sign * magnitude;
+        if (d > kMostExtraWords) continue;
+        uint64_t start = base + static_cast<uint64_t>(static_cast<int64_t>(d));
+        if (start + static_cast<uint64_t>(n) > window_end(decoder)) {
+          // Near the end of the text the block ahead may be the last, as long as the rest of the text.
+          if (!at_end || start + static_cast<uint64_t>(checks) >= window_end(decoder)) continue;
+          int data = static_cast<int>(window_end(decoder) - start) - checks;
+          CodeWordPlan last = block_plan(decoder, decoder.block + static_cast<uint32_t>(ahead), true, data);
+          if (!try_code_word(state, decoder, last, keys, start, Edit{}).accepted) continue;
+          shift = d;
+          return true;
+        }
+        if (try_code_word(state, decoder, plan, keys, start, Edit{}).accepted) {
+          shift = d;
+          return true;
+        }
+      }
+    }
+  }
+  return false;
+}
+
+// kStatusFailure when the last block's trailer disagrees with what the blocks gave.
+int process_block(RunState& state, CheckedDecoder& decoder, bool at_end) {
+  const int checks = decoder.code.check_count;
+  const int n = kBlockData + checks;
+  const uint64_t start = decoder.next_word;
+  CodeWordPlan full = block_plan(decoder, decoder.block, false, kBlockData);
+  std::vector<uint16_t> keys = keystream_values(full.position, n);
+  Attempt attempt = try_code_word(state, decoder, full, keys, start, Edit{});
+  if (attempt.accepted) return commit_block(state, decoder, attempt, kBlockData);
+  // The last block: its length is not sent, so each is tried.
+  Attempt best;
+  int best_data = 0;
+  for (int data = kBlockData; data >= 1; --data) {
+    Attempt last = try_code_word(state, decoder, block_plan(decoder, decoder.block, true, data), keys, start, Edit{});
+    if (last.accepted && (!best.accepted || last.cost < best.cost)) {
+      best = std::move(last);
+      best_data = data;
+    }
+  }
+  if (best.accepted) {
+    commit_block(state, decoder, best, best_data);
+    return finish_payload(state, decoder);
+  }
+  int ahead = 0, shift = 0;
+  if (find_block_ahead(state, decoder, at_end, ahead, shift)) {
+    if (shift != 0) {
+      Attempt mended = try_every_place(state, decoder, full, keys, start, shift);
+      if (mended.accepted) return commit_block(state, decoder, mended, kBlockData);
+    }
+    // The shift found ahead may be the sum of runs in several blocks (or a run of this block and
+    // one early in the next, which that block's check mended): this block's own run is then any
+    // other, up to a long line's words.
+    for (int magnitude = 1; magnitude <= kMostExtraWords; ++magnitude) {
+      for (int d : {-magnitude, magnitude}) {
+        if (d == shift) continue;
+        Attempt mended = try_every_place(state, decoder, full, keys, start, d);
+        if (mended.accepted) return commit_block(state, decoder, mended, kBlockData);
+      }
+    }
+    // Two runs close together (two lost lines): everything between them is taken as missing.
+    if (shift != 0) {
+      Attempt spanned = try_every_span(state, decoder, full, keys, start, shift);
+      if (spanned.accepted) return commit_block(state, decoder, spanned, kBlockData);
+    }
+    lose_block(decoder, start, n);
+    decoder.next_word = start + static_cast<uint64_t>(n) + static_cast<uint64_t>(static_cast<int64_t>(ahead == 1 ? shift : 0));
+    decoder.block++;
+    return kStatusOk;
+  }
+  if (at_end) {
+    // The last block with words missing or extra: the end of the text fixes its length for each shift.
+    uint64_t available = window_end(decoder) > start ? window_end(decoder) - start : 0;
+    for (int magnitude = 1; magnitude <= kLastBlockShift; ++magnitude) {
+      for (int d : {-magnitude, magnitude}) {
+        int64_t words = static_cast<int64_t>(available) - d;
+        int64_t data = words - checks;
+        if (data < 1 || data > kBlockData) continue;
+        CodeWordPlan plan = block_plan(decoder, decoder.block, true, static_cast<int>(data));
+        Attempt mended = try_every_place(state, decoder, plan, keys, start, d);
+        if (mended.accepted && (!best.accepted || mended.cost < best.cost)) {
+          best = std::move(mended);
+          best_data = static_cast<int>(data);
+        }
+      }
+      if (best.accepted) break;
+    }
+    if (best.accepted) {
+      commit_block(state, decoder, best, best_data);
+      return finish_payload(state, decoder);
+    }
+  }
+  lose_block(decoder, start, n);
+  decoder.next_word = start + static_cast<uint64_t>(n);
+  decoder.block++;
+  return kStatusOk;
+}
+
+int read_header(RunState& state, CheckedDecoder& decoder) {
+  CodeWordPlan plan{1, kHeaderData, &decoder.header_code, header_fields(decoder.own_identity), false, true};
+  std::vector<uint16_t> keys = keystream_values(1, kHeaderData + kHeaderChecks);
+  // Every shift is tried, even when the header reads as it stands: a word dropped near its end
+  // reads as two wrong words too, and the cheapest reading puts the first block in its place.
+  Attempt best = try_code_word(state, decoder, plan, keys, 0, Edit{});
+  for (int shift = 1; shift <= kHeaderShift; ++shift) {
+    keep_better(best, try_every_place(state, decoder, plan, keys, 0, -shift));
+    keep_better(best, try_every_place(state, decoder, plan, keys, 0, shift));
+  }
+  if (!best.accepted) {
+    decoder.phase = CheckedPhase::Done;
+    if (decoder.sent_identity >= 0 && static_cast<uint32_t>(decoder.sent_identity) != decoder.own_identity)
+      return fail(state, "Checked text in %s was made with dictionary %s; this list is %s.\n", input_label(state.input).c_str(),
+                  identity_text(static_cast<uint32_t>(decoder.sent_identity)).c_str(), identity_text(decoder.own_identity).c_str());
+    return fail(state, "Checked text in %s: its header, on line %lld, cannot be read.\n", input_label(state.input).c_str(),
+                static_cast<long long>(decoder.identity_line));
+  }
+  uint16_t header = best.symbols[0];
+  if ((header >> 8) != kCheckedVersion || (header & 0xFF) < 1 || (header & 0xFF) > 3) {
+    decoder.phase = CheckedPhase::Done;
+    return fail(state, "Checked text in %s is of format version %d, which this verbit cannot read.\n",
+                input_label(state.input).c_str(), header >> 8);
+  }
+  if (decoder.sent_identity != static_cast<int64_t>(decoder.own_identity))
+    best.corrections.insert(best.corrections.begin(),
+                            CheckedCorrection{decoder.identity_line, decoder.identity_token, -2, -1, std::string()});
+  decoder.preset = header & 0xFF;
+  decoder.code = make_reed_solomon(preset_checks(decoder.preset));
+  decoder.next_word = best.consumed;
+  std::vector<CheckedCorrection> corrections;
+  for (CheckedCorrection& c : best.corrections) {
+    if (c.corrected == -2) {
+      // The identity token itself was damaged: the header's check, which covers this list's
+      // identity, says the text was made with this list.
+      c.corrected_text = identity_text(decoder.own_identity);
+      decoder.corrections.push_back(c);
+      if (state.verbose)
+        warn(state, "Word \"%s\" on line %lld corrected to \"%s\".\n", printable_word(c.found).c_str(), static_cast<long long>(c.line),
+             identity_text(decoder.own_identity).c_str());
+    } else {
+      corrections.push_back(c);
+    }
+  }
+  report_corrections(state, decoder, corrections);
+  decoder.phase = CheckedPhase::Blocks;
+  return kStatusOk;
+}
+
+uint64_t words_needed(const CheckedDecoder& decoder) {
+  if (decoder.phase == CheckedPhase::Header) return kHeaderData + kHeaderChecks + kHeaderShift;
+  uint64_t n = static_cast<uint64_t>(kBlockData + decoder.code.check_count);
+  return n * (kLookAheadBlocks + 1) + kMostExtraWords;
+}
+
+uint64_t words_available(const CheckedDecoder& decoder) {
+  return window_end(decoder) > decoder.next_word ? window_end(decoder) - decoder.next_word : 0;
+}
+
+// The symbols of a full middle block as the text holds them at `start`; false when a word is
+// missing, unknown or gives a value no encoder writes.
+bool read_clean_symbols(const RunState& state, const CheckedDecoder& decoder, uint64_t start, const std::vector<uint16_t>& keys,
+                        uint16_t* symbols, int n) {
+  for (int i = 0; i < n; ++i) {
+    const CheckedToken* token = token_at(decoder, start + static_cast<uint64_t>(i));
+    if (token == nullptr || token->index < 0) return false;
+    uint32_t shifted = static_cast<uint32_t>(token->index) + state.word_modulus.lift - keys[static_cast<size_t>(i)];
+    uint32_t value = remainder_of(shifted, state.word_modulus);
+    if (value > 0xFFFF) return false;
+    symbols[i] = static_cast<uint16_t>(value);
+  }
+  return true;
+}
+
+// Most blocks of most texts are whole: four at a time are checked side by side, each by its
+// check symbols computed again, and those that agree are taken. Returns how many were taken.
+int take_whole_blocks(RunState& state, CheckedDecoder& decoder) {
+  const int checks = decoder.code.check_count;
+  const int n = kBlockData + checks;
+  std::vector<uint16_t>& symbols = decoder.whole_symbols;
+  symbols.resize(static_cast<size_t>(4 * n));
+  uint16_t computed[4][kMostCheckSymbols] = {};
+  uint16_t* registers[4];
+  const uint16_t* messages[4];
+  for (int w = 0; w < 4; ++w) {
+    uint32_t block = decoder.block + static_cast<uint32_t>(w);
+    std::vector<uint16_t> keys = keystream_values(block_start_position(checks, block), n);
+    uint16_t* own = symbols.data() + w * n;
+    if (!read_clean_symbols(state, decoder, decoder.next_word + static_cast<uint64_t>(w * n), keys, own, n)) return 0;
+    UnsentFields unsent = block_fields(decoder.own_identity, decoder.preset, block, false, kBlockData);
+    reed_solomon_absorb_all(decoder.code, computed[w], unsent.symbols, kUnsentSymbols);
+    registers[w] = computed[w];
+    messages[w] = own;
+  }
+  reed_solomon_absorb_four(decoder.code, registers, messages, kBlockData);
+  int taken = 0;
+  for (; taken < 4; ++taken) {
+    if (std::memcmp(computed[taken], messages[taken] + kBlockData, sizeof(uint16_t) * static_cast<size_t>(checks)) != 0) break;
+    take_payload(state, decoder, messages[taken], kBlockData);
+    decoder.next_word += static_cast<uint64_t>(n);
+    decoder.block++;
+  }
+  return taken;
+}
+
+// Reads code words while enough words are in (or the text has ended), dropping the words behind.
+int advance(RunState& state, CheckedDecoder& decoder, bool at_end) {
+  while (decoder.phase == CheckedPhase::Header || decoder.phase == CheckedPhase::Blocks) {
+    uint64_t available = words_available(decoder);
+    if (available == 0 && (at_end || decoder.phase == CheckedPhase::Blocks)) {
+      if (!at_end) return kStatusOk;
+      break;
+    }
+    if (!at_end && available < words_needed(decoder)) return kStatusOk;
+    if (decoder.phase == CheckedPhase::Header) {
+      int status = read_header(state, decoder);
+      if (status != kStatusOk) return status;
+    } else {
+      uint64_t whole = static_cast<uint64_t>(4 * (kBlockData + decoder.code.check_count));
+      if (available < whole || take_whole_blocks(state, decoder) == 0) {
+        int status = process_block(state, decoder, at_end);
+        if (status != kStatusOk) return status;
+      }
+    }
+    while (ring_size(decoder.window) > 0 && decoder.window_base < decoder.next_word) {
+      decoder.last_line = ring_at(decoder.window, 0).line;
+      ring_pop(decoder.window);
+      decoder.window_base++;
+    }
+  }
+  return kStatusOk;
+}
+
+void push_found_token(RunState& state, CheckedDecoder& decoder, std::string_view word, int64_t line, int32_t index);
+
+// Looks the batch up: every table entry is asked for before the first is read.
+void flush_batch(RunState& state, CheckedDecoder& decoder) {
+  const WordIndex& index = state.dictionary->index;
+  for (int i = decoder.batch_count > kTextLag ? decoder.batch_count - kTextLag : 0; i < decoder.batch_count; ++i)
+    prefetch_candidate(index, WordProbe{decoder.batch_checks[i]});
+  for (int i = 0; i < decoder.batch_count; ++i)
+    push_found_token(state, decoder, decoder.batch[i], decoder.batch_lines[i],
+                     find_probed_padded_word(index, decoder.batch[i], WordProbe{decoder.batch_checks[i]}));
+  decoder.batch_count = 0;
+}
+
+// A symbol word of the input block (with its slack behind it, and no zero byte in it).
+void batch_token(RunState& state, CheckedDecoder& decoder, std::string_view word, int64_t line) {
+  const WordIndex& index = state.dictionary->index;
+  decoder.batch[decoder.batch_count] = word;
+  decoder.batch_lines[decoder.batch_count] = line;
+  decoder.batch_checks[decoder.batch_count++] = probe_word(index, word).check;
+  // The table entry of a word probed a few words ago has come in by now: ask for its text.
+  if (decoder.batch_count > kTextLag)
+    prefetch_candidate(index, WordProbe{decoder.batch_checks[decoder.batch_count - 1 - kTextLag]});
+  if (decoder.batch_count == CheckedDecoder::kBatch) flush_batch(state, decoder);
+}
+
+void push_token(RunState& state, CheckedDecoder& decoder, std::string_view word, int64_t line);
+
+// Before the header a channel's no-break spaces or tabs may have glued the marker, the identity
+// and the first words into one token: it is taken apart at them, as the repairs would.
+bool push_split_token(RunState& state, CheckedDecoder& decoder, std::string_view word, int64_t line) {
+  if (!state.repairs || !may_hold_breaking_character(word)) return false;
+  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(word.data());
+  size_t piece = 0;
+  bool split = false;
+  for (size_t at = 0; at < word.size();) {
+    bool splits = false;
+    size_t length = breaking_character_at(state, bytes + at, word.size() - at, splits);
+    if (length == 0) {
+      ++at;
+      continue;
+    }
+    split = true;
+    if (at > piece) push_token(state, decoder, word.substr(piece, at - piece), line);
+    at += length;
+    piece = at;
+  }
+  if (!split) return false;
+  if (piece < word.size()) push_token(state, decoder, word.substr(piece), line);
+  return true;
+}
+
+void push_token(RunState& state, CheckedDecoder& decoder, std::string_view word, int64_t line) {
+  if ((decoder.phase == CheckedPhase::SeekMarker || decoder.phase == CheckedPhase::Identity) &&
+      push_split_token(state, decoder, word, line))
+    return;
+  if (decoder.phase == CheckedPhase::Header || decoder.phase == CheckedPhase::Blocks) {
+    flush_batch(state, decoder);
+    push_found_token(state, decoder, word, line, find_word(state.dictionary->index, word));
+    return;
+  }
+  if (decoder.phase == CheckedPhase::SeekMarker) {
+    if (word == kCheckedMarker) decoder.phase = CheckedPhase::Identity;
+    return;
+  }
+  if (decoder.phase == CheckedPhase::Identity) {
+    decoder.sent_identity = identity_from_text(word);
+    decoder.identity_line = line;
+    decoder.identity_token.assign(word);
+    decoder.phase = CheckedPhase::Header;
+    return;
+  }
+}
+
+void push_found_token(RunState& state, CheckedDecoder& decoder, std::string_view word, int64_t line, int32_t index) {
+  if (decoder.phase == CheckedPhase::Done) return;
+  if (index < 0 && is_quote_mark(word)) return;
+  if (index < 0 && state.repairs) {
+    WordRepair repair;
+    repair_word(state, word, WordPlace{}, repair);
+    if (repair.result == RepairResult::Repaired) {
+      for (int32_t repaired : repair.indices)
+        ring_push(decoder.window, CheckedToken{repaired, line, state.verbose ? std::string(word) : std::string()});
+      return;
+    }
+  }
+  ring_push(decoder.window, CheckedToken{index, line, index < 0 || state.verbose ? std::string(word) : std::string()});
+}
+
+void scan_text(RunState& state, CheckedDecoder& decoder, const unsigned char* text, size_t size) {
+  size_t at = 0;
+  while (at < size) {
+    if (!is_word_byte(text[at])) {
+      if (decoder.in_word) {
+        push_token(state, decoder, decoder.carried, decoder.carried_line);
+        decoder.carried.clear();
+        decoder.in_word = false;
+      }
+      if (text[at] == '\n') decoder.line++;
+      ++at;
+      continue;
+    }
+    size_t start = at;
+    // The block ends in a zero byte with slack behind it, so the search needs no bound.
+    at = std::min(word_end(text, at), size);
+    std::string_view part(reinterpret_cast<const char*>(text) + start, at - start);
+    if (at == size) {
+      if (!decoder.in_word) decoder.carried_line = decoder.line;
+      // A word longer than any dictionary word is not found whatever follows: memory stays flat.
+      if (decoder.carried.size() < carried_limit(state)) decoder.carried.append(part.substr(0, carried_limit(state)));
+      decoder.in_word = true;
+      break;
+    }
+    if (decoder.in_word) {
+      if (decoder.carried.size() < carried_limit(state)) decoder.carried.append(part.substr(0, carried_limit(state)));
+      push_token(state, decoder, decoder.carried, decoder.carried_line);
+      decoder.carried.clear();
+      decoder.in_word = false;
+    } else if (decoder.phase == CheckedPhase::Header || decoder.phase == CheckedPhase::Blocks) {
+      batch_token(state, decoder, part, decoder.line);
+    } else {
+      push_token(state, decoder, part, decoder.line);
+    }
+  }
+  flush_batch(state, decoder);
+}
+
+std::string line_list(std::vector<int64_t> lines) {
+  std::sort(lines.begin(), lines.end());
+  lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+  std::string text = lines.size() == 1 ? "on line " : "on lines ";
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) text += i + 1 == lines.size() ? " and " : ", ";
+    text += std::to_string(lines[i]);
+  }
+  return text;
+}
+
+}  // namespace
+
+void ring_push(TokenRing& ring, CheckedToken&& token) {
+  if (ring.count == ring.slots.size()) {
+    std::vector<CheckedToken> larger(2 * ring.slots.size());
+    for (size_t i = 0; i < ring.count; ++i) larger[i] = std::move(ring_at(ring, i));
+    ring.slots = std::move(larger);
+    ring.head = 0;
+  }
+  ring.slots[(ring.head + ring.count) & (ring.slots.size() - 1)] = std::move(token);
+  ring.count++;
+}
+
+namespace {
+
+// What may stand around the marker and the identity: delimiters, and the tabs and the bytes of the
+// no-break and other spaces that a channel puts in place of spaces (all beyond ASCII).
+bool parts_marker(unsigned char byte) { return !is_word_byte(byte) || byte == '\t' || byte >= 0x80; }
+
+bool is_hex_digit(unsigned char byte) {
+  return (byte >= '0' && byte <= '9') || (byte >= 'a' && byte <= 'f') || (byte >= 'A' && byte <= 'F');
+}
+
+}  // namespace
+
+bool holds_checked_marker(const unsigned char* text, size_t size) {
+  const std::string_view all(reinterpret_cast<const char*>(text), size);
+  for (size_t found = all.find(kCheckedMarker); found != std::string_view::npos; found = all.find(kCheckedMarker, found + 1)) {
+    if (found > 0 && !parts_marker(text[found - 1]) && text[found - 1] != '>') continue;
+    size_t at = found + kCheckedMarker.size();
+    if (at == size || !parts_marker(text[at])) continue;
+    while (at < size && parts_marker(text[at])) ++at;
+    size_t digits = 0;
+    while (at + digits < size && is_hex_digit(text[at + digits])) ++digits;
+    // The identity must be whole: eight digits and something after them that parts words.
+    if (digits == 8 && at + digits < size && parts_marker(text[at + digits])) return true;
+  }
+  return false;
+}
+
+void start_checked_decoder(RunState& state, CheckedDecoder& decoder) {
+  decoder.own_identity = dictionary_identity(*state.dictionary);
+  decoder.header_code = make_reed_solomon(kHeaderChecks);
+}
+
+int checked_decode_fed(RunState& state, CheckedDecoder& decoder) {
+  InputStream& in = state.input;
+  scan_text(state, decoder, in.block.get() + in.position, in.size - in.position);
+  in.position = in.size;
+  int status = advance(state, decoder, false);
+  if (status == kStatusOk && state.output.error != 0)
+    return fail(state, "Cannot write %s: %s\n", output_label(state.output).c_str(), reason_text(state.output.error));
+  return status;
+}
+
+int finish_checked_decoder(RunState& state, CheckedDecoder& decoder) {
+  if (decoder.in_word) {
+    push_token(state, decoder, decoder.carried, decoder.carried_line);
+    decoder.carried.clear();
+    decoder.in_word = false;
+  }
+  int status = advance(state, decoder, true);
+  if (status != kStatusOk) return status;
+  if (decoder.phase == CheckedPhase::Identity || decoder.phase == CheckedPhase::Header)
+    return fail_checked(state, "ends before its header.");
+  std::string lost;
+  for (const std::string& line : decoder.lost) lost += line;
+  if (decoder.phase != CheckedPhase::Done) {
+    lost += "The text ends on line " + std::to_string(decoder.last_line) + " before its last block: it was cut off.\n";
+  }
+  if (!lost.empty())
+    return fail(state, "Checked text in %s cannot be corrected:\n%s", input_label(state.input).c_str(), lost.c_str());
+  if (!decoder.corrections.empty()) {
+    std::vector<int64_t> lines;
+    for (const CheckedCorrection& c : decoder.corrections) lines.push_back(c.line);
+    size_t count = decoder.corrections.size();
+    warn(state, "%zu word%s corrected, %s.\n", count, count == 1 ? "" : "s", line_list(lines).c_str());
+  }
+  if (state.output.error != 0)
+    return fail(state, "Cannot write %s: %s\n", output_label(state.output).c_str(), reason_text(state.output.error));
+  return kStatusOk;
+}
