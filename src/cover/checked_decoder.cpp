@@ -742,8 +742,8 @@ int finish_checked_decoder(RunState& state, CheckedDecoder& decoder) {
   if (!decoder.corrections.empty()) {
     std::vector<int64_t> lines;
     for (const CheckedCorrection& c : decoder.corrections) lines.push_back(c.line);
-    size_t count = decoder.corrections.size();
-    warn(state, "%zu word%s corrected, %s.\n", count, count == 1 ? "" : "s", line_list(lines).c_str());
+    long long count = static_cast<long long>(decoder.corrections.size());
+    warn(state, "%lld word%s corrected, %s.\n", count, count == 1 ? "" : "s", line_list(lines).c_str());
   }
   if (state.output.error != 0)
     return fail(state, "Cannot write %s: %s\n", output_label(state.output).c_str(), reason_text(state.output.error));
