@@ -11,9 +11,11 @@
 #include "library/library_runs.h"
 
 // A text's first bytes are held until they show which format it is: the checked format's marker
-// stands near the start, after the decoy and whatever text was put above it.
+// stands near the start, after the decoy and whatever text was put above it. A greeting is a
+// line or two: 4 KiB is room for it, and keeps a plain text's first output and first failure from
+// waiting long for a caller who feeds it piece by piece.
 enum class TextFormat { Undecided, Plain, Checked };
-constexpr size_t kFormatSniffBytes = 64 * 1024;
+constexpr size_t kFormatSniffBytes = 4 * 1024;
 
 struct verbit_decoder {
   LibraryRun run;
