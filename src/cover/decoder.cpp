@@ -10,6 +10,7 @@
 #include "common/messages.h"
 #include "cover/delimiters.h"
 #include "cover/word_repair.h"
+#include "cover/word_run.h"
 #include "cover/word_scan.h"
 #include "dictionary/word_index.h"
 #include "random/generators.h"
@@ -103,10 +104,22 @@ int finish_carried_word(RunState& state, TextScan& scan) {
   return status;
 }
 
+// Once the decoy is behind, the words up to the next zero byte go through the hot loop; the
+// general scan below takes the rest: the first line, zero bytes and what they hide, and words cut
+// by the block's end.
+bool word_run_ready(const TextScan& scan) { return !scan.decoy_pending && !scan.skip_line && !scan.in_word; }
+
 // Scans one block; a word cut by the block's end is carried into the next block.
 int scan_block(RunState& state, TextScan& scan, const unsigned char* text, size_t size) {
   size_t at = 0;
   while (at < size) {
+    if (word_run_ready(scan)) {
+      int status = decode_batch(state, scan);
+      if (status != kStatusOk) return status;
+      at = decode_word_run(state, scan, text, at, next_zero(text, at, size), status);
+      if (status != kStatusOk) return status;
+      if (at >= size) break;
+    }
     if (scan.skip_line) {
       const void* feed = std::memchr(text + at, '\n', size - at);
       if (feed == nullptr) break;

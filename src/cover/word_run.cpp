@@ -1,0 +1,254 @@
+// The decoder's hot loop. Words are found with a 64-byte mask of stop bytes kept across words,
+// looked up 32 at a time (their table entries and texts asked for ahead), and their frames leave
+// four bytes at a store. Anything out of the ordinary goes to the general word path.
+#include "cover/word_run.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "bits/bit_writer.h"
+#include "common/byte_order.h"
+#include "cover/delimiters.h"
+#include "cover/word_scan.h"
+#include "dictionary/word_check.h"
+#include "dictionary/word_index.h"
+
+namespace {
+
+constexpr int kRunBatch = 32;
+constexpr int kTextLag = 8;
+
+struct RunWord {
+  uint32_t start;
+  uint32_t length;
+  uint32_t check;
+};
+
+// The run's share of the RunState, in locals while plain words pass; written back before anything
+// else reads the state.
+struct RunRegisters {
+  uint32_t keystream;
+  int32_t pending;
+  int32_t last;
+  uint64_t bits;      // the bits not yet stored, in the low `held` bits
+  int32_t held;
+  char* block;        // the output stream's block
+  char* out;          // where the next four bytes go
+  char* out_begin;    // where out stood at the last read
+  int64_t frames;     // frames gathered since the last write-back
+  int64_t looked_up;
+};
+
+// Counts line feeds as far as they are asked for, so that a word's line costs nothing until a
+// message needs it, and the whole run's count is made once.
+struct LineCount {
+  size_t position;
+  int64_t line;
+};
+
+int64_t line_at(const unsigned char* text, LineCount& count, size_t position) {
+  const unsigned char* at = text + count.position;
+  const unsigned char* end = text + position;
+  while (at < end) {
+    const void* feed = std::memchr(at, '\n', static_cast<size_t>(end - at));
+    if (feed == nullptr) break;
+    count.line++;
+    at = static_cast<const unsigned char*>(feed) + 1;
+  }
+  count.position = position;
+  return count.line;
+}
+
+// Whether a full stop, question or exclamation mark stands between the last word before `position`
+// and `position`; from the run's start, the scan's own flag goes on.
+bool mark_before(const unsigned char* text, size_t run_start, size_t position, bool mark_at_start) {
+  for (size_t at = position; at > run_start; --at) {
+    unsigned char byte = text[at - 1];
+    if (kCoverByteClass[byte] == CoverByte::Word) return false;
+    if (byte == '.' || byte == '?' || byte == '!') return true;
+  }
+  return mark_at_start;
+}
+
+uint64_t stop_mask(const unsigned char* at) {
+  return uint64_t{word_stop_bits(at)} | (uint64_t{word_stop_bits(at + 16)} << 16) |
+         (uint64_t{word_stop_bits(at + 32)} << 32) | (uint64_t{word_stop_bits(at + 48)} << 48);
+}
+
+void read_registers(RunState& state, RunRegisters& r) {
+  r.keystream = state.keystream_state;
+  r.pending = state.pending_frame;
+  r.last = state.last_value;
+  r.bits = state.bits.bit_buffer;
+  r.held = state.bits.bit_position;
+  // The stores stay within the block and its slack: a frame is gathered only while fewer than
+  // eight bytes from the block's end are taken, as the bit writer asks for room.
+  r.block = output_room(state.output, 0) - state.output.used;
+  r.out = r.out_begin = r.block + state.output.used;
+  r.frames = 0;
+  r.looked_up = state.words_looked_up;
+}
+
+void write_registers(RunState& state, RunRegisters& r) {
+  // Whole bytes leave; 0 to 7 bits stay in the buffer, as the bit writer keeps them.
+  if (r.held >= 8) {
+    store_big_endian_64(r.out, r.bits << (64 - r.held));
+    r.out += r.held >> 3;
+    r.held &= 7;
+  }
+  state.output.used = static_cast<size_t>(r.out - r.block);
+  state.bits.byte_count += r.out - r.out_begin;
+  state.bits.bit_count += r.frames * state.bits_per_word;
+  state.bits.bit_buffer = r.bits;
+  state.bits.bit_position = r.held;
+  state.keystream_state = r.keystream;
+  state.pending_frame = r.pending;
+  state.last_value = r.last;
+  state.words_looked_up = r.looked_up;
+}
+
+// A built-in list word of up to eight bytes is compared in one load; longer ones by the general compare.
+inline bool same_builtin_text(const char* text, const char* word, uint32_t n) {
+  if (n > 8) return same_line_padded_text(text, std::string_view(word, n));
+  uint64_t kept = ~uint64_t{0} >> (64 - 8 * n);
+  return text[n] == '\n' && ((load_little_endian_64(text) ^ load_little_endian_64(word)) & kept) == 0;
+}
+
+inline int32_t find_run_word(const WordIndex& index, const char* word, uint32_t n, uint32_t check) {
+  const BuiltinWords* builtin = index.builtin;
+  if (builtin == nullptr) return find_probed_padded_word(index, std::string_view(word, n), WordProbe{check});
+  const size_t mask = builtin->lookup_size - 1;
+  for (size_t at = check & mask;; at = (at + 1) & mask) {
+    uint64_t entry = builtin->lookup[at];
+    if (builtin_entry_free(entry)) return -1;
+    if (builtin_entry_checks(entry, check) && same_builtin_text(builtin->text + builtin_entry_start(entry), word, n))
+      return builtin_entry_index(entry);
+  }
+}
+
+struct RunText {
+  const unsigned char* text;
+  size_t start;       // where the run began
+  bool start_mark;    // the scan's sentence mark there
+  LineCount lines;
+};
+
+// A word the loop does not read itself: the general path reads it from the state written back.
+int take_general_word(RunState& state, RunRegisters& r, RunText& run, const RunWord& word, int32_t index) {
+  write_registers(state, r);
+  state.scan_line = line_at(run.text, run.lines, word.start);
+  bool after_mark = mark_before(run.text, run.start, word.start, run.start_mark);
+  std::string_view text(reinterpret_cast<const char*>(run.text) + word.start, word.length);
+  int status = decode_found_word(state, text, index, after_mark);
+  // After a failure the state stays as the word left it: nothing more is asked of the output.
+  if (status == kStatusOk) read_registers(state, r);
+  return status;
+}
+
+// Looks up and decodes the batch, in order; stops at a failure.
+int decode_run_batch(RunState& state, RunRegisters& r, RunText& run, const RunWord* words, int count) {
+  const WordIndex& index = state.dictionary->index;
+  const int32_t width = state.bits_per_word;
+  const uint32_t frame_mask = static_cast<uint32_t>((uint64_t{1} << width) - 1);
+  const WordModulus modulus = state.word_modulus;
+  for (int i = count > kTextLag ? count - kTextLag : 0; i < count; ++i) prefetch_candidate(index, WordProbe{words[i].check});
+  for (int i = 0; i < count; ++i) {
+    const RunWord& word = words[i];
+    int32_t found = find_run_word(index, reinterpret_cast<const char*>(run.text) + word.start, word.length, word.check);
+    uint32_t keystream = r.keystream * 1103515245u + 12345u;
+    uint32_t shifted = static_cast<uint32_t>(found) + modulus.lift - ((keystream >> 16) & 0x7fff);
+    uint32_t value = remainder_of(shifted, modulus);
+    // A word not found, and a value that no encoder writes, are the general path's to judge.
+    if (found < 0 || (value >> width) != 0) [[unlikely]] {
+      int status = take_general_word(state, r, run, word, found);
+      if (status != kStatusOk) return status;
+      continue;
+    }
+    r.keystream = keystream;
+    r.looked_up++;
+    if (r.pending != -1) [[likely]] {
+      // The bit writer hands its block on when a frame that completes a byte finds fewer than
+      // eight bytes of room: so here, so that the writes are cut where they always were.
+      if (static_cast<size_t>(r.out - r.block) + static_cast<size_t>(r.held >> 3) > kStreamBlockSize - 8 &&
+          (r.held & 7) + width >= 8) [[unlikely]] {
+        write_registers(state, r);
+        flush_output(state.output);
+        state.output.used = 0;
+        read_registers(state, r);
+      }
+      r.bits = (r.bits << width) | (static_cast<uint32_t>(r.pending) & frame_mask);
+      r.held += width;
+      r.frames++;
+      if (r.held >= 32) {
+        store_big_endian_64(r.out, r.bits << (64 - r.held));
+        r.out += 4;
+        r.held -= 32;
+      }
+    }
+    r.pending = r.last;
+    r.last = static_cast<int32_t>(value);
+  }
+  return kStatusOk;
+}
+
+}  // namespace
+
+size_t next_zero(const unsigned char* text, size_t at, size_t size) {
+  const void* zero = std::memchr(text + at, 0, size - at);
+  return zero == nullptr ? size : static_cast<size_t>(static_cast<const unsigned char*>(zero) - text);
+}
+
+size_t decode_word_run(RunState& state, TextScan& scan, const unsigned char* text, size_t at, size_t stop, int& status) {
+  status = kStatusOk;
+  RunText run{text, at, scan.mark_before, LineCount{at, scan.line}};
+  RunRegisters r;
+  read_registers(state, r);
+  const WordIndex& index = state.dictionary->index;
+  RunWord words[kRunBatch];
+  int count = 0;
+  size_t base = at;
+  uint64_t stops = stop_mask(text + base);
+  size_t position = at;
+  size_t resume = stop;  // where the caller goes on
+  for (;;) {
+    // The next word byte: its start.
+    uint64_t starts = ~stops & (~uint64_t{0} << (position - base));
+    while (starts == 0) {
+      base += 64;
+      if (base >= stop) break;
+      stops = stop_mask(text + base);
+      starts = ~stops;
+    }
+    if (starts == 0) break;
+    size_t start = base + static_cast<size_t>(__builtin_ctzll(starts));
+    if (start >= stop) break;
+    // The next stop byte: its end. One stands at stop at the latest.
+    uint64_t ends = stops & (~uint64_t{0} << (start - base));
+    while (ends == 0) {
+      base += 64;
+      stops = stop_mask(text + base);
+      ends = stops;
+    }
+    size_t end = base + static_cast<size_t>(__builtin_ctzll(ends));
+    if (end == stop) {
+      resume = start;
+      break;
+    }
+    position = end;
+    std::string_view word(reinterpret_cast<const char*>(text) + start, end - start);
+    uint32_t check = probe_word(index, word).check;
+    words[count] = RunWord{static_cast<uint32_t>(start), static_cast<uint32_t>(end - start), check};
+    if (count >= kTextLag) prefetch_candidate(index, WordProbe{words[count - kTextLag].check});
+    if (++count == kRunBatch) {
+      status = decode_run_batch(state, r, run, words, count);
+      count = 0;
+      if (status != kStatusOk) return position;  // the state is the failing word's
+    }
+  }
+  if (count > 0) status = decode_run_batch(state, r, run, words, count);
+  if (status != kStatusOk) return resume;
+  write_registers(state, r);
+  scan.line = line_at(text, run.lines, resume);
+  scan.mark_before = mark_before(text, run.start, resume, run.start_mark);
+  return resume;
+}
