@@ -33,6 +33,7 @@ struct RunRegisters {
   uint64_t bits;      // the bits not yet stored, in the low `held` bits
   int32_t held;
   char* block;        // the output stream's block
+  char* guard;        // below it, a frame cannot fill the block
   char* out;          // where the next four bytes go
   char* out_begin;    // where out stood at the last read
   int64_t frames;     // frames gathered since the last write-back
@@ -47,15 +48,17 @@ struct LineCount {
 };
 
 int64_t line_at(const unsigned char* text, LineCount& count, size_t position) {
-  const unsigned char* at = text + count.position;
-  const unsigned char* end = text + position;
-  while (at < end) {
-    const void* feed = std::memchr(at, '\n', static_cast<size_t>(end - at));
-    if (feed == nullptr) break;
-    count.line++;
-    at = static_cast<const unsigned char*>(feed) + 1;
+  size_t at = count.position;
+  int64_t feeds = 0;
+#if defined(__SSE2__)
+  for (; at + 16 <= position; at += 16) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
+    feeds += __builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')))));
   }
+#endif
+  for (; at < position; ++at) feeds += text[at] == '\n';
   count.position = position;
+  count.line += feeds;
   return count.line;
 }
 
@@ -85,6 +88,7 @@ void read_registers(RunState& state, RunRegisters& r) {
   // eight bytes from the block's end are taken, as the bit writer asks for room.
   r.block = output_room(state.output, 0) - state.output.used;
   r.out = r.out_begin = r.block + state.output.used;
+  r.guard = r.block + (kStreamBlockSize - 16);
   r.frames = 0;
   r.looked_up = state.words_looked_up;
 }
@@ -107,11 +111,13 @@ void write_registers(RunState& state, RunRegisters& r) {
   state.words_looked_up = r.looked_up;
 }
 
-// A built-in list word of up to eight bytes is compared in one load; longer ones by the general compare.
+// A built-in list word of up to sixteen bytes is compared in two loads without a branch on its
+// length; longer ones by the general compare.
 inline bool same_builtin_text(const char* text, const char* word, uint32_t n) {
-  if (n > 8) return same_line_padded_text(text, std::string_view(word, n));
-  uint64_t kept = ~uint64_t{0} >> (64 - 8 * n);
-  return text[n] == '\n' && ((load_little_endian_64(text) ^ load_little_endian_64(word)) & kept) == 0;
+  if (n > 16) return same_line_padded_text(text, std::string_view(word, n));
+  uint64_t first = (load_little_endian_64(text) ^ load_little_endian_64(word)) & kKeptBytes[n < 8 ? n : 8];
+  uint64_t second = (load_little_endian_64(text + 8) ^ load_little_endian_64(word + 8)) & kKeptBytes[n < 8 ? 0 : n - 8];
+  return ((first | second) == 0) & (text[n] == '\n');
 }
 
 inline int32_t find_run_word(const WordIndex& index, const char* word, uint32_t n, uint32_t check) {
@@ -169,7 +175,7 @@ int decode_run_batch(RunState& state, RunRegisters& r, RunText& run, const RunWo
     if (r.pending != -1) [[likely]] {
       // The bit writer hands its block on when a frame that completes a byte finds fewer than
       // eight bytes of room: so here, so that the writes are cut where they always were.
-      if (static_cast<size_t>(r.out - r.block) + static_cast<size_t>(r.held >> 3) > kStreamBlockSize - 8 &&
+      if (r.out >= r.guard && static_cast<size_t>(r.out - r.block) + static_cast<size_t>(r.held >> 3) > kStreamBlockSize - 8 &&
           (r.held & 7) + width >= 8) [[unlikely]] {
         write_registers(state, r);
         flush_output(state.output);
@@ -236,7 +242,7 @@ size_t decode_word_run(RunState& state, TextScan& scan, const unsigned char* tex
     }
     position = end;
     std::string_view word(reinterpret_cast<const char*>(text) + start, end - start);
-    uint32_t check = probe_word(index, word).check;
+    uint32_t check = probe_checked_word(index, padded_word_check(word.data(), word.size())).check;
     words[count] = RunWord{static_cast<uint32_t>(start), static_cast<uint32_t>(end - start), check};
     if (count >= kTextLag) prefetch_candidate(index, WordProbe{words[count - kTextLag].check});
     if (++count == kRunBatch) {
