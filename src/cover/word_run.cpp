@@ -51,9 +51,15 @@ int64_t line_at(const unsigned char* text, LineCount& count, size_t position) {
   size_t at = count.position;
   int64_t feeds = 0;
 #if defined(__SSE2__)
-  for (; at + 16 <= position; at += 16) {
-    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
-    feeds += __builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')))));
+  // Each lane counts its line feeds (a compare gives -1) for up to 255 steps; a sum of absolute
+  // differences then adds the lanes up. The machine's population count is not in the base set.
+  const __m128i feed = _mm_set1_epi8('\n');
+  while (at + 16 <= position) {
+    __m128i lanes = _mm_setzero_si128();
+    for (int step = 0; step < 255 && at + 16 <= position; ++step, at += 16)
+      lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at)), feed));
+    __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
+    feeds += _mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4);
   }
 #endif
   for (; at < position; ++at) feeds += text[at] == '\n';
@@ -120,15 +126,28 @@ inline bool same_builtin_text(const char* text, const char* word, uint32_t n) {
   return ((first | second) == 0) & (text[n] == '\n');
 }
 
+// Most words stand in one of the first four entries from their home in the built-in table: those
+// four are read at once and the one whose check agrees is compared, so that no branch hangs on how
+// far the word stands from its home. The others take the probe loop. An entry with the word's
+// text is the word's, wherever it stands, so a free entry among the four changes nothing.
 inline int32_t find_run_word(const WordIndex& index, const char* word, uint32_t n, uint32_t check) {
   const BuiltinWords* builtin = index.builtin;
   if (builtin == nullptr) return find_probed_padded_word(index, std::string_view(word, n), WordProbe{check});
   const size_t mask = builtin->lookup_size - 1;
-  for (size_t at = check & mask;; at = (at + 1) & mask) {
-    uint64_t entry = builtin->lookup[at];
-    if (builtin_entry_free(entry)) return -1;
-    if (builtin_entry_checks(entry, check) && same_builtin_text(builtin->text + builtin_entry_start(entry), word, n))
-      return builtin_entry_index(entry);
+  const uint64_t* lookup = builtin->lookup;
+  size_t home = check & mask;
+  uint64_t e0 = lookup[home], e1 = lookup[(home + 1) & mask], e2 = lookup[(home + 2) & mask], e3 = lookup[(home + 3) & mask];
+  uint64_t entry = builtin_entry_checks(e3, check) ? e3 : 0;
+  entry = builtin_entry_checks(e2, check) ? e2 : entry;
+  entry = builtin_entry_checks(e1, check) ? e1 : entry;
+  entry = builtin_entry_checks(e0, check) ? e0 : entry;
+  if (!builtin_entry_free(entry) && same_builtin_text(builtin->text + builtin_entry_start(entry), word, n)) [[likely]]
+    return builtin_entry_index(entry);
+  for (size_t at = home;; at = (at + 1) & mask) {
+    uint64_t probed = lookup[at];
+    if (builtin_entry_free(probed)) return -1;
+    if (builtin_entry_checks(probed, check) && same_builtin_text(builtin->text + builtin_entry_start(probed), word, n))
+      return builtin_entry_index(probed);
   }
 }
 
