@@ -130,7 +130,7 @@ inline bool same_builtin_text(const char* text, const char* word, uint32_t n) {
 // four are read at once and the one whose check agrees is compared, so that no branch hangs on how
 // far the word stands from its home. The others take the probe loop. An entry with the word's
 // text is the word's, wherever it stands, so a free entry among the four changes nothing.
-inline int32_t find_run_word(const WordIndex& index, const char* word, uint32_t n, uint32_t check) {
+[[gnu::always_inline]] inline int32_t find_run_word(const WordIndex& index, const char* word, uint32_t n, uint32_t check) {
   const BuiltinWords* builtin = index.builtin;
   if (builtin == nullptr) return find_probed_padded_word(index, std::string_view(word, n), WordProbe{check});
   const size_t mask = builtin->lookup_size - 1;
@@ -170,49 +170,57 @@ int take_general_word(RunState& state, RunRegisters& r, RunText& run, const RunW
   return status;
 }
 
-// Looks up and decodes the batch, in order; stops at a failure.
+// Looks up and decodes the batch, in order; stops at a failure. The loop works on a copy of the
+// record whose address is never taken, so that its fields stay in registers; the record is
+// brought up to date around anything that reads or writes the state.
 int decode_run_batch(RunState& state, RunRegisters& r, RunText& run, const RunWord* words, int count) {
   const WordIndex& index = state.dictionary->index;
   const int32_t width = state.bits_per_word;
   const uint32_t frame_mask = static_cast<uint32_t>((uint64_t{1} << width) - 1);
   const WordModulus modulus = state.word_modulus;
   for (int i = count > kTextLag ? count - kTextLag : 0; i < count; ++i) prefetch_candidate(index, WordProbe{words[i].check});
+  RunRegisters k = r;
   for (int i = 0; i < count; ++i) {
     const RunWord& word = words[i];
     int32_t found = find_run_word(index, reinterpret_cast<const char*>(run.text) + word.start, word.length, word.check);
-    uint32_t keystream = r.keystream * 1103515245u + 12345u;
+    uint32_t keystream = k.keystream * 1103515245u + 12345u;
     uint32_t shifted = static_cast<uint32_t>(found) + modulus.lift - ((keystream >> 16) & 0x7fff);
     uint32_t value = remainder_of(shifted, modulus);
     // A word not found, and a value that no encoder writes, are the general path's to judge.
     if (found < 0 || (value >> width) != 0) [[unlikely]] {
+      r = k;
       int status = take_general_word(state, r, run, word, found);
       if (status != kStatusOk) return status;
+      k = r;
       continue;
     }
-    r.keystream = keystream;
-    r.looked_up++;
-    if (r.pending != -1) [[likely]] {
+    k.keystream = keystream;
+    k.looked_up++;
+    if (k.pending != -1) [[likely]] {
       // The bit writer hands its block on when a frame that completes a byte finds fewer than
       // eight bytes of room: so here, so that the writes are cut where they always were.
-      if (r.out >= r.guard && static_cast<size_t>(r.out - r.block) + static_cast<size_t>(r.held >> 3) > kStreamBlockSize - 8 &&
-          (r.held & 7) + width >= 8) [[unlikely]] {
+      if (k.out >= k.guard && static_cast<size_t>(k.out - k.block) + static_cast<size_t>(k.held >> 3) > kStreamBlockSize - 8 &&
+          (k.held & 7) + width >= 8) [[unlikely]] {
+        r = k;
         write_registers(state, r);
         flush_output(state.output);
         state.output.used = 0;
         read_registers(state, r);
+        k = r;
       }
-      r.bits = (r.bits << width) | (static_cast<uint32_t>(r.pending) & frame_mask);
-      r.held += width;
-      r.frames++;
-      if (r.held >= 32) {
-        store_big_endian_64(r.out, r.bits << (64 - r.held));
-        r.out += 4;
-        r.held -= 32;
+      k.bits = (k.bits << width) | (static_cast<uint32_t>(k.pending) & frame_mask);
+      k.held += width;
+      k.frames++;
+      if (k.held >= 32) {
+        store_big_endian_64(k.out, k.bits << (64 - k.held));
+        k.out += 4;
+        k.held -= 32;
       }
     }
-    r.pending = r.last;
-    r.last = static_cast<int32_t>(value);
+    k.pending = k.last;
+    k.last = static_cast<int32_t>(value);
   }
+  r = k;
   return kStatusOk;
 }
 
