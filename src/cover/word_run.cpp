@@ -121,8 +121,10 @@ void write_registers(RunState& state, RunRegisters& r) {
 // length; longer ones by the general compare.
 inline bool same_builtin_text(const char* text, const char* word, uint32_t n) {
   if (n > 16) return same_line_padded_text(text, std::string_view(word, n));
-  uint64_t first = (load_little_endian_64(text) ^ load_little_endian_64(word)) & kKeptBytes[n < 8 ? n : 8];
-  uint64_t second = (load_little_endian_64(text + 8) ^ load_little_endian_64(word + 8)) & kKeptBytes[n < 8 ? 0 : n - 8];
+  uint32_t up_to_8 = n < 8 ? n : 8;
+  uint32_t at_least_8 = n < 8 ? 8 : n;
+  uint64_t first = (load_little_endian_64(text) ^ load_little_endian_64(word)) & kKeptBytes[up_to_8];
+  uint64_t second = (load_little_endian_64(text + 8) ^ load_little_endian_64(word + 8)) & kKeptBytes[at_least_8 - 8];
   return ((first | second) == 0) & (text[n] == '\n');
 }
 

@@ -32,8 +32,10 @@ inline uint32_t mix_word_check(uint64_t h) {
 // For a word with sixteen readable bytes from its start and eight past its end (a word in an input
 // block, with its slack).
 inline uint32_t padded_word_check(const char* p, size_t n) {
+  // Clamped with selects, not branches: half the words are shorter than eight bytes, at random.
   size_t first = n < 8 ? n : 8;
-  size_t second = n < 8 ? 0 : n < 16 ? n - 8 : 8;
+  size_t upto16 = n < 16 ? n : 16;
+  size_t second = (upto16 < 8 ? 8 : upto16) - 8;
   uint64_t h = (0x9E3779B97F4A7C15ull ^ n) ^ (load_little_endian_64(p) & kKeptBytes[first]);
   h = h * 0xFF51AFD7ED558CCDull ^ (load_little_endian_64(p + 8) & kKeptBytes[second]);
   for (size_t at = 16; at < n; at += 8)
