@@ -117,39 +117,61 @@ void write_registers(RunState& state, RunRegisters& r) {
   state.words_looked_up = r.looked_up;
 }
 
-// A built-in list word of up to sixteen bytes is compared in two loads without a branch on its
-// length; longer ones by the general compare.
-inline bool same_builtin_text(const char* text, const char* word, uint32_t n) {
-  if (n > 16) return same_line_padded_text(text, std::string_view(word, n));
+// Whether a stored text is the word, for a word of up to sixteen bytes: two loads each side and
+// no branch on the length. The stored text must end in `end` ('\n' in the built-in list, a zero
+// elsewhere) and have sixteen readable bytes, as both stores keep; the word, eight past its end.
+inline bool same_short_text(const char* text, const char* word, uint32_t n, char end) {
   uint32_t up_to_8 = n < 8 ? n : 8;
   uint32_t at_least_8 = n < 8 ? 8 : n;
   uint64_t first = (load_little_endian_64(text) ^ load_little_endian_64(word)) & kKeptBytes[up_to_8];
   uint64_t second = (load_little_endian_64(text + 8) ^ load_little_endian_64(word + 8)) & kKeptBytes[at_least_8 - 8];
-  return ((first | second) == 0) & (text[n] == '\n');
+  return ((first | second) == 0) & (text[n] == end);
 }
 
-// Most words stand in one of the first four entries from their home in the built-in table: those
-// four are read at once and the one whose check agrees is compared, so that no branch hangs on how
-// far the word stands from its home. The others take the probe loop. An entry with the word's
-// text is the word's, wherever it stands, so a free entry among the four changes nothing.
-[[gnu::always_inline]] inline int32_t find_run_word(const WordIndex& index, const char* word, uint32_t n, uint32_t check) {
-  const BuiltinWords* builtin = index.builtin;
-  if (builtin == nullptr) return find_probed_padded_word(index, std::string_view(word, n), WordProbe{check});
-  const size_t mask = builtin->lookup_size - 1;
-  const uint64_t* lookup = builtin->lookup;
+// Most words stand in one of the first four entries from their home: those four are read at once
+// and the one whose check agrees is compared, so that no branch hangs on how far the word stands
+// from its home. The others take the probe loop. An entry with the word's text is the word's,
+// wherever it stands, so a free entry among the four changes nothing.
+inline int32_t find_builtin_run_word(const WordIndex& index, const char* word, uint32_t n, uint32_t check) {
+  const BuiltinWords& builtin = *index.builtin;
+  const size_t mask = builtin.lookup_size - 1;
+  const uint64_t* lookup = builtin.lookup;
   size_t home = check & mask;
   uint64_t e0 = lookup[home], e1 = lookup[(home + 1) & mask], e2 = lookup[(home + 2) & mask], e3 = lookup[(home + 3) & mask];
   uint64_t entry = builtin_entry_checks(e3, check) ? e3 : 0;
   entry = builtin_entry_checks(e2, check) ? e2 : entry;
   entry = builtin_entry_checks(e1, check) ? e1 : entry;
   entry = builtin_entry_checks(e0, check) ? e0 : entry;
-  if (!builtin_entry_free(entry) && same_builtin_text(builtin->text + builtin_entry_start(entry), word, n)) [[likely]]
+  if (n <= 16 && !builtin_entry_free(entry) && same_short_text(builtin.text + builtin_entry_start(entry), word, n, '\n')) [[likely]]
     return builtin_entry_index(entry);
-  for (size_t at = home;; at = (at + 1) & mask) {
-    uint64_t probed = lookup[at];
-    if (builtin_entry_free(probed)) return -1;
-    if (builtin_entry_checks(probed, check) && same_builtin_text(builtin->text + builtin_entry_start(probed), word, n))
-      return builtin_entry_index(probed);
+  return find_probed_padded_word(index, std::string_view(word, n), WordProbe{check});
+}
+
+inline int32_t find_loaded_run_word(const WordIndex& index, const char* word, uint32_t n, uint32_t check) {
+  const size_t mask = index.lookup_mask;
+  const LookupEntry* lookup = index.lookup;
+  size_t home = check & mask;
+  const LookupEntry* e0 = &lookup[home];
+  const LookupEntry* e1 = &lookup[(home + 1) & mask];
+  const LookupEntry* e2 = &lookup[(home + 2) & mask];
+  const LookupEntry* e3 = &lookup[(home + 3) & mask];
+  const LookupEntry* entry = e3->check == check ? e3 : nullptr;
+  entry = e2->check == check ? e2 : entry;
+  entry = e1->check == check ? e1 : entry;
+  entry = e0->check == check ? e0 : entry;
+  // A stored text of fifteen bytes or less has its zero within the sixteen bytes read.
+  if (n <= 15 && entry != nullptr && entry->text != nullptr && same_short_text(entry->text, word, n, '\0')) [[likely]]
+    return entry->index;
+  return find_probed_padded_word(index, std::string_view(word, n), WordProbe{check});
+}
+
+// The kind of table is chosen once a batch, so that each loop holds one lookup.
+template <bool builtin>
+[[gnu::always_inline]] inline int32_t find_run_word(const WordIndex& index, const char* word, uint32_t n, uint32_t check) {
+  if constexpr (builtin) {
+    return find_builtin_run_word(index, word, n, check);
+  } else {
+    return find_loaded_run_word(index, word, n, check);
   }
 }
 
@@ -175,7 +197,8 @@ int take_general_word(RunState& state, RunRegisters& r, RunText& run, const RunW
 // Looks up and decodes the batch, in order; stops at a failure. The loop works on a copy of the
 // record whose address is never taken, so that its fields stay in registers; the record is
 // brought up to date around anything that reads or writes the state.
-int decode_run_batch(RunState& state, RunRegisters& r, RunText& run, const RunWord* words, int count) {
+template <bool builtin>
+int decode_words(RunState& state, RunRegisters& r, RunText& run, const RunWord* words, int count) {
   const WordIndex& index = state.dictionary->index;
   const int32_t width = state.bits_per_word;
   const uint32_t frame_mask = static_cast<uint32_t>((uint64_t{1} << width) - 1);
@@ -184,7 +207,7 @@ int decode_run_batch(RunState& state, RunRegisters& r, RunText& run, const RunWo
   RunRegisters k = r;
   for (int i = 0; i < count; ++i) {
     const RunWord& word = words[i];
-    int32_t found = find_run_word(index, reinterpret_cast<const char*>(run.text) + word.start, word.length, word.check);
+    int32_t found = find_run_word<builtin>(index, reinterpret_cast<const char*>(run.text) + word.start, word.length, word.check);
     uint32_t keystream = k.keystream * 1103515245u + 12345u;
     uint32_t shifted = static_cast<uint32_t>(found) + modulus.lift - ((keystream >> 16) & 0x7fff);
     uint32_t value = remainder_of(shifted, modulus);
@@ -224,6 +247,11 @@ int decode_run_batch(RunState& state, RunRegisters& r, RunText& run, const RunWo
   }
   r = k;
   return kStatusOk;
+}
+
+int decode_run_batch(RunState& state, RunRegisters& r, RunText& run, const RunWord* words, int count) {
+  if (state.dictionary->index.builtin != nullptr) return decode_words<true>(state, r, run, words, count);
+  return decode_words<false>(state, r, run, words, count);
 }
 
 }  // namespace
