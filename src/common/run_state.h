@@ -232,6 +232,7 @@ struct RunState {
   int64_t unknown_word_line = 0;
   int64_t unknown_word_number = 0;
   int64_t scan_line = 1;  // the line of the word being decoded
+  int threads = 1;  // decoding: threads for long runs of words; 0: one a core
 };
 
 // The run reads this dictionary from now on, with the copies of its hot fields.

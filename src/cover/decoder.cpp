@@ -116,7 +116,9 @@ int scan_block(RunState& state, TextScan& scan, const unsigned char* text, size_
     if (word_run_ready(scan)) {
       int status = decode_batch(state, scan);
       if (status != kStatusOk) return status;
-      at = decode_word_run(state, scan, text, at, next_zero(text, at, size), status);
+      size_t stop = next_zero(text, at, size);
+      at = state.threads != 1 ? decode_parallel_run(state, scan, text, at, stop, status)
+                              : decode_word_run(state, scan, text, at, stop, status);
       if (status != kStatusOk) return status;
       if (at >= size) break;
     }
@@ -297,6 +299,31 @@ int decode_fed(RunState& state, TextScan& scan) {
   if (status != kStatusOk) return status;
   if (state.output.error != 0)
     return fail(state, "Cannot write %s: %s\n", output_label(state.output).c_str(), reason_text(state.output.error));
+  return kStatusOk;
+}
+
+size_t wide_block_bytes(const RunState& state) {
+  return kParallelBlockBytes * static_cast<size_t>(resolve_thread_count(state.threads));
+}
+
+int decode_bytes(RunState& state, TextScan& scan, const unsigned char* bytes, size_t size) {
+  size_t capacity = wide_block_bytes(state);
+  // One byte more for the zero that ends what the block holds, and slack behind it, zeroed once.
+  if (!scan.wide_block || scan.wide_size != capacity) {
+    scan.wide_block.reset(new unsigned char[capacity + 1 + kStreamSlack]());
+    scan.wide_size = capacity;
+  }
+  while (size > 0) {
+    size_t part = size < capacity ? size : capacity;
+    std::memcpy(scan.wide_block.get(), bytes, part);
+    scan.wide_block[part] = 0;
+    int status = scan_block(state, scan, scan.wide_block.get(), part);
+    if (status != kStatusOk) return status;
+    if (state.output.error != 0)
+      return fail(state, "Cannot write %s: %s\n", output_label(state.output).c_str(), reason_text(state.output.error));
+    bytes += part;
+    size -= part;
+  }
   return kStatusOk;
 }
 

@@ -99,13 +99,11 @@ void read_registers(RunState& state, RunRegisters& r) {
   r.looked_up = state.words_looked_up;
 }
 
+void store_whole_bytes(RunRegisters& r);
+
 void write_registers(RunState& state, RunRegisters& r) {
   // Whole bytes leave; 0 to 7 bits stay in the buffer, as the bit writer keeps them.
-  if (r.held >= 8) {
-    store_big_endian_64(r.out, r.bits << (64 - r.held));
-    r.out += r.held >> 3;
-    r.held &= 7;
-  }
+  store_whole_bytes(r);
   state.output.used = static_cast<size_t>(r.out - r.block);
   state.bits.byte_count += r.out - r.out_begin;
   state.bits.bit_count += r.frames * state.bits_per_word;
@@ -197,7 +195,11 @@ int take_general_word(RunState& state, RunRegisters& r, RunText& run, const RunW
 // Looks up and decodes the batch, in order; stops at a failure. The loop works on a copy of the
 // record whose address is never taken, so that its fields stay in registers; the record is
 // brought up to date around anything that reads or writes the state.
-template <bool builtin>
+// A piece decoded by a thread of its own meets a word it does not read itself: the piece is left
+// to the single-threaded loop from its start.
+constexpr int kOutOfTheWay = -1;
+
+template <bool builtin, bool piece>
 int decode_words(RunState& state, RunRegisters& r, RunText& run, const RunWord* words, int count) {
   const WordIndex& index = state.dictionary->index;
   const int32_t width = state.bits_per_word;
@@ -213,6 +215,7 @@ int decode_words(RunState& state, RunRegisters& r, RunText& run, const RunWord* 
     uint32_t value = remainder_of(shifted, modulus);
     // A word not found, and a value that no encoder writes, are the general path's to judge.
     if (found < 0 || (value >> width) != 0) [[unlikely]] {
+      if constexpr (piece) return kOutOfTheWay;
       r = k;
       int status = take_general_word(state, r, run, word, found);
       if (status != kStatusOk) return status;
@@ -224,7 +227,7 @@ int decode_words(RunState& state, RunRegisters& r, RunText& run, const RunWord* 
     if (k.pending != -1) [[likely]] {
       // The bit writer hands its block on when a frame that completes a byte finds fewer than
       // eight bytes of room: so here, so that the writes are cut where they always were.
-      if (k.out >= k.guard && static_cast<size_t>(k.out - k.block) + static_cast<size_t>(k.held >> 3) > kStreamBlockSize - 8 &&
+      if (!piece && k.out >= k.guard && static_cast<size_t>(k.out - k.block) + static_cast<size_t>(k.held >> 3) > kStreamBlockSize - 8 &&
           (k.held & 7) + width >= 8) [[unlikely]] {
         r = k;
         write_registers(state, r);
@@ -249,30 +252,26 @@ int decode_words(RunState& state, RunRegisters& r, RunText& run, const RunWord* 
   return kStatusOk;
 }
 
+template <bool piece>
 int decode_run_batch(RunState& state, RunRegisters& r, RunText& run, const RunWord* words, int count) {
-  if (state.dictionary->index.builtin != nullptr) return decode_words<true>(state, r, run, words, count);
-  return decode_words<false>(state, r, run, words, count);
+  if (state.dictionary->index.builtin != nullptr) return decode_words<true, piece>(state, r, run, words, count);
+  return decode_words<false, piece>(state, r, run, words, count);
 }
 
-}  // namespace
-
-size_t next_zero(const unsigned char* text, size_t at, size_t size) {
-  const void* zero = std::memchr(text + at, 0, size - at);
-  return zero == nullptr ? size : static_cast<size_t>(static_cast<const unsigned char*>(zero) - text);
-}
-
-size_t decode_word_run(RunState& state, TextScan& scan, const unsigned char* text, size_t at, size_t stop, int& status) {
+// Finds the words of text[at, stop) and decodes them in batches; returns where the caller goes
+// on (stop, or the start of the word that stop ends). status: the first failure, or in a piece
+// kOutOfTheWay.
+template <bool piece>
+size_t scan_run(RunState& state, RunRegisters& r, RunText& run, size_t at, size_t stop, int& status) {
+  const unsigned char* text = run.text;
   status = kStatusOk;
-  RunText run{text, at, scan.mark_before, LineCount{at, scan.line}};
-  RunRegisters r;
-  read_registers(state, r);
   const WordIndex& index = state.dictionary->index;
   RunWord words[kRunBatch];
   int count = 0;
   size_t base = at;
   uint64_t stops = stop_mask(text + base);
   size_t position = at;
-  size_t resume = stop;  // where the caller goes on
+  size_t resume = stop;
   for (;;) {
     // The next word byte: its start.
     uint64_t starts = ~stops & (~uint64_t{0} << (position - base));
@@ -303,15 +302,71 @@ size_t decode_word_run(RunState& state, TextScan& scan, const unsigned char* tex
     words[count] = RunWord{static_cast<uint32_t>(start), static_cast<uint32_t>(end - start), check};
     if (count >= kTextLag) prefetch_candidate(index, WordProbe{words[count - kTextLag].check});
     if (++count == kRunBatch) {
-      status = decode_run_batch(state, r, run, words, count);
+      status = decode_run_batch<piece>(state, r, run, words, count);
       count = 0;
       if (status != kStatusOk) return position;  // the state is the failing word's
     }
   }
-  if (count > 0) status = decode_run_batch(state, r, run, words, count);
+  if (count > 0) status = decode_run_batch<piece>(state, r, run, words, count);
+  return resume;
+}
+
+// Whole bytes of the registers stored; 0 to 7 bits stay.
+void store_whole_bytes(RunRegisters& r) {
+  if (r.held >= 8) {
+    store_big_endian_64(r.out, r.bits << (64 - r.held));
+    r.out += r.held >> 3;
+    r.held &= 7;
+  }
+}
+
+}  // namespace
+
+size_t next_zero(const unsigned char* text, size_t at, size_t size) {
+  const void* zero = std::memchr(text + at, 0, size - at);
+  return zero == nullptr ? size : static_cast<size_t>(static_cast<const unsigned char*>(zero) - text);
+}
+
+size_t decode_word_run(RunState& state, TextScan& scan, const unsigned char* text, size_t at, size_t stop, int& status) {
+  RunText run{text, at, scan.mark_before, LineCount{at, scan.line}};
+  RunRegisters r;
+  read_registers(state, r);
+  size_t resume = scan_run<false>(state, r, run, at, stop, status);
   if (status != kStatusOk) return resume;
   write_registers(state, r);
   scan.line = line_at(text, run.lines, resume);
   scan.mark_before = mark_before(text, run.start, resume, run.start_mark);
   return resume;
+}
+
+void decode_piece(RunState& state, const unsigned char* text, size_t at, size_t stop, WordPiece& piece) {
+  RunText run{text, at, false, LineCount{at, 0}};
+  RunRegisters r{};
+  r.keystream = piece.keystream;
+  r.pending = -1;
+  r.last = -1;
+  r.bits = 0;
+  r.held = piece.phase;  // zeros for the bits the pieces before leave in the last byte
+  r.block = r.out = r.out_begin = piece.output;
+  r.guard = piece.output + piece.room;  // the room holds the whole piece: no block is handed on
+  int status = kStatusOk;
+  piece.resume = scan_run<true>(state, r, run, at, stop, status);
+  piece.whole = status == kStatusOk;
+  store_whole_bytes(r);
+  piece.values = r.looked_up;
+  piece.frames = r.frames;
+  piece.bytes = static_cast<size_t>(r.out - piece.output);
+  piece.bits = r.bits;
+  piece.held = r.held;
+  piece.pending = r.pending;
+  piece.last = r.last;
+}
+
+int64_t count_line_feeds(const unsigned char* text, size_t from, size_t to) {
+  LineCount count{from, 0};
+  return line_at(text, count, to);
+}
+
+bool sentence_mark_before(const unsigned char* text, size_t from, size_t position, bool mark_at_from) {
+  return mark_before(text, from, position, mark_at_from);
 }

@@ -11,6 +11,7 @@
 namespace {
 
 constexpr int32_t kLongestLine = 4096;
+constexpr int kMostThreads = 256;
 
 // Option letters and -L's digits are ASCII, whatever the locale says of other bytes.
 bool is_ascii_lower(unsigned char byte) { return byte >= 'a' && byte <= 'z'; }
@@ -24,9 +25,13 @@ struct LongOption {
 constexpr LongOption kLongOptions[] = {
     {"decode", 'D'}, {"encode", 'E'},  {"file", 'F'},    {"line-length", 'L'}, {"text", 'T'},
     {"help", 'U'},   {"usage", 'U'},   {"verbose", 'V'}, {"write", 'W'},       {"version", 'R'},
+    {"threads", 'J'},
 };
 
-bool takes_value(char letter) { return letter == 'F' || letter == 'L' || letter == 'T' || letter == 'W'; }
+// -J for the threads ("jobs"): letters are folded to capitals, so -t would be -T, the prose dictionary.
+bool takes_value(char letter) {
+  return letter == 'F' || letter == 'L' || letter == 'T' || letter == 'W' || letter == 'J';
+}
 
 char folded(unsigned char letter) { return static_cast<char>(is_ascii_lower(letter) ? letter - 32 : letter); }
 
@@ -71,6 +76,14 @@ bool apply_option(CommandLine& line, char letter, const char* value, const std::
         return refuse(line, spelled + " needs a number from 1 to " + std::to_string(kLongestLine) + ", not \"" +
                                 escaped_name(value) + "\".\n");
       line.line_length = length;
+      break;
+    }
+    case 'J': {
+      int threads = threads_from(value);
+      if (threads < 0)
+        return refuse(line, spelled + " needs a number from 1 to " + std::to_string(kMostThreads) + ", not \"" +
+                                escaped_name(value) + "\".\n");
+      line.threads = threads;
       break;
     }
     case 'V': line.verbose = 1; break;
@@ -119,7 +132,7 @@ bool read_short_options(CommandLine& line, const char* argument, int& i, int arg
   for (const char* at = argument + 1; *at != '\0'; ++at) {
     unsigned char byte = static_cast<unsigned char>(*at);
     char letter = folded(byte);
-    bool known = std::strchr("DEFLTUVW?", letter) != nullptr && letter != '\0';
+    bool known = std::strchr("DEFJLTUVW?", letter) != nullptr && letter != '\0';
     if (!known) {
       // A byte outside ASCII is shown with the rest of its character.
       std::string option = byte < 0x80 ? std::string("-") + *at : std::string("-") + at;
@@ -164,6 +177,17 @@ int32_t line_length_from(const char* text) {
     if (!is_ascii_digit(*at)) return -1;
     value = value * 10 + (*at - '0');
     if (value > kLongestLine) return -1;
+  }
+  return value >= 1 ? value : -1;
+}
+
+int threads_from(const char* text) {
+  if (*text == '\0') return -1;
+  int value = 0;
+  for (const unsigned char* at = reinterpret_cast<const unsigned char*>(text); *at != '\0'; ++at) {
+    if (!is_ascii_digit(*at)) return -1;
+    value = value * 10 + (*at - '0');
+    if (value > kMostThreads) return -1;
   }
   return value >= 1 ? value : -1;
 }

@@ -13,6 +13,7 @@ extern "C" void verbit_options_init(verbit_options* options) {
   options->repairs = 1;
   options->keep_partial = 0;
   options->verbose = 0;
+  options->threads = 1;
 }
 
 verbit_options read_options(const verbit_options* options) {
@@ -26,6 +27,9 @@ verbit_options read_options(const verbit_options* options) {
 }
 
 std::string check_options(const verbit_options& options) {
+  if (options.threads < 0 || options.threads > kMostThreads)
+    return "The number of threads needs a number from 0 to " + std::to_string(kMostThreads) + ", not \"" +
+           std::to_string(options.threads) + "\".\n";
   if (options.line_length < 1 || options.line_length > kLongestLine)
     return "The line length needs a number from 1 to " + std::to_string(kLongestLine) + ", not \"" +
            std::to_string(options.line_length) + "\".\n";

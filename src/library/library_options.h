@@ -8,6 +8,7 @@
 #include "verbit.h"
 
 inline constexpr int32_t kLongestLine = 4096;
+inline constexpr int kMostThreads = 256;
 
 // The caller's options over the defaults; NULL gives the defaults.
 verbit_options read_options(const verbit_options* options);
