@@ -307,12 +307,17 @@ size_t wide_block_bytes(const RunState& state) {
 }
 
 int decode_bytes(RunState& state, TextScan& scan, const unsigned char* bytes, size_t size) {
+  // As large as the pieces fed ask for, up to a block for every thread; one byte more for the zero
+  // that ends what the block holds, and slack behind it, zeroed, so that what the scan reads past
+  // the zero is never uninitialised memory.
   size_t capacity = wide_block_bytes(state);
-  // One byte more for the zero that ends what the block holds, and slack behind it, zeroed once.
-  if (!scan.wide_block || scan.wide_size != capacity) {
-    scan.wide_block.reset(new unsigned char[capacity + 1 + kStreamSlack]());
-    scan.wide_size = capacity;
+  size_t wanted = size < capacity ? size : capacity;
+  if (!scan.wide_block || scan.wide_size < wanted) {
+    scan.wide_block.reset(new unsigned char[wanted + 1 + kStreamSlack]);
+    std::memset(scan.wide_block.get() + wanted, 0, 1 + kStreamSlack);
+    scan.wide_size = wanted;
   }
+  capacity = scan.wide_size;
   while (size > 0) {
     size_t part = size < capacity ? size : capacity;
     std::memcpy(scan.wide_block.get(), bytes, part);

@@ -18,7 +18,7 @@ using ParallelDecodingHandle = std::unique_ptr<ParallelDecoding, ParallelDecodin
 
 // A run shorter than this many bytes a thread is decoded by one thread: its pieces would cost
 // more to start and join than they save.
-inline constexpr size_t kParallelPieceBytes = 64 * 1024;
+inline constexpr size_t kParallelPieceBytes = 256 * 1024;
 
 // The bytes a threaded decoder reads and decodes at a time, for each thread: what it holds of the
 // text, beside up to twice as much for its piece's decoded bytes.
