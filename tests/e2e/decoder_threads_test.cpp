@@ -32,9 +32,10 @@ struct Texts {
   }
 };
 
+// Made once for all the cases; its folder goes when the tests end.
 Texts& texts() {
-  static Texts* shared = new Texts;
-  return *shared;
+  static Texts shared;
+  return shared;
 }
 
 // The text with `insert` put behind the word that stands at the given share of it.
