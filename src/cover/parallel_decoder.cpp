@@ -41,7 +41,9 @@ struct ParallelDecoding {
   WorkerPool pool;
   std::vector<size_t> cuts;  // piece i is text[cuts[i], cuts[i + 1])
   std::vector<PieceCount> counts;
-  std::atomic<int> counted{0};  // pieces whose words are counted
+  std::atomic<int> next_count{0};   // the next piece a thread takes to count
+  std::atomic<int> counted{0};      // pieces whose words are counted
+  std::atomic<int> next_decode{0};  // the next piece a thread takes to decode
   std::vector<WordPiece> pieces;
   std::vector<std::vector<char>> outputs;
   RunState* state = nullptr;
@@ -107,6 +109,8 @@ void run_on_pool(WorkerPool& pool, void (*job)(void*, int), void* context) {
 
 bool word_byte(unsigned char byte) { return kCoverByteClass[byte] == CoverByte::Word; }
 
+constexpr size_t kPiecesPerThread = 4;
+
 // The bits set in a 64-bit number, without the population count instruction the base set lacks.
 int64_t bits_set(uint64_t x) {
   x = x - ((x >> 1) & 0x5555555555555555ull);
@@ -130,21 +134,18 @@ int64_t count_words(const unsigned char* text, size_t from, size_t to) {
   return words;
 }
 
-// A thread's share: its piece's words are counted, and once every piece's are, the piece is
-// decoded from where the words before it leave the keystream and the bits. The threads wait for
-// each other by spinning on a counter, since a sleep and a wake-up cost about as much as a piece.
-void count_and_decode_piece(void* context, int worker) {
-  ParallelDecoding& decoding = *static_cast<ParallelDecoding*>(context);
-  const size_t piece_number = static_cast<size_t>(worker);
-  const size_t pieces = decoding.cuts.size() - 1;
-  if (piece_number >= pieces) return;
-  const unsigned char* text = decoding.text;
+// A thread takes pieces to count, one after the other, until none is left; once every piece's
+// words are counted it takes pieces to decode, each from where the words before it leave the
+// keystream and the bits. There are more pieces than threads, so that a thread the machine sets
+// aside for a while holds up one piece and not a share of the block. The threads wait for each
+// other by spinning on a counter, since a sleep and a wake-up cost about as much as a piece.
+void count_piece(ParallelDecoding& decoding, size_t piece_number) {
   size_t from = decoding.cuts[piece_number], to = decoding.cuts[piece_number + 1];
-  decoding.counts[piece_number].words = count_words(text, from, to);
-  decoding.counts[piece_number].line_feeds = count_line_feeds(text, from, to);
-  decoding.counted.fetch_add(1, std::memory_order_acq_rel);
-  while (decoding.counted.load(std::memory_order_acquire) < static_cast<int>(pieces)) std::this_thread::yield();
+  decoding.counts[piece_number].words = count_words(decoding.text, from, to);
+  decoding.counts[piece_number].line_feeds = count_line_feeds(decoding.text, from, to);
+}
 
+void decode_counted_piece(ParallelDecoding& decoding, size_t piece_number) {
   int64_t words_before = 0;
   for (size_t i = 0; i < piece_number; ++i) words_before += decoding.counts[i].words;
   const RunState& state = *decoding.state;
@@ -156,7 +157,18 @@ void count_and_decode_piece(void* context, int worker) {
   if (output.size() < room) output.resize(room);
   piece.output = output.data();
   piece.room = room;
-  decode_piece(*decoding.state, text, from, to, piece);
+  decode_piece(*decoding.state, decoding.text, decoding.cuts[piece_number], decoding.cuts[piece_number + 1], piece);
+}
+
+void count_and_decode_pieces(void* context, int) {
+  ParallelDecoding& decoding = *static_cast<ParallelDecoding*>(context);
+  const int pieces = static_cast<int>(decoding.cuts.size()) - 1;
+  for (int i; (i = decoding.next_count.fetch_add(1)) < pieces;) {
+    count_piece(decoding, static_cast<size_t>(i));
+    decoding.counted.fetch_add(1, std::memory_order_acq_rel);
+  }
+  while (decoding.counted.load(std::memory_order_acquire) < pieces) std::this_thread::yield();
+  for (int i; (i = decoding.next_decode.fetch_add(1)) < pieces;) decode_counted_piece(decoding, static_cast<size_t>(i));
 }
 
 // The pieces' seams fall behind a byte that ends no word, so that no word is cut.
@@ -251,14 +263,14 @@ int resolve_thread_count(int threads) {
 size_t decode_parallel_run(RunState& state, TextScan& scan, const unsigned char* text, size_t at, size_t stop, int& status) {
   int threads = resolve_thread_count(state.threads);
   size_t most = (stop - at) / kParallelPieceBytes;
-  int pieces = most < static_cast<size_t>(threads) ? static_cast<int>(most) : threads;
-  if (pieces >= 2 && !scan.parallel) {
+  if (threads < 2 || most < 2) return decode_word_run(state, scan, text, at, stop, status);
+  if (!scan.parallel) {
     scan.parallel.reset(new ParallelDecoding);
     start_pool(scan.parallel->pool, threads - 1);
   }
-  if (pieces >= 2 && static_cast<size_t>(pieces) > scan.parallel->pool.threads.size() + 1)
-    pieces = static_cast<int>(scan.parallel->pool.threads.size()) + 1;
-  if (pieces < 2) return decode_word_run(state, scan, text, at, stop, status);
+  if (scan.parallel->pool.threads.empty()) return decode_word_run(state, scan, text, at, stop, status);
+  const size_t wanted = kPiecesPerThread * (scan.parallel->pool.threads.size() + 1);
+  int pieces = static_cast<int>(most < wanted ? most : wanted);
 
   ParallelDecoding& decoding = *scan.parallel;
   decoding.state = &state;
@@ -275,8 +287,10 @@ size_t decode_parallel_run(RunState& state, TextScan& scan, const unsigned char*
   decoding.counts.assign(static_cast<size_t>(pieces), PieceCount{});
   decoding.pieces.assign(static_cast<size_t>(pieces), WordPiece{});
   decoding.outputs.resize(static_cast<size_t>(pieces));
+  decoding.next_count.store(0);
   decoding.counted.store(0);
-  run_on_pool(decoding.pool, count_and_decode_piece, &decoding);
+  decoding.next_decode.store(0);
+  run_on_pool(decoding.pool, count_and_decode_pieces, &decoding);
   const uint32_t keystream = decoding.keystream;
   int64_t words_before = 0;
   for (const PieceCount& count : decoding.counts) words_before += count.words;

@@ -16,9 +16,9 @@ struct ParallelDecodingRelease {
 };
 using ParallelDecodingHandle = std::unique_ptr<ParallelDecoding, ParallelDecodingRelease>;
 
-// A run shorter than this many bytes a thread is decoded by one thread: its pieces would cost
-// more to start and join than they save.
-inline constexpr size_t kParallelPieceBytes = 256 * 1024;
+// The least piece a thread takes: a run shorter than two is decoded by one thread, since its
+// pieces would cost more to start and join than they save.
+inline constexpr size_t kParallelPieceBytes = 128 * 1024;
 
 // The bytes a threaded decoder reads and decodes at a time, for each thread: what it holds of the
 // text, beside up to twice as much for its piece's decoded bytes.
