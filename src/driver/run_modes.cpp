@@ -72,6 +72,18 @@ int write_word_list_file(void* context, const char* bytes, size_t size) {
   return write_file(static_cast<FILE*>(context), bytes, size);
 }
 
+// The decoder's threads unless --threads says: one a core, up to eight, since past that the
+// reading and joining of the blocks, which one thread does, leave little to gain, while each
+// thread holds its blocks.
+constexpr unsigned kDefaultThreadsAtMost = 8;
+
+int decoder_threads(const DriverRun& run) {
+  if (run.threads > 0) return run.threads;
+  unsigned cores = std::thread::hardware_concurrency();
+  if (cores == 0) cores = 1;
+  return static_cast<int>(cores < kDefaultThreadsAtMost ? cores : kDefaultThreadsAtMost);
+}
+
 verbit_options run_options(DriverRun& run, uint32_t clock_seconds) {
   verbit_options options;
   verbit_options_init(&options);
@@ -86,7 +98,7 @@ verbit_options run_options(DriverRun& run, uint32_t clock_seconds) {
   options.message_context = &run;
   options.input_name = run.input_name;
   options.output_name = run.output_name;
-  options.threads = run.threads;
+  options.threads = decoder_threads(run);
   return options;
 }
 
@@ -198,10 +210,10 @@ int finish_library(DriverRun& run) {
 }
 
 // The input blocks handed to the library at a feed: one, or for a decoder with threads enough
-// for each thread's piece.
+// for each thread's pieces.
 size_t blocks_per_feed(const DriverRun& run) {
   if (run.decoder == nullptr) return 1;
-  unsigned threads = run.threads > 0 ? static_cast<unsigned>(run.threads) : std::thread::hardware_concurrency();
+  size_t threads = static_cast<size_t>(decoder_threads(run));
   return threads > 1 ? threads * (kThreadInputBytes / kInputBlock) : 1;
 }
 
