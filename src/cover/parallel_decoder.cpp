@@ -45,7 +45,10 @@ struct ParallelDecoding {
   std::atomic<int> counted{0};      // pieces whose words are counted
   std::atomic<int> next_decode{0};  // the next piece a thread takes to decode
   std::vector<WordPiece> pieces;
-  std::vector<std::vector<char>> outputs;
+  // Each piece's decoded bytes: made by the caller's thread, where a failure to get memory is
+  // caught, as large as the piece's words can need; only what is written becomes resident.
+  std::vector<std::unique_ptr<char[]>> outputs;
+  std::vector<size_t> output_sizes;
   RunState* state = nullptr;
   const unsigned char* text = nullptr;
   // Where the run starts: the keystream, the values held and the bits of the last byte begun.
@@ -152,11 +155,8 @@ void decode_counted_piece(ParallelDecoding& decoding, size_t piece_number) {
   WordPiece& piece = decoding.pieces[piece_number];
   piece.keystream = generator_jump(decoding.keystream, static_cast<uint64_t>(words_before));
   piece.phase = static_cast<int32_t>((decoding.bit_position + (decoding.held_values + words_before) * state.bits_per_word) % 8);
-  size_t room = static_cast<size_t>((piece.phase + decoding.counts[piece_number].words * state.bits_per_word) / 8) + 16;
-  std::vector<char>& output = decoding.outputs[piece_number];
-  if (output.size() < room) output.resize(room);
-  piece.output = output.data();
-  piece.room = room;
+  piece.output = decoding.outputs[piece_number].get();
+  piece.room = decoding.output_sizes[piece_number];
   decode_piece(*decoding.state, decoding.text, decoding.cuts[piece_number], decoding.cuts[piece_number + 1], piece);
 }
 
@@ -287,6 +287,16 @@ size_t decode_parallel_run(RunState& state, TextScan& scan, const unsigned char*
   decoding.counts.assign(static_cast<size_t>(pieces), PieceCount{});
   decoding.pieces.assign(static_cast<size_t>(pieces), WordPiece{});
   decoding.outputs.resize(static_cast<size_t>(pieces));
+  decoding.output_sizes.resize(static_cast<size_t>(pieces), 0);
+  for (size_t i = 0; i < static_cast<size_t>(pieces); ++i) {
+    // A word and the byte that ends it take two bytes at least; a frame, bits_per_word bits.
+    uint64_t most_words = (decoding.cuts[i + 1] - decoding.cuts[i]) / 2 + 1;
+    size_t room = static_cast<size_t>((7 + most_words * static_cast<uint64_t>(state.bits_per_word)) / 8) + 16;
+    if (decoding.output_sizes[i] < room) {
+      decoding.outputs[i].reset(new char[room]);
+      decoding.output_sizes[i] = room;
+    }
+  }
   decoding.next_count.store(0);
   decoding.counted.store(0);
   decoding.next_decode.store(0);
@@ -307,7 +317,7 @@ size_t decode_parallel_run(RunState& state, TextScan& scan, const unsigned char*
       scan.mark_before = sentence_mark_before(text, at, decoding.cuts[i], mark_at_start);
       return decode_word_run(state, scan, text, decoding.cuts[i], stop, status);
     }
-    join_piece(state, piece, decoding.outputs[i].data());
+    join_piece(state, piece, decoding.outputs[i].get());
     line += decoding.counts[i].line_feeds;
   }
   state.keystream_state = generator_jump(keystream, static_cast<uint64_t>(words_before));
