@@ -11,6 +11,9 @@ namespace {
 
 using e2e::Scratch;
 
+// qemu-user for i386 (Debian 12's) never returns from a second thread's start.
+bool threads_run_here() { return std::string(VERBIT_RUNNER).find("qemu-i386") == std::string::npos; }
+
 // The driver hands a decoder with n threads n * 512 KiB at a time; two threads' block is 1 MiB.
 constexpr size_t kTwoThreadBlock = 1024 * 1024;
 
@@ -112,6 +115,7 @@ void PrintTo(const ThreadCase& c, std::ostream* out) { *out << c.name; }
 class DecoderThreads : public testing::TestWithParam<ThreadCase> {};
 
 TEST_P(DecoderThreads, GiveTheBytesStatusAndMessagesOfOneThread) {
+  if (!threads_run_here()) GTEST_SKIP() << "threads hang under qemu-i386";
   const ThreadCase& c = GetParam();
   Texts& shared = texts();
   std::string cover = shared.scratch.write(std::string("cover-") + c.name, c.text());
@@ -149,6 +153,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DecoderThreads, testing::ValuesIn(thread_cases()
                          [](const testing::TestParamInfo<ThreadCase>& info) { return std::string(info.param.name); });
 
 TEST(DecoderThreadsOption, ThroughAPipeAndStandardInputAndOutput) {
+  if (!threads_run_here()) GTEST_SKIP() << "threads hang under qemu-i386";
   Texts& shared = texts();
   std::string cover = shared.scratch.write("piped", shared.nine_bit_text);
   for (const char* threads : {"-J2", "--threads=8", "-j 3"}) {
