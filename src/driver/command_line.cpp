@@ -61,6 +61,18 @@ bool refuse_unknown(CommandLine& line, const std::string& option, const char* gr
   return refuse(line, "Unknown option " + shown + ".  Use -U for the list of options.\n");
 }
 
+int32_t count_from(const char* text, int32_t most);
+
+// -L's and -J's value: a count from 1 to most, or the scan stops with a message.
+bool take_count(CommandLine& line, int32_t& count, const char* value, int32_t most, const std::string& spelled) {
+  int32_t given = count_from(value, most);
+  if (given < 0)
+    return refuse(line, spelled + " needs a number from 1 to " + std::to_string(most) + ", not \"" + escaped_name(value) +
+                            "\".\n");
+  count = given;
+  return true;
+}
+
 // Applies one option with its value (nullptr for a flag); false when the scan must stop.
 // spelled is the option as the user wrote it, for messages.
 bool apply_option(CommandLine& line, char letter, const char* value, const std::string& spelled) {
@@ -69,23 +81,9 @@ bool apply_option(CommandLine& line, char letter, const char* value, const std::
     case 'E': line.run_mode = RunMode::Encode; break;
     case 'F': line.text_mode = false; line.dictionary_name = value; break;
     case 'T': line.text_mode = true; line.dictionary_name = value; break;
-    case 'L': {
-      // A refused value leaves the plan's line length as it was.
-      int32_t length = line_length_from(value);
-      if (length < 0)
-        return refuse(line, spelled + " needs a number from 1 to " + std::to_string(kLongestLine) + ", not \"" +
-                                escaped_name(value) + "\".\n");
-      line.line_length = length;
-      break;
-    }
-    case 'J': {
-      int threads = threads_from(value);
-      if (threads < 0)
-        return refuse(line, spelled + " needs a number from 1 to " + std::to_string(kMostThreads) + ", not \"" +
-                                escaped_name(value) + "\".\n");
-      line.threads = threads;
-      break;
-    }
+    // A refused value leaves the plan's count as it was.
+    case 'L': return take_count(line, line.line_length, value, kLongestLine, spelled);
+    case 'J': return take_count(line, line.threads, value, kMostThreads, spelled);
     case 'V': line.verbose = 1; break;
     case 'W': line.word_list_name = value; line.run_mode = RunMode::WriteDictionary; break;
     case 'U': line.end = ScanEnd::Usage; return false;
@@ -168,29 +166,23 @@ bool read_option(CommandLine& line, const char* argument, int& i, int argc, cons
   return read_short_options(line, argument, i, argc, argv);
 }
 
-}  // namespace
-
-int32_t line_length_from(const char* text) {
+// Decimal digits only, from 1 to most; -1 for anything else.
+int32_t count_from(const char* text, int32_t most) {
   if (*text == '\0') return -1;
   int32_t value = 0;
   for (const unsigned char* at = reinterpret_cast<const unsigned char*>(text); *at != '\0'; ++at) {
     if (!is_ascii_digit(*at)) return -1;
     value = value * 10 + (*at - '0');
-    if (value > kLongestLine) return -1;
+    if (value > most) return -1;
   }
   return value >= 1 ? value : -1;
 }
 
-int threads_from(const char* text) {
-  if (*text == '\0') return -1;
-  int value = 0;
-  for (const unsigned char* at = reinterpret_cast<const unsigned char*>(text); *at != '\0'; ++at) {
-    if (!is_ascii_digit(*at)) return -1;
-    value = value * 10 + (*at - '0');
-    if (value > kMostThreads) return -1;
-  }
-  return value >= 1 ? value : -1;
-}
+}  // namespace
+
+int32_t line_length_from(const char* text) { return count_from(text, kLongestLine); }
+
+int threads_from(const char* text) { return count_from(text, kMostThreads); }
 
 CommandLine read_command_line(int argc, const char* const* argv) {
   CommandLine line;

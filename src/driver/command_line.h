@@ -17,7 +17,7 @@ struct CommandLine {
   bool text_mode = false;
   int verbose = 0;
   int32_t line_length = 65;
-  int threads = 0;  // -J: the decoder's threads; 0: one a core, up to eight
+  int32_t threads = 0;  // -J: the decoder's threads; 0: one a core, up to eight
   const char* dictionary_name = nullptr;  // nullptr: verbit's own word list, built in
   const char* word_list_name = nullptr;
   // File names met before the scan ended, in the order they were met: input, then output.
