@@ -239,6 +239,8 @@ int pass_input(DriverRun& run) {
         break;
       }
       held += got;
+      // A short read (the end, or a terminal's line) is handed on at once, as it always was.
+      if (got < kInputBlock) break;
     }
     if (held > 0) {
       int status = feed_library(run, block.get(), held);
