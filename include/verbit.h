@@ -120,6 +120,10 @@ typedef struct verbit_options {
                                   when known (a regular file's size), so that they are read into
                                   one block; 0 (the default): unknown. One too large for this
                                   machine fails the load with VERBIT_ERROR_MEMORY. */
+  int threads;                 /* decoding: threads that decode a long text side by side, with the
+                                  same bytes and failures as one; 1 (the default) decodes in the
+                                  calling thread alone, 0 takes one a core, at most 256. Each thread
+                                  holds about 1.5 MiB while it works. */
 } verbit_options;
 
 /* Fills the first size bytes of *options with the defaults and struct_size; call it as

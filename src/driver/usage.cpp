@@ -13,6 +13,7 @@ void print_usage(FILE* stream, const char* program_name) {
                "             -D      Decode\n"
                "             -E      Encode\n"
                "             -F file Use <file> as dictionary\n"
+               "             -J n    Decode with n threads (default: one a core, up to 8)\n"
                "             -L n    Break lines at n characters (1 <= n <= 4096)\n"
                "             -T file Take dictionary from text file\n"
                "             -U      Print this message\n"
@@ -21,7 +22,7 @@ void print_usage(FILE* stream, const char* program_name) {
                "\n"
                "   Flags may be grouped (-DV), values attached (-L40, -Fwords), and every option\n"
                "   has a long form: --decode --encode --file=file --line-length=n --text=file\n"
-               "   --help (-h) --verbose --write=file --version.  -- ends the options.\n"
+               "   --help (-h) --verbose --write=file --threads=n --version.  -- ends the options.\n"
                "\n"
                "Default dictionary: %s\n"
                "verbit %s by the verbit authors; see README.md for contact and bug reports.\n",

@@ -93,8 +93,8 @@ done
 root=$scratch/root
 dpkg-deb --extract "$deb" "$root" || fail "dpkg-deb --extract failed"
 verbit=$root/usr/bin/verbit
-[[ $(usage_line "$verbit" 18) == "Default dictionary: verbit's own word list (built in)" ]] ||
-  fail "the packaged usage line 18 is '$(usage_line "$verbit" 18)'"
+[[ $(usage_line "$verbit" 19) == "Default dictionary: verbit's own word list (built in)" ]] ||
+  fail "the packaged usage line 19 is '$(usage_line "$verbit" 19)'"
 gzip -dc "$root/usr/share/man/man1/verbit.1.gz" | grep -qx "\.It Pa $shipped" ||
   fail "the packaged manual page does not name $shipped under FILES"
 cmp -s "$source_dir/completion/verbit.bash" "$root/usr/share/bash-completion/completions/verbit" ||
