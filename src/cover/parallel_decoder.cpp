@@ -192,6 +192,8 @@ void write_piece_bytes(RunState& state, const WordPiece& piece, const char* byte
   size_t written = 0;
   int64_t frame = 1;  // the next frame whose room is to be judged
   while (written < piece.bytes) {
+    // The block is grown whole first: it is handed on only at kStreamBlockSize, as from one thread.
+    if (out.capacity < kStreamBlockSize) output_room(out, kStreamBlockSize - out.used);
     char* block = output_room(out, 0) - out.used;
     // Bytes of the piece complete before frame j: (phase + (j - 1) width) / 8.
     size_t room_left = out.used >= kStreamBlockSize - 7 ? 0 : kStreamBlockSize - 7 - out.used;

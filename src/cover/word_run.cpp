@@ -92,9 +92,12 @@ void read_registers(RunState& state, RunRegisters& r) {
   r.held = state.bits.bit_position;
   // The stores stay within the block and its slack: a frame is gathered only while fewer than
   // eight bytes from the block's end are taken, as the bit writer asks for room.
-  r.block = output_room(state.output, 0) - state.output.used;
+  // A run's output block starts small and grows towards kStreamBlockSize: the guard stands below
+  // the block's present end, and a block not yet grown whole grows there instead of being handed on.
+  if (state.output.capacity == 0) output_room(state.output, 16);
+  r.block = state.output.block.get();
   r.out = r.out_begin = r.block + state.output.used;
-  r.guard = r.block + (kStreamBlockSize - 16);
+  r.guard = r.block + (state.output.capacity - 16);
   r.frames = 0;
   r.looked_up = state.words_looked_up;
 }
@@ -227,6 +230,13 @@ int decode_words(RunState& state, RunRegisters& r, RunText& run, const RunWord* 
     if (k.pending != -1) [[likely]] {
       // The bit writer hands its block on when a frame that completes a byte finds fewer than
       // eight bytes of room: so here, so that the writes are cut where they always were.
+      if (!piece && k.out >= k.guard && state.output.capacity < kStreamBlockSize) [[unlikely]] {
+        r = k;
+        write_registers(state, r);
+        output_room(state.output, kStreamBlockSize - state.output.used);
+        read_registers(state, r);
+        k = r;
+      }
       if (!piece && k.out >= k.guard && static_cast<size_t>(k.out - k.block) + static_cast<size_t>(k.held >> 3) > kStreamBlockSize - 8 &&
           (k.held & 7) + width >= 8) [[unlikely]] {
         r = k;

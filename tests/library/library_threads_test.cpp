@@ -165,7 +165,7 @@ TEST(LibraryThreads, DecoderThreadsGiveWhatOneThreadGives) {
 TEST(LibraryThreads, ThreadsOutsideTheRangeAreRefused) {
   for (int threads : {-1, 257}) {
     verbit_options options;
-    verbit_options_init(&options);
+    verbit_options_init(&options, sizeof options);
     EXPECT_EQ(options.threads, 1);
     options.threads = threads;
     verbit_decoder* decoder = nullptr;
