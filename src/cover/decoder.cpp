@@ -18,9 +18,6 @@
 
 namespace {
 
-// A failure among the last few words points at words copied after the cover text (a signature).
-constexpr int64_t kLastWords = 4;
-
 // After the words of a batch: where the last sentence mark stood, if it stood before one of its
 // last few words (a signature below the cover text begins after the text's last full stop).
 void note_last_mark(RunState& state, const WordBatch& batch, int decoded) {

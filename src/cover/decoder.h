@@ -9,6 +9,9 @@
 #include "cover/parallel_decoder.h"
 #include "dictionary/word_index.h"
 
+// A failure among the last few words points at words copied after the cover text (a signature).
+inline constexpr int kLastWords = 4;
+
 // Words waiting to be looked up together; they point into the current input block, so the batch
 // is decoded before the block is read over.
 struct WordBatch {

@@ -262,8 +262,34 @@ int resolve_thread_count(int threads) {
   return cores == 0 ? 1 : static_cast<int>(cores);
 }
 
+namespace {
+
+// While words are watched (the first data words, a failure that waits, a run of capitals) they
+// take the general path one after the other: the run's start is decoded by one thread, a little
+// at a time, until watching ends, so that the pieces never meet a watched word.
+constexpr size_t kWatchedStretchBytes = 512;
+
+size_t decode_watched_start(RunState& state, TextScan& scan, const unsigned char* text, size_t at, size_t stop, int& status) {
+  status = kStatusOk;
+  while (state.watch_words && status == kStatusOk && at < stop) {
+    size_t cut = stop - at > kWatchedStretchBytes ? at + kWatchedStretchBytes : stop;
+    // The stretch ends behind a byte that ends no word, so that no word is cut.
+    while (cut < stop && word_byte(text[cut - 1])) ++cut;
+    at = decode_word_run(state, scan, text, at, cut, status);
+    // A word that the run's end cuts is the caller's.
+    if (cut == stop) break;
+  }
+  return at;
+}
+
+}  // namespace
+
 size_t decode_parallel_run(RunState& state, TextScan& scan, const unsigned char* text, size_t at, size_t stop, int& status) {
   int threads = resolve_thread_count(state.threads);
+  if (threads >= 2 && state.watch_words) {
+    at = decode_watched_start(state, scan, text, at, stop, status);
+    if (status != kStatusOk || state.watch_words) return at;
+  }
   size_t most = (stop - at) / kParallelPieceBytes;
   if (threads < 2 || most < 2) return decode_word_run(state, scan, text, at, stop, status);
   if (!scan.parallel) {
@@ -309,11 +335,13 @@ size_t decode_parallel_run(RunState& state, TextScan& scan, const unsigned char*
 
   const bool mark_at_start = scan.mark_before;
   int64_t line = scan.line;
+  int64_t words_joined = 0;
   for (size_t i = 0; i < static_cast<size_t>(pieces); ++i) {
     WordPiece& piece = decoding.pieces[i];
     if (!piece.whole) {
       // A word the hot loop does not read itself: one thread goes on from the piece's start,
       // with the state the pieces before leave, and reads, reports and fails as it would have.
+      note_words_decoded_apart(state, text, at, decoding.cuts[i], mark_at_start, words_joined, line);
       state.keystream_state = piece.keystream;
       scan.line = line;
       scan.mark_before = sentence_mark_before(text, at, decoding.cuts[i], mark_at_start);
@@ -321,7 +349,9 @@ size_t decode_parallel_run(RunState& state, TextScan& scan, const unsigned char*
     }
     join_piece(state, piece, decoding.outputs[i].get());
     line += decoding.counts[i].line_feeds;
+    words_joined += decoding.counts[i].words;
   }
+  note_words_decoded_apart(state, text, at, resume, mark_at_start, words_joined, line);
   state.keystream_state = generator_jump(keystream, static_cast<uint64_t>(words_before));
   status = kStatusOk;
   scan.line = line;

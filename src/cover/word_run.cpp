@@ -176,16 +176,24 @@ template <bool builtin>
   }
 }
 
+constexpr size_t kNoWord = ~size_t{0};
+
 struct RunText {
   const unsigned char* text;
   size_t start;       // where the run began
   bool start_mark;    // the scan's sentence mark there
   LineCount lines;
+  size_t last_word = kNoWord;  // the start of the last word of the batches before
 };
 
-// A word the loop does not read itself: the general path reads it from the state written back.
-int take_general_word(RunState& state, RunRegisters& r, RunText& run, const RunWord& word, int32_t index) {
+// A word the loop does not read itself: the general path reads it from the state written back,
+// with the lines of the word and of the word before it, as the general scan keeps them.
+int take_general_word(RunState& state, RunRegisters& r, RunText& run, const RunWord* words, int i, int32_t index) {
   write_registers(state, r);
+  const RunWord& word = words[i];
+  size_t before = i > 0 ? words[i - 1].start : run.last_word;
+  // Before the run's first word, the line the state holds is the word's before it.
+  state.previous_line = before != kNoWord ? line_at(run.text, run.lines, before) : state.scan_line;
   state.scan_line = line_at(run.text, run.lines, word.start);
   bool after_mark = mark_before(run.text, run.start, word.start, run.start_mark);
   std::string_view text(reinterpret_cast<const char*>(run.text) + word.start, word.length);
@@ -202,6 +210,19 @@ int take_general_word(RunState& state, RunRegisters& r, RunText& run, const RunW
 // to the single-threaded loop from its start.
 constexpr int kOutOfTheWay = -1;
 
+// After a batch: the words seen and where a sentence mark stood before one of its last few words,
+// as the general path notes them for a signature below the text; once a batch, not once a word.
+void note_batch_words(RunState& state, RunText& run, const RunWord* words, int decoded) {
+  if (decoded == 0) return;
+  for (int j = decoded - 1; j >= 0 && j >= decoded - kLastWords; --j)
+    if (mark_before(run.text, run.start, words[j].start, run.start_mark)) {
+      state.last_marked_word = state.words_seen + j + 1;
+      break;
+    }
+  state.words_seen += decoded;
+  run.last_word = words[decoded - 1].start;
+}
+
 template <bool builtin, bool piece>
 int decode_words(RunState& state, RunRegisters& r, RunText& run, const RunWord* words, int count) {
   const WordIndex& index = state.dictionary->index;
@@ -210,18 +231,25 @@ int decode_words(RunState& state, RunRegisters& r, RunText& run, const RunWord* 
   const WordModulus modulus = state.word_modulus;
   for (int i = count > kTextLag ? count - kTextLag : 0; i < count; ++i) prefetch_candidate(index, WordProbe{words[i].check});
   RunRegisters k = r;
+  // A watched word takes the general path; only that path turns watching on or off.
+  bool watch = state.watch_words;
+  if (piece && watch) return kOutOfTheWay;
   for (int i = 0; i < count; ++i) {
     const RunWord& word = words[i];
     int32_t found = find_run_word<builtin>(index, reinterpret_cast<const char*>(run.text) + word.start, word.length, word.check);
     uint32_t keystream = k.keystream * 1103515245u + 12345u;
     uint32_t shifted = static_cast<uint32_t>(found) + modulus.lift - ((keystream >> 16) & 0x7fff);
     uint32_t value = remainder_of(shifted, modulus);
-    // A word not found, and a value that no encoder writes, are the general path's to judge.
-    if (found < 0 || (value >> width) != 0) [[unlikely]] {
+    // A word not found, a value that no encoder writes and a watched word are the general path's.
+    if ((found < 0) | ((value >> width) != 0) | watch) [[unlikely]] {
       if constexpr (piece) return kOutOfTheWay;
       r = k;
-      int status = take_general_word(state, r, run, word, found);
-      if (status != kStatusOk) return status;
+      int status = take_general_word(state, r, run, words, i, found);
+      if (status != kStatusOk) {
+        note_batch_words(state, run, words, i + 1);
+        return status;
+      }
+      watch = state.watch_words;
       k = r;
       continue;
     }
@@ -259,6 +287,7 @@ int decode_words(RunState& state, RunRegisters& r, RunText& run, const RunWord* 
     k.last = static_cast<int32_t>(value);
   }
   r = k;
+  if constexpr (!piece) note_batch_words(state, run, words, count);
   return kStatusOk;
 }
 
@@ -344,6 +373,7 @@ size_t decode_word_run(RunState& state, TextScan& scan, const unsigned char* tex
   size_t resume = scan_run<false>(state, r, run, at, stop, status);
   if (status != kStatusOk) return resume;
   write_registers(state, r);
+  if (run.last_word != kNoWord) state.scan_line = line_at(text, run.lines, run.last_word);
   scan.line = line_at(text, run.lines, resume);
   scan.mark_before = mark_before(text, run.start, resume, run.start_mark);
   return resume;
@@ -379,4 +409,21 @@ int64_t count_line_feeds(const unsigned char* text, size_t from, size_t to) {
 
 bool sentence_mark_before(const unsigned char* text, size_t from, size_t position, bool mark_at_from) {
   return mark_before(text, from, position, mark_at_from);
+}
+
+void note_words_decoded_apart(RunState& state, const unsigned char* text, size_t from, size_t to, bool mark_at_from,
+                              int64_t words, int64_t line_at_to) {
+  if (words == 0) return;
+  size_t position = to;
+  for (int64_t k = 0; k < words && k < kLastWords; ++k) {
+    while (position > from && kCoverByteClass[text[position - 1]] != CoverByte::Word) --position;
+    while (position > from && kCoverByteClass[text[position - 1]] == CoverByte::Word) --position;
+    // position: the start of the word k places before the last
+    if (k == 0) state.scan_line = line_at_to - count_line_feeds(text, position, to);
+    if (mark_before(text, from, position, mark_at_from)) {
+      state.last_marked_word = state.words_seen + words - k;
+      break;
+    }
+  }
+  state.words_seen += words;
 }
