@@ -2,6 +2,7 @@
 // every message, for clean texts and damaged ones, whatever falls on the seams of the pieces.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <functional>
 #include <string>
 
@@ -62,6 +63,7 @@ struct ThreadCase {
   bool nine_bits = false;  // decoded with the 1024-word list: frames that end inside bytes
   bool verbose = false;
   bool clean = false;      // decodes to the data (the small data for the small text)
+  const char* says = "";   // a line the message of one thread holds
 };
 
 std::vector<ThreadCase> thread_cases() {
@@ -102,6 +104,19 @@ std::vector<ThreadCase> thread_cases() {
          for (size_t i = at; i < text.size() && text[i] >= 'a' && text[i] <= 'z'; ++i) text[i] = static_cast<char>(text[i] - 32);
          return text;
        }, false, true, true},
+      // A line in Title Case far into the text: its words are read with their line's case.
+      {"TitleCaseLineInALaterPiece", [] {
+         std::string text = texts().text;
+         size_t at = text.find('\n', text.size() * 8 / 10) + 1;
+         for (size_t i = at; i < text.size() && text[i] != '\n'; ++i)
+           if (text[i - 1] == ' ' || i == at) text[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[i])));
+         return text;
+       }, false, true, true},
+      // Words after the text's last full stop: every word before them was counted, fast or not.
+      {"SignatureOfUnknownWords", [] { return texts().text + "\nCheers,\nMary\n"; }, false, false, false,
+       "Words after the cover text (a signature, say) may have been copied with it"},
+      {"SignatureOfDictionaryWords", [] { return texts().text + "\nlemon apple\n"; }, false, false, false,
+       "Words after the cover text (a signature, say) may have been copied with it"},
       {"ZeroByteHidesTheRestOfALine", [] {
          const std::string& text = texts().nine_bit_text;
          return text.substr(0, text.size() * 4 / 10) + std::string(1, '\0') + text.substr(text.size() * 4 / 10);
@@ -140,6 +155,7 @@ TEST_P(DecoderThreads, GiveTheBytesStatusAndMessagesOfOneThread) {
   } else {
     EXPECT_EQ(one.status, 2) << "a damaged text fails";  // the empty text too: no decoy, no count word
   }
+  EXPECT_NE(one.err.find(c.says), std::string::npos) << one.err;
   for (int threads : {2, 3, 8}) {
     ProcessResult many = decode(threads);
     EXPECT_EQ(many.status, one.status) << threads << " threads";
