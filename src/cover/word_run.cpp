@@ -184,6 +184,7 @@ struct RunText {
   bool start_mark;    // the scan's sentence mark there
   LineCount lines;
   size_t last_word = kNoWord;  // the start of the last word of the batches before
+  int64_t words = 0;           // the words of those batches
 };
 
 // A word the loop does not read itself: the general path reads it from the state written back,
@@ -210,18 +211,22 @@ int take_general_word(RunState& state, RunRegisters& r, RunText& run, const RunW
 // to the single-threaded loop from its start.
 constexpr int kOutOfTheWay = -1;
 
-// After a batch: the words seen and where a sentence mark stood before one of its last few words,
-// as the general path notes them for a signature below the text; once a batch, not once a word.
-void note_batch_words(RunState& state, RunText& run, const RunWord* words, int decoded) {
-  if (decoded == 0) return;
-  for (int j = decoded - 1; j >= 0 && j >= decoded - kLastWords; --j)
-    if (mark_before(run.text, run.start, words[j].start, run.start_mark)) {
-      state.last_marked_word = state.words_seen + j + 1;
-      break;
-    }
-  state.words_seen += decoded;
-  run.last_word = words[decoded - 1].start;
+// Words from words[i] on take the general path while they are watched (see watch_words); returns
+// the first word not taken. status: the failure, if any. The loop's own count stays in a register.
+[[gnu::cold, gnu::noinline]] int take_watched_words(RunState& state, RunRegisters& r, RunText& run, const RunWord* words,
+                                                    int count, int i, int& status) {
+  const WordIndex& index = state.dictionary->index;
+  status = kStatusOk;
+  for (; i < count && state.watch_words; ++i) {
+    const RunWord& word = words[i];
+    // The general lookup, so that the loop's own stays inlined in the loop alone.
+    std::string_view text(reinterpret_cast<const char*>(run.text) + word.start, word.length);
+    status = take_general_word(state, r, run, words, i, find_probed_padded_word(index, text, WordProbe{word.check}));
+    if (status != kStatusOk) break;
+  }
+  return i;
 }
+
 
 template <bool builtin, bool piece>
 int decode_words(RunState& state, RunRegisters& r, RunText& run, const RunWord* words, int count) {
@@ -230,26 +235,30 @@ int decode_words(RunState& state, RunRegisters& r, RunText& run, const RunWord* 
   const uint32_t frame_mask = static_cast<uint32_t>((uint64_t{1} << width) - 1);
   const WordModulus modulus = state.word_modulus;
   for (int i = count > kTextLag ? count - kTextLag : 0; i < count; ++i) prefetch_candidate(index, WordProbe{words[i].check});
+  // A watched word takes the general path; only that path turns watching on or off, so the loop
+  // asks only at the batch's start and after a word of that path.
+  int i = 0;
+  if (state.watch_words) [[unlikely]] {
+    if constexpr (piece) return kOutOfTheWay;
+    int status;
+    i = take_watched_words(state, r, run, words, count, 0, status);
+    if (status != kStatusOk) return status;
+  }
   RunRegisters k = r;
-  // A watched word takes the general path; only that path turns watching on or off.
-  bool watch = state.watch_words;
-  if (piece && watch) return kOutOfTheWay;
-  for (int i = 0; i < count; ++i) {
+  for (; i < count; ++i) {
     const RunWord& word = words[i];
     int32_t found = find_run_word<builtin>(index, reinterpret_cast<const char*>(run.text) + word.start, word.length, word.check);
     uint32_t keystream = k.keystream * 1103515245u + 12345u;
     uint32_t shifted = static_cast<uint32_t>(found) + modulus.lift - ((keystream >> 16) & 0x7fff);
     uint32_t value = remainder_of(shifted, modulus);
-    // A word not found, a value that no encoder writes and a watched word are the general path's.
-    if ((found < 0) | ((value >> width) != 0) | watch) [[unlikely]] {
+    // A word not found, and a value that no encoder writes, are the general path's to judge.
+    if (found < 0 || (value >> width) != 0) [[unlikely]] {
       if constexpr (piece) return kOutOfTheWay;
       r = k;
       int status = take_general_word(state, r, run, words, i, found);
-      if (status != kStatusOk) {
-        note_batch_words(state, run, words, i + 1);
-        return status;
-      }
-      watch = state.watch_words;
+      if (status == kStatusOk && state.watch_words) [[unlikely]]
+        i = take_watched_words(state, r, run, words, count, i + 1, status) - 1;
+      if (status != kStatusOk) return status;
       k = r;
       continue;
     }
@@ -287,7 +296,6 @@ int decode_words(RunState& state, RunRegisters& r, RunText& run, const RunWord* 
     k.last = static_cast<int32_t>(value);
   }
   r = k;
-  if constexpr (!piece) note_batch_words(state, run, words, count);
   return kStatusOk;
 }
 
@@ -295,6 +303,13 @@ template <bool piece>
 int decode_run_batch(RunState& state, RunRegisters& r, RunText& run, const RunWord* words, int count) {
   if (state.dictionary->index.builtin != nullptr) return decode_words<true, piece>(state, r, run, words, count);
   return decode_words<false, piece>(state, r, run, words, count);
+}
+
+// What the general path asks of the words before the next batch's; the rest is noted once the run
+// ends (a failure ends the whole run, and nothing reads them before).
+inline void count_run_batch(RunText& run, const RunWord* words, int count) {
+  run.last_word = words[count - 1].start;
+  run.words += count;
 }
 
 // Finds the words of text[at, stop) and decodes them in batches; returns where the caller goes
@@ -342,11 +357,15 @@ size_t scan_run(RunState& state, RunRegisters& r, RunText& run, size_t at, size_
     if (count >= kTextLag) prefetch_candidate(index, WordProbe{words[count - kTextLag].check});
     if (++count == kRunBatch) {
       status = decode_run_batch<piece>(state, r, run, words, count);
+      count_run_batch(run, words, count);
       count = 0;
       if (status != kStatusOk) return position;  // the state is the failing word's
     }
   }
-  if (count > 0) status = decode_run_batch<piece>(state, r, run, words, count);
+  if (count > 0) {
+    status = decode_run_batch<piece>(state, r, run, words, count);
+    count_run_batch(run, words, count);
+  }
   return resume;
 }
 
@@ -373,8 +392,8 @@ size_t decode_word_run(RunState& state, TextScan& scan, const unsigned char* tex
   size_t resume = scan_run<false>(state, r, run, at, stop, status);
   if (status != kStatusOk) return resume;
   write_registers(state, r);
-  if (run.last_word != kNoWord) state.scan_line = line_at(text, run.lines, run.last_word);
   scan.line = line_at(text, run.lines, resume);
+  note_words_decoded_apart(state, text, run.start, resume, run.start_mark, run.words, scan.line);
   scan.mark_before = mark_before(text, run.start, resume, run.start_mark);
   return resume;
 }

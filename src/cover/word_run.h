@@ -48,8 +48,8 @@ int64_t count_line_feeds(const unsigned char* text, size_t from, size_t to);
 // `position` and `position`, with mark_at_from telling what stood before `from`.
 bool sentence_mark_before(const unsigned char* text, size_t from, size_t position, bool mark_at_from);
 
-// After the `words` words of text[from, to) were decoded apart from the state: the words seen, a
-// sentence mark before one of the last few and the line of the last word, as the general path
-// keeps them; line_at_to is the line at `to`.
+// After the hot loop decoded the `words` words of text[from, to), on one thread or in pieces: the
+// words seen, a sentence mark before one of the last few and the line of the last word, as the
+// general path keeps them; once a run, not once a word. line_at_to is the line at `to`.
 void note_words_decoded_apart(RunState& state, const unsigned char* text, size_t from, size_t to, bool mark_at_from,
                               int64_t words, int64_t line_at_to);
