@@ -227,7 +227,6 @@ constexpr int kOutOfTheWay = -1;
   return i;
 }
 
-
 template <bool builtin, bool piece>
 int decode_words(RunState& state, RunRegisters& r, RunText& run, const RunWord* words, int count) {
   const WordIndex& index = state.dictionary->index;
