@@ -11,8 +11,8 @@ _verbit() {
   COMPREPLY=()
 
   # Walk the words before the cursor as verbit reads them: flags may be grouped (-DV), and -F,
-  # -L, -T and -W take the rest of their word (-Fwords) or else the next word; so do --file,
-  # --line-length, --text and --write without "=", and the 1.0.0 spellings -File, -Text, -Write.
+  # -J, -L, -T and -W take the rest of their word (-Fwords) or else the next word; so do --file,
+  # --line-length, --threads, --text and --write without "=", and the 1.0.0 spellings -File, -Text, -Write.
   # "--" ends the options.
   local i j word letter awaiting='' names=0 ended=''
   for ((i = 1; i < COMP_CWORD; i++)); do
@@ -24,7 +24,7 @@ _verbit() {
     elif [[ -z $ended && $word == --* ]]; then
       case $word in
         --file) awaiting=F ;;
-        --line-length) awaiting=L ;;
+        --line-length | --threads) awaiting=L ;;
         --text) awaiting=T ;;
         --write) awaiting=W ;;
       esac
@@ -37,6 +37,10 @@ _verbit() {
           for ((j = 1; j < ${#word}; j++)); do
             letter=${word:j:1}
             case ${letter^^} in
+              J)
+                ((j == ${#word} - 1)) && awaiting=L # a number, as -L's
+                break
+                ;;
               F | L | T | W)
                 ((j == ${#word} - 1)) && awaiting=${letter^^}
                 break
@@ -51,7 +55,7 @@ _verbit() {
   done
 
   case $awaiting in
-    L) return 0 ;; # a line length: nothing to offer
+    L) return 0 ;; # a line length or a number of threads: nothing to offer
     F)
       _verbit_files "$cur"
       if [[ -f $_verbit_shipped_list && $_verbit_shipped_list == "$cur"* ]] &&
@@ -67,10 +71,10 @@ _verbit() {
   esac
 
   if [[ -z $ended && $cur == --* ]]; then
-    mapfile -t COMPREPLY < <(compgen -W '--decode --encode --file --help --line-length --text --verbose
-      --version --write' -- "$cur")
+    mapfile -t COMPREPLY < <(compgen -W '--decode --encode --file --help --line-length --text --threads
+      --verbose --version --write' -- "$cur")
   elif [[ -z $ended && $cur == -* ]]; then
-    mapfile -t COMPREPLY < <(compgen -W '-D -E -F -L -T -U -V -W -h' -- "$cur")
+    mapfile -t COMPREPLY < <(compgen -W '-D -E -F -J -L -T -U -V -W -h' -- "$cur")
   elif ((names < 2)); then
     _verbit_files "$cur"
   fi

@@ -277,6 +277,7 @@ struct RunState {
                                  // before, where it was among the last few of its batch
   bool quoted_text = false;      // the decoy's place holds a mail quote mark ('>')
   RepairsSeen repairs_seen;
+  int threads = 1;  // decoding: threads for long runs of words; 0: one a core
 };
 
 // The run reads this dictionary from now on, with the copies of its hot fields.

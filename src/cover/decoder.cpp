@@ -11,14 +11,12 @@
 #include "common/streams.h"
 #include "cover/delimiters.h"
 #include "cover/word_repair.h"
+#include "cover/word_run.h"
 #include "cover/word_scan.h"
 #include "dictionary/word_index.h"
 #include "random/generators.h"
 
 namespace {
-
-// A failure among the last few words points at words copied after the cover text (a signature).
-constexpr int64_t kLastWords = 4;
 
 // After the words of a batch: where the last sentence mark stood, if it stood before one of its
 // last few words (a signature below the cover text begins after the text's last full stop).
@@ -129,10 +127,24 @@ int finish_carried_word(RunState& state, TextScan& scan) {
   return status;
 }
 
+// Once the decoy is behind, the words up to the next zero byte go through the hot loop; the
+// general scan below takes the rest: the first line, zero bytes and what they hide, and words cut
+// by the block's end.
+bool word_run_ready(const TextScan& scan) { return !scan.decoy_pending && !scan.skip_line && !scan.in_word; }
+
 // Scans one block; a word cut by the block's end is carried into the next block.
 int scan_block(RunState& state, TextScan& scan, const unsigned char* text, size_t size) {
   size_t at = 0;
   while (at < size) {
+    if (word_run_ready(scan)) {
+      int status = decode_batch(state, scan);
+      if (status != kStatusOk) return status;
+      size_t stop = next_zero(text, at, size);
+      at = state.threads != 1 ? decode_parallel_run(state, scan, text, at, stop, status)
+                              : decode_word_run(state, scan, text, at, stop, status);
+      if (status != kStatusOk) return status;
+      if (at >= size) break;
+    }
     if (scan.skip_line) {
       const void* feed = std::memchr(text + at, '\n', size - at);
       if (feed == nullptr) break;
@@ -456,6 +468,36 @@ int decode_fed(RunState& state, TextScan& scan) {
   if (status != kStatusOk) return status;
   if (state.output.error != 0)
     return fail(state, "Cannot write %s: %s\n", output_label(state.output).c_str(), reason_text(state.output.error));
+  return kStatusOk;
+}
+
+size_t wide_block_bytes(const RunState& state) {
+  return kParallelBlockBytes * static_cast<size_t>(resolve_thread_count(state.threads));
+}
+
+int decode_bytes(RunState& state, TextScan& scan, const unsigned char* bytes, size_t size) {
+  // As large as the pieces fed ask for, up to a block for every thread; one byte more for the zero
+  // that ends what the block holds, and slack behind it, zeroed, so that what the scan reads past
+  // the zero is never uninitialised memory.
+  size_t capacity = wide_block_bytes(state);
+  size_t wanted = size < capacity ? size : capacity;
+  if (!scan.wide_block || scan.wide_size < wanted) {
+    scan.wide_block.reset(new unsigned char[wanted + 1 + kStreamSlack]);
+    std::memset(scan.wide_block.get() + wanted, 0, 1 + kStreamSlack);
+    scan.wide_size = wanted;
+  }
+  capacity = scan.wide_size;
+  while (size > 0) {
+    size_t part = size < capacity ? size : capacity;
+    std::memcpy(scan.wide_block.get(), bytes, part);
+    scan.wide_block[part] = 0;
+    int status = scan_block(state, scan, scan.wide_block.get(), part);
+    if (status != kStatusOk) return status;
+    if (state.output.error != 0)
+      return fail(state, "Cannot write %s: %s\n", output_label(state.output).c_str(), reason_text(state.output.error));
+    bytes += part;
+    size -= part;
+  }
   return kStatusOk;
 }
 

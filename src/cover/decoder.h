@@ -6,7 +6,11 @@
 #include <string_view>
 
 #include "common/run_state.h"
+#include "cover/parallel_decoder.h"
 #include "dictionary/word_index.h"
+
+// A failure among the last few words points at words copied after the cover text (a signature).
+inline constexpr int kLastWords = 4;
 
 // Words waiting to be looked up together; they point into the current input block, so the batch
 // is decoded before the block is read over.
@@ -39,12 +43,21 @@ struct TextScan {
   int64_t carried_line = 1;   // the line the carried word starts on
   int64_t word_line = 1;      // the line of the word being taken
   WordBatch batch;
+  ParallelDecodingHandle parallel;  // the threads, once a run long enough for them is met
+  // With threads, the text is decoded in blocks of this scan's own, larger than the input's.
+  std::unique_ptr<unsigned char[]> wide_block;
+  size_t wide_size = 0;
 };
 
 
 void start_decoder(RunState& state, TextScan& scan);
 // Decodes the bytes in the input block (all of them: a word cut at the block's end is carried).
 int decode_fed(RunState& state, TextScan& scan);
+// Decodes the given bytes, all of them, through the scan's own block: with threads, the one way
+// in, so that each thread gets a long piece.
+int decode_bytes(RunState& state, TextScan& scan, const unsigned char* bytes, size_t size);
+// The bytes decode_bytes takes at a time.
+size_t wide_block_bytes(const RunState& state);
 // The end of the text: the carried word, the last frame and the checks.
 int finish_decoder(RunState& state, TextScan& scan);
 // kStatusOk when the text decoded to its end as the encoder wrote it; kStatusFailure, with the

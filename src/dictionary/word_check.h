@@ -8,25 +8,57 @@
 
 #include "common/byte_order.h"
 
-inline uint32_t word_check(std::string_view word) {
-  // Eight bytes at a time, the last eight overlapping the ones before, and a short word in two or
-  // three loads: this runs once per word of every cover text decoded, and a byte loop or a copy of
-  // the tail would cost more than the lookup. Equal words give equal checks; that is all it needs.
-  // The loads are little-endian on every machine, so the table is laid out the same everywhere.
-  const char* p = word.data();
-  size_t n = word.size();
-  uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
-  if (n >= 8) {
-    for (size_t at = 0; at + 8 < n; at += 8) h = (h ^ load_little_endian_64(p + at)) * 0xFF51AFD7ED558CCDull;
-    h ^= load_little_endian_64(p + n - 8);
-  } else if (n >= 4) {
-    h ^= (uint64_t{load_little_endian_32(p)} << 32) | load_little_endian_32(p + n - 4);
-  } else if (n > 0) {
-    h ^= (static_cast<uint64_t>(static_cast<unsigned char>(p[0])) << 16) |
-         (static_cast<uint64_t>(static_cast<unsigned char>(p[n / 2])) << 8) | static_cast<unsigned char>(p[n - 1]);
-  }
+// The low k bytes of a little-endian load, for k from 0 to 8: no shift by 64 is needed.
+inline constexpr uint64_t kKeptBytes[9] = {0,
+                                            0xFFull,
+                                            0xFFFFull,
+                                            0xFFFFFFull,
+                                            0xFFFFFFFFull,
+                                            0xFFFFFFFFFFull,
+                                            0xFFFFFFFFFFFFull,
+                                            0xFFFFFFFFFFFFFFull,
+                                            ~0ull};
+
+// The check from the word's bytes in eight-byte pieces, the last one filled up with zeros. It runs
+// once per word of every cover text decoded, so a word of up to sixteen bytes, most of them, takes
+// two loads and no branch: the pieces' lengths come from the word's by a table, not by tests.
+// Equal words give equal checks; that is all it needs. The loads are little-endian on every
+// machine, so the table is laid out the same everywhere.
+inline uint32_t mix_word_check(uint64_t h) {
   h *= 0xC4CEB9FE1A85EC53ull;
   return static_cast<uint32_t>(h >> 32) ^ static_cast<uint32_t>(h);
+}
+
+// For a word with sixteen readable bytes from its start and eight past its end (a word in an input
+// block, with its slack).
+inline uint32_t padded_word_check(const char* p, size_t n) {
+  // Clamped with selects, not branches: half the words are shorter than eight bytes, at random.
+  size_t first = n < 8 ? n : 8;
+  size_t upto16 = n < 16 ? n : 16;
+  size_t second = (upto16 < 8 ? 8 : upto16) - 8;
+  uint64_t h = (0x9E3779B97F4A7C15ull ^ n) ^ (load_little_endian_64(p) & kKeptBytes[first]);
+  h = h * 0xFF51AFD7ED558CCDull ^ (load_little_endian_64(p + 8) & kKeptBytes[second]);
+  for (size_t at = 16; at < n; at += 8)
+    h = h * 0xFF51AFD7ED558CCDull ^ (load_little_endian_64(p + at) & kKeptBytes[n - at < 8 ? n - at : 8]);
+  return mix_word_check(h);
+}
+
+// The same check for any word: the piece that would run past its end is copied out first.
+inline uint64_t word_check_piece(const char* p, size_t n, size_t at) {
+  if (at >= n) return 0;
+  if (n - at >= 8) return load_little_endian_64(p + at);
+  unsigned char piece[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+  for (size_t i = 0; at + i < n; ++i) piece[i] = static_cast<unsigned char>(p[at + i]);
+  return load_little_endian_64(piece);
+}
+
+inline uint32_t word_check(std::string_view word) {
+  const char* p = word.data();
+  size_t n = word.size();
+  uint64_t h = (0x9E3779B97F4A7C15ull ^ n) ^ word_check_piece(p, n, 0);
+  h = h * 0xFF51AFD7ED558CCDull ^ word_check_piece(p, n, 8);
+  for (size_t at = 16; at < n; at += 8) h = h * 0xFF51AFD7ED558CCDull ^ word_check_piece(p, n, at);
+  return mix_word_check(h);
 }
 
 // An entry of the built-in lookup table in one 64-bit number, so that the table is half the size

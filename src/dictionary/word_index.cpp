@@ -141,8 +141,9 @@ int32_t find_builtin_word(const BuiltinWords& words, std::string_view word, uint
 
 }  // namespace
 
-WordProbe probe_word(const WordIndex& index, std::string_view word) {
-  uint32_t check = word_check(word);
+WordProbe probe_word(const WordIndex& index, std::string_view word) { return probe_checked_word(index, word_check(word)); }
+
+WordProbe probe_checked_word(const WordIndex& index, uint32_t check) {
   if (index.builtin != nullptr) {
     __builtin_prefetch(&index.builtin->lookup[home_of(check, index.builtin->lookup_size - 1)]);
     return WordProbe{check};

@@ -29,6 +29,8 @@ struct WordProbe {
   uint32_t check;  // the table position follows from it and the table's size at the time
 };
 WordProbe probe_word(const WordIndex& index, std::string_view word);
+// The same for a word whose check is known (padded_word_check of a word in an input block).
+WordProbe probe_checked_word(const WordIndex& index, uint32_t check);
 void prefetch_candidate(const WordIndex& index, const WordProbe& probe);
 int32_t find_probed_word(const WordIndex& index, std::string_view word, const WordProbe& probe);
 // The same for a word that holds no zero byte and has eight readable bytes behind its end (a word

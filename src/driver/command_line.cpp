@@ -12,6 +12,7 @@
 namespace {
 
 constexpr int32_t kLongestLine = 4096;
+constexpr int kMostThreads = 256;
 
 // Option letters and -L's digits are ASCII, whatever the locale says of other bytes.
 bool is_ascii_lower(unsigned char byte) { return byte >= 'a' && byte <= 'z'; }
@@ -19,7 +20,7 @@ bool is_ascii_digit(unsigned char byte) { return byte >= '0' && byte <= '9'; }
 
 // Every option, once: its letter (0 for a long option only), its long name, and whether it takes a
 // value. A new option is one row here and one case in apply_option.
-enum class Option { Checked, Checks, Decode, Encode, File, LineLength, Text, Usage, Help, Verbose, Write, Version };
+enum class Option { Checked, Checks, Decode, Encode, File, LineLength, Text, Threads, Usage, Help, Verbose, Write, Version };
 
 struct OptionRow {
   Option option;
@@ -36,6 +37,8 @@ constexpr OptionRow kOptions[] = {
     {Option::File, 'F', "file", true},
     {Option::LineLength, 'L', "line-length", true},
     {Option::Text, 'T', "text", true},
+    // -J for the threads ("jobs"): letters are folded to capitals, so -t would be -T, the prose dictionary.
+    {Option::Threads, 'J', "threads", true},
     {Option::Usage, 'U', "usage", false},
     {Option::Usage, '?', nullptr, false},
     {Option::Help, 'H', "help", false},
@@ -99,6 +102,18 @@ bool refuse_unknown(CommandLine& line, const std::string& option, const char* gr
   return refuse(line, "Unknown option " + shown + ".  Use -U for the list of options.\n");
 }
 
+int32_t count_from(const char* text, int32_t most);
+
+// -L's and -J's value: a count from 1 to most, or the scan stops with a message.
+bool take_count(CommandLine& line, int32_t& count, const char* value, int32_t most, const std::string& spelled) {
+  int32_t given = count_from(value, most);
+  if (given < 0)
+    return refuse(line, spelled + " needs a number from 1 to " + std::to_string(most) + ", not \"" + escaped_name(value) +
+                            "\".\n");
+  count = given;
+  return true;
+}
+
 // Applies one option with its value (nullptr for a flag); false when the scan must stop.
 // spelled is the option as the user wrote it, for messages.
 bool apply_option(CommandLine& line, Option option, const char* value, const std::string& spelled) {
@@ -107,15 +122,9 @@ bool apply_option(CommandLine& line, Option option, const char* value, const std
     case Option::Encode: line.run_mode = RunMode::Encode; break;
     case Option::File: line.text_mode = false; line.dictionary_name = value; break;
     case Option::Text: line.text_mode = true; line.dictionary_name = value; break;
-    case Option::LineLength: {
-      // A refused value leaves the plan's line length as it was.
-      int32_t length = line_length_from(value);
-      if (length < 0)
-        return refuse(line, spelled + " needs a number from 1 to " + std::to_string(kLongestLine) + ", not \"" +
-                                escaped_name(value) + "\".\n");
-      line.line_length = length;
-      break;
-    }
+    // A refused value leaves the plan's count as it was.
+    case Option::LineLength: return take_count(line, line.line_length, value, kLongestLine, spelled);
+    case Option::Threads: return take_count(line, line.threads, value, kMostThreads, spelled);
     case Option::Verbose: line.verbose = 1; break;
     case Option::Checked: line.checked = 2; break;
     case Option::Checks:
@@ -207,18 +216,23 @@ bool read_option(CommandLine& line, const char* argument, int& i, int argc, cons
   return read_long_option(line, "-", body, i, argc, argv);
 }
 
-}  // namespace
-
-int32_t line_length_from(const char* text) {
+// Decimal digits only, from 1 to most; -1 for anything else.
+int32_t count_from(const char* text, int32_t most) {
   if (*text == '\0') return -1;
   int32_t value = 0;
   for (const unsigned char* at = reinterpret_cast<const unsigned char*>(text); *at != '\0'; ++at) {
     if (!is_ascii_digit(*at)) return -1;
     value = value * 10 + (*at - '0');
-    if (value > kLongestLine) return -1;
+    if (value > most) return -1;
   }
   return value >= 1 ? value : -1;
 }
+
+}  // namespace
+
+int32_t line_length_from(const char* text) { return count_from(text, kLongestLine); }
+
+int threads_from(const char* text) { return count_from(text, kMostThreads); }
 
 CommandLine read_command_line(int argc, const char* const* argv) {
   CommandLine line;

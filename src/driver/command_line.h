@@ -19,6 +19,7 @@ struct CommandLine {
   int verbose = 0;
   int32_t line_length = 65;
   int checked = 0;  // -C or --checks: the checked format's strength (1 light, 2, 3 heavy); 0: plain
+  int32_t threads = 0;  // -J: the decoder's threads; 0: one a core, up to eight
   const char* dictionary_name = nullptr;  // nullptr: verbit's own word list, built in
   const char* word_list_name = nullptr;
   // File names met before the scan ended, in the order they were met: input, then output.
@@ -36,3 +37,5 @@ CommandLine read_command_line(int argc, const char* const* argv);
 
 // The -L value: decimal digits only, from 1 to 4096; -1 for anything else.
 int32_t line_length_from(const char* text);
+// The -J value: decimal digits only, from 1 to 256; -1 for anything else.
+int threads_from(const char* text);

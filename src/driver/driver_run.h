@@ -18,6 +18,7 @@ struct DriverRun {
   int verbose = 0;
   int32_t line_length = 65;
   int checked = 0;                        // -C or --checks: write the checked format
+  int threads = 0;                        // decoding: --threads; 0: one a core, up to eight
   const char* dictionary_name = nullptr;  // -F or -T's file; nullptr: verbit's own list, built in
   FILE* messages = stderr;                // warnings, statistics and the failure message
   unsigned closed_standard_streams = 0;   // bit d: descriptor d was closed when verbit started

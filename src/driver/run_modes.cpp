@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <memory>
+#include <thread>
 #include <new>
 #include <stdexcept>
 #include <string_view>
@@ -20,6 +21,9 @@ constexpr const char* kOutputFile = "output file";
 constexpr const char* kOutputDictionaryFile = "output dictionary file";
 // The data is read and handed to the library in blocks of this size.
 constexpr size_t kInputBlock = 256 * 1024;
+// A decoder with threads takes this much a thread at a feed (the library's block for each), read
+// in the same blocks, so that a failure of a read leaves the same bytes fed before it.
+constexpr size_t kThreadInputBytes = 512 * 1024;
 
 // The named output of a run: the second file name when encoding or decoding, -W's file when
 // writing the word list; nullptr when the run writes standard output or nothing.
@@ -68,6 +72,18 @@ int write_word_list_file(void* context, const char* bytes, size_t size) {
   return write_file(static_cast<FILE*>(context), bytes, size);
 }
 
+// The decoder's threads unless --threads says: one a core, up to eight, since past that the
+// reading and joining of the blocks, which one thread does, leave little to gain, while each
+// thread holds its blocks.
+constexpr unsigned kDefaultThreadsAtMost = 8;
+
+int decoder_threads(const DriverRun& run) {
+  if (run.threads > 0) return run.threads;
+  unsigned cores = std::thread::hardware_concurrency();
+  if (cores == 0) cores = 1;
+  return static_cast<int>(cores < kDefaultThreadsAtMost ? cores : kDefaultThreadsAtMost);
+}
+
 verbit_options run_options(DriverRun& run, uint32_t clock_seconds) {
   verbit_options options;
   verbit_options_init(&options, sizeof options);
@@ -83,6 +99,7 @@ verbit_options run_options(DriverRun& run, uint32_t clock_seconds) {
   options.message_context = &run;
   options.input_name = run.input_name;
   options.output_name = run.output_name;
+  options.threads = decoder_threads(run);
   return options;
 }
 
@@ -98,6 +115,7 @@ void take_settings(DriverRun& run, const CommandLine& line) {
   run.verbose = line.verbose;
   run.line_length = line.line_length;
   run.checked = line.checked;
+  run.threads = line.threads;
   run.dictionary_name = line.dictionary_name;
 }
 
@@ -194,19 +212,45 @@ int finish_library(DriverRun& run) {
   return kExitOk;
 }
 
+// The input blocks handed to the library at a feed: one, or for a decoder with threads enough
+// for each thread's pieces.
+size_t blocks_per_feed(const DriverRun& run) {
+  if (run.decoder == nullptr) return 1;
+  size_t threads = static_cast<size_t>(decoder_threads(run));
+  return threads > 1 ? threads * (kThreadInputBytes / kInputBlock) : 1;
+}
+
 // Encoding and decoding alike: the input goes to the library block by block, then its end. A read
 // error ends the run before the text is finished, so an input that cannot be read at all leaves
-// the output empty.
+// the output empty; the blocks read whole before it are decoded first, as they would be one by one.
 int pass_input(DriverRun& run) {
-  std::unique_ptr<char[]> block(new char[kInputBlock]);
+  const size_t blocks = blocks_per_feed(run);
+  std::unique_ptr<char[]> block(new char[kInputBlock * blocks]);
   for (;;) {
-    errno = 0;
-    size_t got = std::fread(block.get(), 1, kInputBlock, run.input);
-    if (std::ferror(run.input))
-      return fail(run, "Cannot read %s: %s\n", input_label(run).c_str(), system_reason(errno != 0 ? errno : EIO));
-    if (got == 0) break;
-    int status = feed_library(run, block.get(), got);
-    if (status != kExitOk) return status;
+    size_t held = 0;
+    int read_error = 0;
+    bool ended = false;
+    while (held < kInputBlock * blocks) {
+      errno = 0;
+      size_t got = std::fread(block.get() + held, 1, kInputBlock, run.input);
+      if (std::ferror(run.input)) {
+        read_error = errno != 0 ? errno : EIO;
+        break;
+      }
+      if (got == 0) {
+        ended = true;
+        break;
+      }
+      held += got;
+      // A short read (the end, or a terminal's line) is handed on at once, as it always was.
+      if (got < kInputBlock) break;
+    }
+    if (held > 0) {
+      int status = feed_library(run, block.get(), held);
+      if (status != kExitOk) return status;
+    }
+    if (read_error != 0) return fail(run, "Cannot read %s: %s\n", input_label(run).c_str(), system_reason(read_error));
+    if (ended) break;
   }
   return finish_library(run);
 }

@@ -14,6 +14,7 @@ void print_usage(FILE* stream, const char* program_name) {
                "             -D      Decode\n"
                "             -E      Encode\n"
                "             -F file Use <file> as dictionary\n"
+               "             -J n    Decode with n threads (default: one a core, up to 8)\n"
                "             -L n    Break lines at n characters (1 <= n <= 4096)\n"
                "             -T file Take dictionary from text file\n"
                "             -U      Print this message\n"
@@ -22,7 +23,8 @@ void print_usage(FILE* stream, const char* program_name) {
                "\n"
                "   Flags may be grouped (-DV), values attached (-L40, -Fwords), and every option\n"
                "   has a long form: --checked --decode --encode --file=file --line-length=n\n"
-               "   --text=file --help (-h) --verbose --write=file --version.  -- ends the options.\n"
+               "   --text=file --threads=n --help (-h) --verbose --write=file --version.\n"
+               "   -- ends the options.\n"
                "\n"
                "Default dictionary: %s\n"
                "verbit %s by the verbit authors; see README.md for contact and bug reports.\n",

@@ -25,7 +25,8 @@ namespace {
   FIELD(input_name, nullptr)        \
   FIELD(output_name, nullptr)       \
   FIELD(size_hint, 0)               \
-  FIELD(checked, 0)
+  FIELD(checked, 0)                 \
+  FIELD(threads, 1)
 
 // Where each field ends: a program built with the fields up to one of them has a struct of that
 // end rounded up to the struct's alignment.
@@ -88,6 +89,9 @@ std::string read_options(const verbit_options* options, verbit_options& read) {
 }
 
 std::string check_options(const verbit_options& options) {
+  if (options.threads < 0 || options.threads > kMostThreads)
+    return "The number of threads needs a number from 0 to " + std::to_string(kMostThreads) + ", not \"" +
+           std::to_string(options.threads) + "\".\n";
   if (options.line_length < 1 || options.line_length > kLongestLine)
     return "The line length needs a number from 1 to " + std::to_string(kLongestLine) + ", not \"" +
            std::to_string(options.line_length) + "\".\n";

@@ -8,6 +8,7 @@
 #include "verbit.h"
 
 inline constexpr int32_t kLongestLine = 4096;
+inline constexpr int kMostThreads = 256;
 
 // Every field at its default.
 verbit_options default_options();

@@ -15,6 +15,7 @@ void set_up_run(LibraryRun& run, const verbit_options& options, verbit_write_fn 
   take_message_settings(state, options);
   state.line_length = options.line_length;
   state.repairs = options.repairs != 0;
+  state.threads = options.threads;
   run.input_name = options.input_name != nullptr ? options.input_name : "-";
   run.output_name = options.output_name != nullptr ? options.output_name : "-";
   state.input.name = run.input_name.c_str();

@@ -357,3 +357,30 @@ TEST(RunDecoder, AFailureThatWaitsHandsOutNoMoreOutput) {
   size_t kept = (unknown - 3) * 9 / 8;
   EXPECT_TRUE(handed_out == data.substr(0, kept)) << handed_out.size() << " bytes, not " << kept;
 }
+
+TEST(RunDecoder, WordsOfEveryLengthAroundTheEightByteStepsAreFoundAndTheirNeighboursAreNot) {
+  // The hot loop compares a word of up to sixteen bytes in two eight-byte steps and longer ones
+  // apart: words of each length around the steps decode, and a word one byte shorter or longer
+  // than dictionary words, or differing from one in its last byte only, is not found.
+  std::vector<std::string> words = word_set(300);
+  for (size_t n = 1; n <= 26; ++n) {
+    if (n % 2 == 0) words.push_back(std::string(n, 'q'));
+    words.push_back(std::string(n - 1, 'z') + "y");
+  }
+  std::string data = random_bytes(4000, 5);
+  std::string text = encode(words, data);
+  Decoded d = decode(words, text);
+  ASSERT_EQ(d.status, kStatusOk) << d.failure;
+  EXPECT_EQ(d.data, data);
+  for (size_t n : {7u, 8u, 9u, 15u, 16u, 17u, 24u, 25u}) {
+    std::vector<std::string> strangers = {std::string(n - 1, 'z') + "x"};
+    if (n % 2 == 1) strangers.push_back(std::string(n, 'q'));
+    for (const std::string& stranger : strangers) {
+      std::string damaged = text;
+      damaged.insert(damaged.find('\n') + 1, stranger + " ");
+      Decoded bad = decode(words, damaged);
+      EXPECT_EQ(bad.status, kStatusFailure) << stranger;
+      EXPECT_EQ(bad.failure, "Disaster!!  Word \"" + stranger + "\" not found in dictionary.\n") << stranger;
+    }
+  }
+}

@@ -166,3 +166,19 @@ TEST(WordIndex, LineCompareAgreesWithItsBytewiseTwin) {
     EXPECT_EQ(same_line_text(text.data() + start, view), text.compare(start, word.size() + 1, word + '\n') == 0);
   }
 }
+
+TEST(WordCheck, PaddedCheckAgreesWithThePlainOneWhateverFollowsTheWord) {
+  // The padded check reads past the word's end and masks what it read: the bytes behind the word
+  // (zeros, a delimiter, more letters) must not change it, at any length around the piece edges.
+  uint32_t seed = 17;
+  for (size_t n = 0; n <= 41; ++n) {
+    std::string word = random_bytes(n, seed++);
+    for (char behind : {'\0', ' ', 'x', '\xff'}) {
+      std::string padded = word + std::string(24, behind);
+      EXPECT_EQ(padded_word_check(padded.data(), n), word_check(word)) << "length " << n;
+    }
+  }
+  // A word's last byte counts, even where it stands alone in its piece.
+  EXPECT_NE(word_check("abcdefgh" "i"), word_check("abcdefgh" "j"));
+  EXPECT_NE(word_check("abcdefghabcdefgh" "a"), word_check("abcdefghabcdefgh" "b"));
+}

@@ -40,7 +40,11 @@ std::string runner_command() {
   return command;
 }
 
-std::string verbit_command() { return runner_command() + quoted(VERBIT_BINARY); }
+std::string verbit_command() {
+  std::string command = runner_command() + quoted(VERBIT_BINARY);
+  for (const std::string& argument : verbit_fixed_arguments()) command += " " + argument;
+  return command;
+}
 
 ProcessResult run_verbit_in(const std::string& dir, const std::vector<std::string>& arguments,
                             const std::string& stdin_data) {
@@ -71,6 +75,7 @@ std::string usage_text(const std::string& program_name) {
          "             -D      Decode\n"
          "             -E      Encode\n"
          "             -F file Use <file> as dictionary\n"
+         "             -J n    Decode with n threads (default: one a core, up to 8)\n"
          "             -L n    Break lines at n characters (1 <= n <= 4096)\n"
          "             -T file Take dictionary from text file\n"
          "             -U      Print this message\n"
@@ -79,7 +84,8 @@ std::string usage_text(const std::string& program_name) {
          "\n"
          "   Flags may be grouped (-DV), values attached (-L40, -Fwords), and every option\n"
          "   has a long form: --checked --decode --encode --file=file --line-length=n\n"
-         "   --text=file --help (-h) --verbose --write=file --version.  -- ends the options.\n"
+         "   --text=file --threads=n --help (-h) --verbose --write=file --version.\n"
+         "   -- ends the options.\n"
          "\n"
          "Default dictionary: verbit's own word list (built in)\n"
          "verbit " VERBIT_VERSION " by the verbit authors; see README.md for contact and bug reports.\n";

@@ -18,6 +18,8 @@ using library_test::Result;
 using library_test::decode_whole;
 using library_test::encode_whole;
 using library_test::options_with;
+using library_test::Cutting;
+using library_test::decode_in_pieces;
 
 namespace {
 
@@ -118,4 +120,59 @@ TEST(LibraryRepairs, ATextThatNeedsNoRepairMakesNoTable) {
   EXPECT_EQ(back.bytes, data);
   EXPECT_TRUE(dictionary->dictionary.repairs.folded);
   verbit_dictionary_free(dictionary);
+}
+
+// A decoder with threads gives the run of one thread: the bytes (those handed to the callback
+// before a failure too, kept or dropped), the failure, its message and the unknown word's facts.
+TEST(LibraryThreads, DecoderThreadsGiveWhatOneThreadGives) {
+  if (!threads_run_here()) GTEST_SKIP() << "threads hang under qemu-i386";
+  verbit_dictionary* dictionary = load_list(lower_words(3000));
+  verbit_options options = options_with(kClock);
+  Result encoded = encode_whole(dictionary, options, random_bytes(900 * 1000, 77));
+  ASSERT_EQ(encoded.status, VERBIT_OK);
+  const std::string& text = encoded.bytes;
+  size_t middle = text.find(' ', text.size() * 6 / 10) + 1;
+  std::string damaged = text.substr(0, middle) + "stranger " + text.substr(middle);
+  std::string cut = text.substr(0, text.size() / 2);
+  for (const std::string* cover : std::vector<const std::string*>{&text, &damaged, &cut}) {
+    for (int keep_partial : {0, 1}) {
+      for (Cutting cutting : {Cutting{0, 1, false}, Cutting{700000, 1, false}, Cutting{-1, 3, true}}) {
+        options.keep_partial = keep_partial;
+        options.threads = 1;
+        Result one = decode_in_pieces(dictionary, options, *cover, cutting);
+        for (int threads : {0, 2, 5}) {
+          options.threads = threads;
+          Result many = decode_in_pieces(dictionary, options, *cover, cutting);
+          std::string where = std::to_string(threads) + " threads, keep_partial " + std::to_string(keep_partial) +
+                              ", pieces " + std::to_string(cutting.piece);
+          EXPECT_EQ(many.status, one.status) << where;
+          EXPECT_TRUE(many.bytes == one.bytes) << where << ": " << many.bytes.size() << " bytes, one thread " << one.bytes.size();
+          EXPECT_EQ(many.message, one.message) << where;
+          EXPECT_EQ(many.word, one.word) << where;
+          EXPECT_EQ(many.line, one.line) << where;
+          EXPECT_EQ(many.word_number, one.word_number) << where;
+        }
+        options.threads = 4;
+        Result whole = decode_whole(dictionary, options, *cover);
+        EXPECT_EQ(whole.status, one.status);
+        EXPECT_EQ(whole.message, one.message);
+      }
+    }
+  }
+  verbit_dictionary_free(dictionary);
+}
+
+TEST(LibraryThreads, ThreadsOutsideTheRangeAreRefused) {
+  for (int threads : {-1, 257}) {
+    verbit_options options;
+    verbit_options_init(&options, sizeof options);
+    EXPECT_EQ(options.threads, 1);
+    options.threads = threads;
+    verbit_decoder* decoder = nullptr;
+    verbit_error* error = nullptr;
+    EXPECT_EQ(verbit_decoder_new(nullptr, &options, nullptr, nullptr, &decoder, &error), VERBIT_ERROR_USAGE);
+    EXPECT_STREQ(verbit_error_message(error),
+                 ("The number of threads needs a number from 0 to 256, not \"" + std::to_string(threads) + "\".\n").c_str());
+    verbit_error_free(error);
+  }
 }

@@ -36,7 +36,7 @@ instead of
 $expected"
 }
 
-offers "" - -D -E -F -L -T -U -V -W -h
+offers "" - -D -E -F -J -L -T -U -V -W -h
 offers "-E in" -V -V
 offers "" cov cover.txt 'cover two.txt' covers
 offers "-E" d data.bin
@@ -51,6 +51,9 @@ offers "-DF" c cover.txt 'cover two.txt' covers
 offers "-EL" "" ""
 offers "-EL40" d data.bin
 offers "--line-length" "" ""
+offers "--threads" "" ""
+offers "-DJ" "" ""
+offers "-DJ4" d data.bin
 offers "--file" d data.bin
 offers "--file=x" d data.bin
 offers "-File" d data.bin
@@ -58,7 +61,7 @@ offers "" --v --verbose --version
 offers "" --de --decode
 offers "-E --" -V ""
 offers "-D in out" d ""
-offers "-D in out" - -D -E -F -L -T -U -V -W -h
+offers "-D in out" - -D -E -F -J -L -T -U -V -W -h
 
 # Installed under a prefix that holds the word list, -F offers the list as well.
 mkdir -p prefix/share/bash-completion/completions prefix/share/verbit

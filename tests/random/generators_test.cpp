@@ -67,3 +67,28 @@ TEST(ChoosePunctuation, ReturnsTheSameStorageOverwrittenByTheNextCall) {
   EXPECT_EQ(first, state.punctuation_text);
   (void)kept;
 }
+
+TEST(GeneratorJump, TheNthStateByJumpingIsTheNthByStepping) {
+  // One pass of 2^32 + 5 steps, compared with the jump at every n up to 2^16, at every power of
+  // two and its neighbours, and at the last values: the walk wraps the full period of 2^32 once.
+  const uint64_t last = (uint64_t{1} << 32) + 5;
+  uint32_t stepped = kKeystreamSeed;
+  uint64_t next_power = uint64_t{1} << 16;
+  for (uint64_t n = 0;; ++n) {
+    bool check = n <= (uint64_t{1} << 16) || n + 1 == next_power || n == next_power || n == next_power + 1 ||
+                 n + 16 > last;
+    if (n == next_power + 1) next_power <<= 1;
+    if (check) {
+      ASSERT_EQ(generator_jump(kKeystreamSeed, n), stepped) << "after " << n << " steps";
+    }
+    if (n == last) break;
+    generator_step(stepped);
+  }
+  EXPECT_EQ(stepped, generator_jump(kKeystreamSeed, 5));  // the period is 2^32
+}
+
+TEST(GeneratorJump, JumpsAddUp) {
+  for (uint64_t a : {uint64_t{0}, uint64_t{1}, uint64_t{12345}, uint64_t{1} << 40})
+    for (uint64_t b : {uint64_t{0}, uint64_t{7}, uint64_t{999983}, (uint64_t{1} << 33) + 3})
+      EXPECT_EQ(generator_jump(generator_jump(11821, a), b), generator_jump(11821, a + b)) << a << " + " << b;
+}

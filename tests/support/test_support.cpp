@@ -110,7 +110,14 @@ std::vector<std::string> verbit_runner() {
   return words;
 }
 
-ProcessResult run_verbit(const std::vector<std::string>& arguments, const std::string& stdin_data) {
+std::vector<std::string> verbit_fixed_arguments() {
+  if (std::string(VERBIT_RUNNER).find("qemu-i386") != std::string::npos) return {"--threads=1"};
+  return {};
+}
+
+ProcessResult run_verbit(const std::vector<std::string>& given, const std::string& stdin_data) {
+  std::vector<std::string> arguments = verbit_fixed_arguments();
+  arguments.insert(arguments.end(), given.begin(), given.end());
   std::vector<std::string> runner = verbit_runner();
   if (runner.empty()) return run_process(VERBIT_BINARY, arguments, stdin_data);
   std::vector<std::string> rest(runner.begin() + 1, runner.end());

@@ -20,6 +20,9 @@ ProcessResult run_process(const std::string& program, const std::vector<std::str
                           const std::string& stdin_data = "");
 // What starts verbit: nothing for a native build, else the emulator (qemu-user, wine64) and its arguments.
 std::vector<std::string> verbit_runner();
+// Arguments every verbit the tests start takes first: under qemu-user for i386 (Debian 12's),
+// which never returns from a second thread's start, the decoder's threads are turned off.
+std::vector<std::string> verbit_fixed_arguments();
 // Runs the built verbit (through its runner); argv[0] is the path it was built at.
 ProcessResult run_verbit(const std::vector<std::string>& arguments, const std::string& stdin_data = "");
 // Runs a command line through /bin/sh -c.

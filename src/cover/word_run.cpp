@@ -1,0 +1,447 @@
+// The decoder's hot loop. Words are found with a 64-byte mask of stop bytes kept across words,
+// looked up 32 at a time (their table entries and texts asked for ahead), and their frames leave
+// four bytes at a store. Anything out of the ordinary goes to the general word path.
+#include "cover/word_run.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "bits/bit_writer.h"
+#include "common/byte_order.h"
+#include "cover/delimiters.h"
+#include "cover/word_scan.h"
+#include "dictionary/word_check.h"
+#include "dictionary/word_index.h"
+
+namespace {
+
+constexpr int kRunBatch = 32;
+constexpr int kTextLag = 8;
+
+struct RunWord {
+  uint32_t start;
+  uint32_t length;
+  uint32_t check;
+};
+
+// The run's share of the RunState, in locals while plain words pass; written back before anything
+// else reads the state.
+struct RunRegisters {
+  uint32_t keystream;
+  int32_t pending;
+  int32_t last;
+  uint64_t bits;      // the bits not yet stored, in the low `held` bits
+  int32_t held;
+  char* block;        // the output stream's block
+  char* guard;        // below it, a frame cannot fill the block
+  char* out;          // where the next four bytes go
+  char* out_begin;    // where out stood at the last read
+  int64_t frames;     // frames gathered since the last write-back
+  int64_t looked_up;
+};
+
+// Counts line feeds as far as they are asked for, so that a word's line costs nothing until a
+// message needs it, and the whole run's count is made once.
+struct LineCount {
+  size_t position;
+  int64_t line;
+};
+
+int64_t line_at(const unsigned char* text, LineCount& count, size_t position) {
+  size_t at = count.position;
+  int64_t feeds = 0;
+#if defined(__SSE2__)
+  // Each lane counts its line feeds (a compare gives -1) for up to 255 steps; a sum of absolute
+  // differences then adds the lanes up. The machine's population count is not in the base set.
+  const __m128i feed = _mm_set1_epi8('\n');
+  while (at + 16 <= position) {
+    __m128i lanes = _mm_setzero_si128();
+    for (int step = 0; step < 255 && at + 16 <= position; ++step, at += 16)
+      lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at)), feed));
+    __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
+    feeds += _mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4);
+  }
+#endif
+  for (; at < position; ++at) feeds += text[at] == '\n';
+  count.position = position;
+  count.line += feeds;
+  return count.line;
+}
+
+// Whether a full stop, question or exclamation mark stands between the last word before `position`
+// and `position`; from the run's start, the scan's own flag goes on.
+bool mark_before(const unsigned char* text, size_t run_start, size_t position, bool mark_at_start) {
+  for (size_t at = position; at > run_start; --at) {
+    unsigned char byte = text[at - 1];
+    if (kCoverByteClass[byte] == CoverByte::Word) return false;
+    if (byte == '.' || byte == '?' || byte == '!') return true;
+  }
+  return mark_at_start;
+}
+
+uint64_t stop_mask(const unsigned char* at) {
+  return uint64_t{word_stop_bits(at)} | (uint64_t{word_stop_bits(at + 16)} << 16) |
+         (uint64_t{word_stop_bits(at + 32)} << 32) | (uint64_t{word_stop_bits(at + 48)} << 48);
+}
+
+void read_registers(RunState& state, RunRegisters& r) {
+  r.keystream = state.keystream_state;
+  r.pending = state.pending_frame;
+  r.last = state.last_value;
+  r.bits = state.bits.bit_buffer;
+  r.held = state.bits.bit_position;
+  // The stores stay within the block and its slack: a frame is gathered only while fewer than
+  // eight bytes from the block's end are taken, as the bit writer asks for room.
+  // A run's output block starts small and grows towards kStreamBlockSize: the guard stands below
+  // the block's present end, and a block not yet grown whole grows there instead of being handed on.
+  if (state.output.capacity == 0) output_room(state.output, 16);
+  r.block = state.output.block.get();
+  r.out = r.out_begin = r.block + state.output.used;
+  r.guard = r.block + (state.output.capacity - 16);
+  r.frames = 0;
+  r.looked_up = state.words_looked_up;
+}
+
+void store_whole_bytes(RunRegisters& r);
+
+void write_registers(RunState& state, RunRegisters& r) {
+  // Whole bytes leave; 0 to 7 bits stay in the buffer, as the bit writer keeps them.
+  store_whole_bytes(r);
+  state.output.used = static_cast<size_t>(r.out - r.block);
+  state.bits.byte_count += r.out - r.out_begin;
+  state.bits.bit_count += r.frames * state.bits_per_word;
+  state.bits.bit_buffer = r.bits;
+  state.bits.bit_position = r.held;
+  state.keystream_state = r.keystream;
+  state.pending_frame = r.pending;
+  state.last_value = r.last;
+  state.words_looked_up = r.looked_up;
+}
+
+// Whether a stored text is the word, for a word of up to sixteen bytes: two loads each side and
+// no branch on the length. The stored text must end in `end` ('\n' in the built-in list, a zero
+// elsewhere) and have sixteen readable bytes, as both stores keep; the word, eight past its end.
+inline bool same_short_text(const char* text, const char* word, uint32_t n, char end) {
+  uint32_t up_to_8 = n < 8 ? n : 8;
+  uint32_t at_least_8 = n < 8 ? 8 : n;
+  uint64_t first = (load_little_endian_64(text) ^ load_little_endian_64(word)) & kKeptBytes[up_to_8];
+  uint64_t second = (load_little_endian_64(text + 8) ^ load_little_endian_64(word + 8)) & kKeptBytes[at_least_8 - 8];
+  return ((first | second) == 0) & (text[n] == end);
+}
+
+// Most words stand in one of the first four entries from their home: those four are read at once
+// and the one whose check agrees is compared, so that no branch hangs on how far the word stands
+// from its home. The others take the probe loop. An entry with the word's text is the word's,
+// wherever it stands, so a free entry among the four changes nothing.
+inline int32_t find_builtin_run_word(const WordIndex& index, const char* word, uint32_t n, uint32_t check) {
+  const BuiltinWords& builtin = *index.builtin;
+  const size_t mask = builtin.lookup_size - 1;
+  const uint64_t* lookup = builtin.lookup;
+  size_t home = check & mask;
+  uint64_t e0 = lookup[home], e1 = lookup[(home + 1) & mask], e2 = lookup[(home + 2) & mask], e3 = lookup[(home + 3) & mask];
+  uint64_t entry = builtin_entry_checks(e3, check) ? e3 : 0;
+  entry = builtin_entry_checks(e2, check) ? e2 : entry;
+  entry = builtin_entry_checks(e1, check) ? e1 : entry;
+  entry = builtin_entry_checks(e0, check) ? e0 : entry;
+  if (n <= 16 && !builtin_entry_free(entry) && same_short_text(builtin.text + builtin_entry_start(entry), word, n, '\n')) [[likely]]
+    return builtin_entry_index(entry);
+  return find_probed_padded_word(index, std::string_view(word, n), WordProbe{check});
+}
+
+inline int32_t find_loaded_run_word(const WordIndex& index, const char* word, uint32_t n, uint32_t check) {
+  const size_t mask = index.lookup_mask;
+  const LookupEntry* lookup = index.lookup;
+  size_t home = check & mask;
+  const LookupEntry* e0 = &lookup[home];
+  const LookupEntry* e1 = &lookup[(home + 1) & mask];
+  const LookupEntry* e2 = &lookup[(home + 2) & mask];
+  const LookupEntry* e3 = &lookup[(home + 3) & mask];
+  const LookupEntry* entry = e3->check == check ? e3 : nullptr;
+  entry = e2->check == check ? e2 : entry;
+  entry = e1->check == check ? e1 : entry;
+  entry = e0->check == check ? e0 : entry;
+  // A stored text of fifteen bytes or less has its zero within the sixteen bytes read.
+  if (n <= 15 && entry != nullptr && entry->text != nullptr && same_short_text(entry->text, word, n, '\0')) [[likely]]
+    return entry->index;
+  return find_probed_padded_word(index, std::string_view(word, n), WordProbe{check});
+}
+
+// The kind of table is chosen once a batch, so that each loop holds one lookup.
+template <bool builtin>
+[[gnu::always_inline]] inline int32_t find_run_word(const WordIndex& index, const char* word, uint32_t n, uint32_t check) {
+  if constexpr (builtin) {
+    return find_builtin_run_word(index, word, n, check);
+  } else {
+    return find_loaded_run_word(index, word, n, check);
+  }
+}
+
+constexpr size_t kNoWord = ~size_t{0};
+
+struct RunText {
+  const unsigned char* text;
+  size_t start;       // where the run began
+  bool start_mark;    // the scan's sentence mark there
+  LineCount lines;
+  size_t last_word = kNoWord;  // the start of the last word of the batches before
+  int64_t words = 0;           // the words of those batches
+};
+
+// A word the loop does not read itself: the general path reads it from the state written back,
+// with the lines of the word and of the word before it, as the general scan keeps them.
+int take_general_word(RunState& state, RunRegisters& r, RunText& run, const RunWord* words, int i, int32_t index) {
+  write_registers(state, r);
+  const RunWord& word = words[i];
+  size_t before = i > 0 ? words[i - 1].start : run.last_word;
+  // Before the run's first word, the line the state holds is the word's before it.
+  state.previous_line = before != kNoWord ? line_at(run.text, run.lines, before) : state.scan_line;
+  state.scan_line = line_at(run.text, run.lines, word.start);
+  bool after_mark = mark_before(run.text, run.start, word.start, run.start_mark);
+  std::string_view text(reinterpret_cast<const char*>(run.text) + word.start, word.length);
+  int status = decode_found_word(state, text, index, after_mark);
+  // After a failure the state stays as the word left it: nothing more is asked of the output.
+  if (status == kStatusOk) read_registers(state, r);
+  return status;
+}
+
+// Looks up and decodes the batch, in order; stops at a failure. The loop works on a copy of the
+// record whose address is never taken, so that its fields stay in registers; the record is
+// brought up to date around anything that reads or writes the state.
+// A piece decoded by a thread of its own meets a word it does not read itself: the piece is left
+// to the single-threaded loop from its start.
+constexpr int kOutOfTheWay = -1;
+
+// Words from words[i] on take the general path while they are watched (see watch_words); returns
+// the first word not taken. status: the failure, if any. The loop's own count stays in a register.
+[[gnu::cold, gnu::noinline]] int take_watched_words(RunState& state, RunRegisters& r, RunText& run, const RunWord* words,
+                                                    int count, int i, int& status) {
+  const WordIndex& index = state.dictionary->index;
+  status = kStatusOk;
+  for (; i < count && state.watch_words; ++i) {
+    const RunWord& word = words[i];
+    // The general lookup, so that the loop's own stays inlined in the loop alone.
+    std::string_view text(reinterpret_cast<const char*>(run.text) + word.start, word.length);
+    status = take_general_word(state, r, run, words, i, find_probed_padded_word(index, text, WordProbe{word.check}));
+    if (status != kStatusOk) break;
+  }
+  return i;
+}
+
+template <bool builtin, bool piece>
+int decode_words(RunState& state, RunRegisters& r, RunText& run, const RunWord* words, int count) {
+  const WordIndex& index = state.dictionary->index;
+  const int32_t width = state.bits_per_word;
+  const uint32_t frame_mask = static_cast<uint32_t>((uint64_t{1} << width) - 1);
+  const WordModulus modulus = state.word_modulus;
+  for (int i = count > kTextLag ? count - kTextLag : 0; i < count; ++i) prefetch_candidate(index, WordProbe{words[i].check});
+  // A watched word takes the general path; only that path turns watching on or off, so the loop
+  // asks only at the batch's start and after a word of that path.
+  int i = 0;
+  if (state.watch_words) [[unlikely]] {
+    if constexpr (piece) return kOutOfTheWay;
+    int status;
+    i = take_watched_words(state, r, run, words, count, 0, status);
+    if (status != kStatusOk) return status;
+  }
+  RunRegisters k = r;
+  for (; i < count; ++i) {
+    const RunWord& word = words[i];
+    int32_t found = find_run_word<builtin>(index, reinterpret_cast<const char*>(run.text) + word.start, word.length, word.check);
+    uint32_t keystream = k.keystream * 1103515245u + 12345u;
+    uint32_t shifted = static_cast<uint32_t>(found) + modulus.lift - ((keystream >> 16) & 0x7fff);
+    uint32_t value = remainder_of(shifted, modulus);
+    // A word not found, and a value that no encoder writes, are the general path's to judge.
+    if (found < 0 || (value >> width) != 0) [[unlikely]] {
+      if constexpr (piece) return kOutOfTheWay;
+      r = k;
+      int status = take_general_word(state, r, run, words, i, found);
+      if (status == kStatusOk && state.watch_words) [[unlikely]]
+        i = take_watched_words(state, r, run, words, count, i + 1, status) - 1;
+      if (status != kStatusOk) return status;
+      k = r;
+      continue;
+    }
+    k.keystream = keystream;
+    k.looked_up++;
+    if (k.pending != -1) [[likely]] {
+      // The bit writer hands its block on when a frame that completes a byte finds fewer than
+      // eight bytes of room: so here, so that the writes are cut where they always were.
+      if (!piece && k.out >= k.guard && state.output.capacity < kStreamBlockSize) [[unlikely]] {
+        r = k;
+        write_registers(state, r);
+        output_room(state.output, kStreamBlockSize - state.output.used);
+        read_registers(state, r);
+        k = r;
+      }
+      if (!piece && k.out >= k.guard && static_cast<size_t>(k.out - k.block) + static_cast<size_t>(k.held >> 3) > kStreamBlockSize - 8 &&
+          (k.held & 7) + width >= 8) [[unlikely]] {
+        r = k;
+        write_registers(state, r);
+        flush_output(state.output);
+        state.output.used = 0;
+        read_registers(state, r);
+        k = r;
+      }
+      k.bits = (k.bits << width) | (static_cast<uint32_t>(k.pending) & frame_mask);
+      k.held += width;
+      k.frames++;
+      if (k.held >= 32) {
+        store_big_endian_64(k.out, k.bits << (64 - k.held));
+        k.out += 4;
+        k.held -= 32;
+      }
+    }
+    k.pending = k.last;
+    k.last = static_cast<int32_t>(value);
+  }
+  r = k;
+  return kStatusOk;
+}
+
+template <bool piece>
+int decode_run_batch(RunState& state, RunRegisters& r, RunText& run, const RunWord* words, int count) {
+  if (state.dictionary->index.builtin != nullptr) return decode_words<true, piece>(state, r, run, words, count);
+  return decode_words<false, piece>(state, r, run, words, count);
+}
+
+// What the general path asks of the words before the next batch's; the rest is noted once the run
+// ends (a failure ends the whole run, and nothing reads them before).
+inline void count_run_batch(RunText& run, const RunWord* words, int count) {
+  run.last_word = words[count - 1].start;
+  run.words += count;
+}
+
+// Finds the words of text[at, stop) and decodes them in batches; returns where the caller goes
+// on (stop, or the start of the word that stop ends). status: the first failure, or in a piece
+// kOutOfTheWay.
+template <bool piece>
+size_t scan_run(RunState& state, RunRegisters& r, RunText& run, size_t at, size_t stop, int& status) {
+  const unsigned char* text = run.text;
+  status = kStatusOk;
+  const WordIndex& index = state.dictionary->index;
+  RunWord words[kRunBatch];
+  int count = 0;
+  size_t base = at;
+  uint64_t stops = stop_mask(text + base);
+  size_t position = at;
+  size_t resume = stop;
+  for (;;) {
+    // The next word byte: its start.
+    uint64_t starts = ~stops & (~uint64_t{0} << (position - base));
+    while (starts == 0) {
+      base += 64;
+      if (base >= stop) break;
+      stops = stop_mask(text + base);
+      starts = ~stops;
+    }
+    if (starts == 0) break;
+    size_t start = base + static_cast<size_t>(__builtin_ctzll(starts));
+    if (start >= stop) break;
+    // The next stop byte: its end. One stands at stop at the latest.
+    uint64_t ends = stops & (~uint64_t{0} << (start - base));
+    while (ends == 0) {
+      base += 64;
+      stops = stop_mask(text + base);
+      ends = stops;
+    }
+    size_t end = base + static_cast<size_t>(__builtin_ctzll(ends));
+    if (end == stop) {
+      resume = start;
+      break;
+    }
+    position = end;
+    std::string_view word(reinterpret_cast<const char*>(text) + start, end - start);
+    uint32_t check = probe_checked_word(index, padded_word_check(word.data(), word.size())).check;
+    words[count] = RunWord{static_cast<uint32_t>(start), static_cast<uint32_t>(end - start), check};
+    if (count >= kTextLag) prefetch_candidate(index, WordProbe{words[count - kTextLag].check});
+    if (++count == kRunBatch) {
+      status = decode_run_batch<piece>(state, r, run, words, count);
+      count_run_batch(run, words, count);
+      count = 0;
+      if (status != kStatusOk) return position;  // the state is the failing word's
+    }
+  }
+  if (count > 0) {
+    status = decode_run_batch<piece>(state, r, run, words, count);
+    count_run_batch(run, words, count);
+  }
+  return resume;
+}
+
+// Whole bytes of the registers stored; 0 to 7 bits stay.
+void store_whole_bytes(RunRegisters& r) {
+  if (r.held >= 8) {
+    store_big_endian_64(r.out, r.bits << (64 - r.held));
+    r.out += r.held >> 3;
+    r.held &= 7;
+  }
+}
+
+}  // namespace
+
+size_t next_zero(const unsigned char* text, size_t at, size_t size) {
+  const void* zero = std::memchr(text + at, 0, size - at);
+  return zero == nullptr ? size : static_cast<size_t>(static_cast<const unsigned char*>(zero) - text);
+}
+
+size_t decode_word_run(RunState& state, TextScan& scan, const unsigned char* text, size_t at, size_t stop, int& status) {
+  RunText run{text, at, scan.mark_before, LineCount{at, scan.line}};
+  RunRegisters r;
+  read_registers(state, r);
+  size_t resume = scan_run<false>(state, r, run, at, stop, status);
+  if (status != kStatusOk) return resume;
+  write_registers(state, r);
+  scan.line = line_at(text, run.lines, resume);
+  note_words_decoded_apart(state, text, run.start, resume, run.start_mark, run.words, scan.line);
+  scan.mark_before = mark_before(text, run.start, resume, run.start_mark);
+  return resume;
+}
+
+void decode_piece(RunState& state, const unsigned char* text, size_t at, size_t stop, WordPiece& piece) {
+  RunText run{text, at, false, LineCount{at, 0}};
+  RunRegisters r{};
+  r.keystream = piece.keystream;
+  r.pending = -1;
+  r.last = -1;
+  r.bits = 0;
+  r.held = piece.phase;  // zeros for the bits the pieces before leave in the last byte
+  r.block = r.out = r.out_begin = piece.output;
+  r.guard = piece.output + piece.room;  // the room holds the whole piece: no block is handed on
+  int status = kStatusOk;
+  piece.resume = scan_run<true>(state, r, run, at, stop, status);
+  piece.whole = status == kStatusOk;
+  store_whole_bytes(r);
+  piece.values = r.looked_up;
+  piece.frames = r.frames;
+  piece.bytes = static_cast<size_t>(r.out - piece.output);
+  piece.bits = r.bits;
+  piece.held = r.held;
+  piece.pending = r.pending;
+  piece.last = r.last;
+}
+
+int64_t count_line_feeds(const unsigned char* text, size_t from, size_t to) {
+  LineCount count{from, 0};
+  return line_at(text, count, to);
+}
+
+bool sentence_mark_before(const unsigned char* text, size_t from, size_t position, bool mark_at_from) {
+  return mark_before(text, from, position, mark_at_from);
+}
+
+void note_words_decoded_apart(RunState& state, const unsigned char* text, size_t from, size_t to, bool mark_at_from,
+                              int64_t words, int64_t line_at_to) {
+  if (words == 0) return;
+  size_t position = to;
+  for (int64_t k = 0; k < words && k < kLastWords; ++k) {
+    while (position > from && kCoverByteClass[text[position - 1]] != CoverByte::Word) --position;
+    while (position > from && kCoverByteClass[text[position - 1]] == CoverByte::Word) --position;
+    // position: the start of the word k places before the last
+    if (k == 0) state.scan_line = line_at_to - count_line_feeds(text, position, to);
+    if (mark_before(text, from, position, mark_at_from)) {
+      state.last_marked_word = state.words_seen + words - k;
+      break;
+    }
+  }
+  state.words_seen += words;
+}
