@@ -99,8 +99,8 @@ done
 root=$scratch/root
 dpkg-deb --extract "$deb" "$root" || fail "dpkg-deb --extract failed"
 verbit=$root/usr/bin/verbit
-[[ $(usage_line "$verbit" 19) == "Default dictionary: verbit's own word list (built in)" ]] ||
-  fail "the packaged usage line 19 is '$(usage_line "$verbit" 19)'"
+[[ $(usage_line "$verbit" 21) == "Default dictionary: verbit's own word list (built in)" ]] ||
+  fail "the packaged usage line 21 is '$(usage_line "$verbit" 21)'"
 gzip -dc "$root/usr/share/man/man1/verbit.1.gz" | grep -qx "\.It Pa $shipped" ||
   fail "the packaged manual page does not name $shipped under FILES"
 cmp -s "$source_dir/completion/verbit.bash" "$root/usr/share/bash-completion/completions/verbit" ||

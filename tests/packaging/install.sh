@@ -36,10 +36,10 @@ loaded=$(XDG_DATA_DIRS=$prefix/share bash -c "source $loader; __load_completion 
 [[ $loaded == *"-F _verbit verbit" ]] || fail "bash-completion does not load the installed completion: $loaded"
 
 verbit=$prefix/bin/verbit
-[[ $(usage_line "$verbit" 19) == "Default dictionary: verbit's own word list (built in)" ]] ||
-  fail "installed usage line 19 is '$(usage_line "$verbit" 19)'"
-[[ $(usage_line "$verbit" 20) == "verbit $version "* ]] ||
-  fail "installed usage line 20 is '$(usage_line "$verbit" 20)'"
+[[ $(usage_line "$verbit" 21) == "Default dictionary: verbit's own word list (built in)" ]] ||
+  fail "installed usage line 21 is '$(usage_line "$verbit" 21)'"
+[[ $(usage_line "$verbit" 22) == "verbit $version "* ]] ||
+  fail "installed usage line 22 is '$(usage_line "$verbit" 22)'"
 
 # A word list made from the installed README (-T, -W), then the installed binary encodes a copy of itself
 # through a pipe and decodes the cover text from a file.

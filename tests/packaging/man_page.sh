@@ -36,11 +36,11 @@ for long in decode encode file line-length text verbose write help version; do
 done
 
 grep -qx "\.Os verbit $version" "$page" || fail "$page does not name verbit $version"
-[[ $(usage_line "$verbit" 20) == "verbit $version "* ]] || fail "the usage text does not name verbit $version"
+[[ $(usage_line "$verbit" 22) == "verbit $version "* ]] || fail "the usage text does not name verbit $version"
 
 # The default is the built-in list, which FILES names as installed.
-[[ $(usage_line "$verbit" 19) == "Default dictionary: verbit's own word list (built in)" ]] ||
-  fail "usage line 19 is '$(usage_line "$verbit" 19)'"
+[[ $(usage_line "$verbit" 21) == "Default dictionary: verbit's own word list (built in)" ]] ||
+  fail "usage line 21 is '$(usage_line "$verbit" 21)'"
 files=$(sed -n '/^\.Sh FILES/,/^\.Sh /p' "$page")
 grep -qx "\.It Pa /usr/share/verbit/words" <<< "$files" || fail "$page does not list /usr/share/verbit/words under FILES"
 grep -q "built into" <<< "$files" || fail "$page does not say the list is built in"
