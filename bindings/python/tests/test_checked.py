@@ -51,7 +51,7 @@ def test_plain_and_checked_differ_and_false_is_the_plain_format():
     assert verbit.encode(data, clock=9, checked=True) == verbit.encode(data, clock=9, checked="default")
 
 
-def test_open_writes_a_checked_text(tmp_path):
+def test_open_writes_a_checked_text_and_reads_one_damaged(tmp_path):
     data = sample_data(2000, seed=6)
     path = tmp_path / "checked.txt"
     with verbit.open(path, "wb", clock=4, checked="heavy") as file:
@@ -59,6 +59,17 @@ def test_open_writes_a_checked_text(tmp_path):
     assert path.read_bytes() == verbit.encode_bytes(data, clock=4, checked="heavy")
     with verbit.open(path, "rb") as file:
         assert file.read() == data
+        assert file.corrections == []
+    damaged = substituted(path.read_text(encoding="utf-8"))
+    path.write_text(damaged, encoding="utf-8")
+    found: list = []
+    assert verbit.decode(damaged, corrections=found.append) == data and found
+    with verbit.open(path, "rb") as file:
+        assert file.read() == data
+    assert file.corrections == found
+    with verbit.open(path, "rt", encoding="latin-1", newline="") as text_file:
+        assert text_file.read().encode("latin-1") == data
+        assert text_file.buffer.corrections == found
 
 
 def _line_words(text: str, line: int) -> list:

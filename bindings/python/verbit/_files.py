@@ -8,8 +8,9 @@ import builtins
 import io
 import os
 from types import TracebackType
-from typing import IO, Any, BinaryIO, Dict, Literal, Optional, Tuple, Type, Union, cast, overload
+from typing import IO, Any, BinaryIO, Dict, List, Literal, Optional, Tuple, Type, Union, cast, overload
 
+from ._corrections import Correction
 from ._verbit import FEED_PIECE, Decoder, Dictionary, Encoder
 
 __all__ = ["open", "CoverTextReader", "CoverTextWriter"]
@@ -37,7 +38,12 @@ class _DecodedData(io.RawIOBase):
         self._own_source = own_source
         self._kept = _Kept()
         self._decoder: Optional[Decoder] = Decoder(self._kept, **decoder_options)
+        self._corrected = self._decoder  # kept past the end of the text, for its corrections
         self.name = getattr(source, "name", None)
+
+    @property
+    def corrections(self) -> List[Correction]:
+        return self._corrected.corrections
 
     def readable(self) -> bool:
         return True
@@ -83,6 +89,11 @@ class CoverTextReader(io.BufferedReader):
     damaged, and then raises verbit.DamagedText or verbit.WordNotFound: use the data only once a
     read has given b"" (the end).
     """
+
+    @property
+    def corrections(self) -> List[Correction]:
+        """The words of a checked text corrected so far (verbit.Correction), as Decoder.corrections."""
+        return cast(_DecodedData, self.raw).corrections
 
 
 class CoverTextWriter(io.BufferedIOBase):
