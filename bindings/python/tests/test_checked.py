@@ -222,3 +222,15 @@ def test_the_module_refuses_a_bad_checks_as_the_program_does(cli):
                                 capture_output=True, check=False, cwd=SOURCE_TREE.parent)
         assert native.returncode == 2
         assert (module.returncode, module.stdout, module.stderr) == (2, b"", native.stderr), options
+
+
+@pytest.mark.parametrize("checked, options", STRENGTHS)
+def test_the_module_writes_the_programs_checked_text(cli, checked, options):
+    data = sample_data(3000, seed=13)
+    native = run_cli(cli, ["-E", *options], data)
+    module = subprocess.run([sys.executable, "-m", "verbit", "-E", *options], input=data,
+                            capture_output=True, check=False, cwd=SOURCE_TREE.parent)
+    assert module.returncode == 0 and module.stderr == b"", module.stderr
+    # Only the first word, the decoy, depends on the clock.
+    assert module.stdout.split(b" ", 1)[1] == native.stdout.split(b" ", 1)[1]
+    assert verbit.decode(module.stdout) == data
