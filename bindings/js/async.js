@@ -75,8 +75,10 @@ export class VerbitWorker {
   }
 
   async #call(name, input, options = {}) {
-    if (options !== null && typeof options === 'object' && ('dictionary' in options || 'onMessage' in options)) {
-      throw new TypeError('verbit: a worker\'s calls take no dictionary or onMessage: give the dictionary to the worker');
+    if (options !== null && typeof options === 'object' && ('dictionary' in options || 'onMessage' in options ||
+        'onCorrection' in options)) {
+      throw new TypeError('verbit: a worker\'s calls take no dictionary, onMessage or onCorrection: give the ' +
+                          'dictionary to the worker');
     }
     const worker = await this.#worker;
     return new Promise((resolve, reject) => {

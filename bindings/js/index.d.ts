@@ -78,11 +78,29 @@ export interface RunOptions {
   onMessage?: MessageListener;
 }
 
+/** The checked format's strengths: true is 'default' (the command line's -C and --checks). */
+export type CheckedStrength = boolean | 'light' | 'default' | 'heavy';
+
+/** A word the decoder of a checked text put right. */
+export interface Correction {
+  /** Its line in the text (the first is 1). */
+  readonly line: number;
+  /** The word as the text had it; '' when a word was missing there. */
+  readonly found: string;
+  /** The word put in its place; '' when the word was one too many and was dropped. */
+  readonly corrected: string;
+}
+
+export type CorrectionListener = (correction: Correction) => void;
+
 export interface EncodeOptions extends RunOptions {
   /** Lines are filled below this many characters: 1 to 4096, default 65 (-L). */
   lineLength?: number;
   /** The clock's second that picks the decoy word (seconds since 1970, or a Date); default now. */
   clock?: number | Date;
+  /** Write the checked format, which corrects damaged, lost, added and swapped words, at this
+   * strength; default false, the plain format. Any decoder reads either without being told. */
+  checked?: CheckedStrength;
 }
 
 export interface DecodeOptions extends RunOptions {
@@ -90,6 +108,9 @@ export interface DecodeOptions extends RunOptions {
   repairs?: boolean;
   /** On a failure, give the bytes decoded before it as the error's partial. */
   keepPartial?: boolean;
+  /** Given each word of a checked text that was corrected, in the order of the text, when the run
+   * ends (done or failed). */
+  onCorrection?: CorrectionListener;
 }
 
 /** The cover text of the data. Throws NOT_UTF8 for a dictionary whose words are not UTF-8. */
@@ -114,6 +135,8 @@ export class Decoder {
   write(chunk: Bytes): Uint8Array;
   end(): Uint8Array;
   free(): void;
+  /** The words of a checked text corrected so far (none for a plain text); kept after end(). */
+  readonly corrections: readonly Correction[];
 }
 
 /** Data in, cover text out, in Uint8Array chunks. */

@@ -340,6 +340,24 @@ function useFlag(use) {
   throw new TypeError(`verbit: use must be 'encode' or 'decode', not ${shown(use)}`);
 }
 
+// The checked format: false (plain), true (its default strength) or a strength by name, as the
+// library numbers them.
+const kCheckedStrengths = { light: 1, default: 2, heavy: 3 };
+
+function checkedOf(value) {
+  if (absent(value) || value === false) return 0;
+  if (value === true) return kCheckedStrengths.default;
+  if (typeof value === 'string' && Object.hasOwn(kCheckedStrengths, value)) return kCheckedStrengths[value];
+  throw new TypeError(`verbit: checked must be true, false, 'light', 'default' or 'heavy', not ${shown(value)}`);
+}
+
+function checkCorrectionListener(hear) {
+  if (!absent(hear) && typeof hear !== 'function') {
+    throw new TypeError(`verbit: onCorrection must be a function, not ${shown(hear)}`);
+  }
+  return absent(hear) ? null : hear;
+}
+
 // 1 to 4096, refused as the command line refuses -L with another number.
 function lineLengthOf(value) {
   if (absent(value)) return 65;
@@ -375,12 +393,14 @@ function optionValues(options) {
     inputName: checkName(options.inputName, 'inputName'),
     outputName: checkName(options.outputName, 'outputName'),
     onMessage: checkListenerType(options.onMessage),
+    checked: checkedOf(options.checked),
+    onCorrection: checkCorrectionListener(options.onCorrection),
   };
 }
 
 function makeOptions(values, listener, inputName, outputName) {
   return wasm._verbit_js_options(values.lineLength, values.clock, values.repairs ? 1 : 0, values.keepPartial ? 1 : 0,
-                                 values.verbose ? 1 : 0, listener, inputName, outputName);
+                                 values.verbose ? 1 : 0, listener, inputName, outputName, values.checked);
 }
 
 // A verbit_options in WebAssembly memory for the body, with the message listener in place.
@@ -528,6 +548,7 @@ function textOf(bytes) {
 // which never shrinks, then stays the size of a stream whatever the size of the data, and only
 // the result, in JavaScript's memory, grows with it.
 let wholeRun;
+let correctionsOf;
 
 /** The cover text of the data, as bytes (a word list that is not UTF-8 makes texts that are not). */
 export function encodeBytes(data, options = {}) {
@@ -560,6 +581,24 @@ const kDecoding = {
   free: (h) => wasm._verbit_decoder_free(h),
 };
 
+// A checked text's corrections as the decoder holds them: { line, found, corrected } in the order
+// of the text, found '' for a word that was missing and corrected '' for one that was dropped.
+function correctionsIn(handle) {
+  const count = wasm._verbit_decoder_corrections(handle);
+  if (count === 0) return [];
+  return withMemory(8, (slots) => {
+    const made = [];
+    for (let i = 0; i < count; i++) {
+      const line = wasm._verbit_js_decoder_correction(handle, i, slots, slots + 4);
+      if (line < 0) break;
+      const found = cString(wasm.HEAPU32[slots >> 2]) ?? '';
+      const corrected = cString(wasm.HEAPU32[(slots + 4) >> 2]) ?? '';
+      made.push(Object.freeze({ line, found, corrected }));
+    }
+    return made;
+  });
+}
+
 // The library's memory of a run, freed when the run ends or, failing that, when its object goes.
 const runs = new FinalizationRegistry((state) => state.close());
 
@@ -567,10 +606,14 @@ const runs = new FinalizationRegistry((state) => state.close());
 // its memory is freed; a failure is thrown as a VerbitError.
 class Run {
   #state;
+  // A decoder's corrections, taken from the library when the run ends and its memory goes.
+  #corrections = [];
+  #onCorrection = null;
 
   constructor(kind, options) {
     needModule();
     const values = optionValues(options);
+    this.#onCorrection = kind === kDecoding ? values.onCorrection : null;
     const dictionary = holdDictionary(options.dictionary);
     const onMessage = options.onMessage;
     // The message listener stays for the run's life: the library reports counts as it goes.
@@ -652,9 +695,18 @@ class Run {
     return failure;
   }
 
+  // The run ends, done or failed: a decoder's corrections are kept and go to onCorrection. A
+  // listener that throws is thrown after the run's memory is freed, in place of a failure.
   #end() {
     runs.unregister(this);
-    this.#state.close();
+    const state = this.#state;
+    if (state.kind === kDecoding && state.handle !== 0) this.#corrections = correctionsIn(state.handle);
+    state.close();
+    if (this.#onCorrection !== null) {
+      const hear = this.#onCorrection;
+      this.#onCorrection = null;
+      for (const correction of this.#corrections) hear(correction);
+    }
   }
 
   // A message listener that threw ends the run, with its exception.
@@ -711,6 +763,7 @@ class Run {
   }
 
   static {
+    correctionsOf = (run) => (run.#state.handle !== 0 ? correctionsIn(run.#state.handle) : [...run.#corrections]);
     wholeRun = (kind, options, input) => {
       const run = new Run(kind, options);
       const parts = [];
@@ -738,6 +791,10 @@ export class Encoder extends Run {
 /** A streaming decoder: cover text in by write(), data out; end() checks the text was whole. */
 export class Decoder extends Run {
   constructor(options = {}) { super(kDecoding, options); }
+
+  /** The words of a checked text corrected so far, as { line, found, corrected } in the order of
+   * the text (none for a plain text); kept once the run has ended. */
+  get corrections() { return correctionsOf(this); }
 }
 
 // A stream that fails, for whatever reason, frees its run at once.

@@ -396,3 +396,120 @@ test('once a big dictionary is freed and nothing else lives, the memory it grew 
   assert.strictEqual(done.status, 0, done.stderr);
   assert.deepStrictEqual(JSON.parse(done.stdout), { steps: [[1, true], [1, 4], [2, 32, true]], back: 'kept' });
 });
+
+// ---- The checked format ----------------------------------------------------------------------
+
+const checkedStrengths = [[true, ['-C']], ['light', ['--checks=light']], ['default', ['--checks=default']],
+  ['heavy', ['--checks=heavy']]];
+
+for (const [checked, args] of checkedStrengths) {
+  test(`checked: ${checked}: the program's text (${args}), streamed too, and read back by any decoder`, () => {
+    const data = randomBytes(5000, 40);
+    const made = nativeAtSecond(['-E', ...args], data);
+    assert.strictEqual(made.status, 0, made.stderr);
+    assert.ok(Buffer.from(encodeBytes(data, { clock: made.second, checked })).equals(made.stdout));
+    const encoder = new Encoder({ clock: made.second, checked });
+    const parts = [];
+    for (let at = 0; at < data.length; at += 777) parts.push(encoder.write(data.subarray(at, at + 777)));
+    parts.push(encoder.end());
+    assert.ok(Buffer.concat(parts).equals(made.stdout), 'the stream gives the same text');
+    const heard = [];
+    assert.deepStrictEqual(decode(made.stdout, { onCorrection: (c) => heard.push(c) }), data);
+    assert.deepStrictEqual(heard, [], 'nothing corrected in a whole text');
+  });
+}
+
+test('checked: false is the plain format, true the default strength', () => {
+  const data = randomBytes(300, 41);
+  const plain = encode(data, { clock: 9 });
+  assert.strictEqual(encode(data, { clock: 9, checked: false }), plain);
+  assert.notStrictEqual(encode(data, { clock: 9, checked: true }), plain);
+  assert.strictEqual(encode(data, { clock: 9, checked: true }), encode(data, { clock: 9, checked: 'default' }));
+});
+
+// Damage to a checked text, line by line (the first line is 1): a word changed, lost or added.
+function damaged(text, changes) {
+  const lines = text.split('\n');
+  for (const [line, change] of changes) {
+    const words = lines[line - 1].split(' ');
+    if (change === 'change') words[1] = words[1] === 'zebra' ? 'yak' : 'zebra';
+    if (change === 'lose') words.splice(2, 1);
+    if (change === 'add') words.splice(1, 0, 'aardvark');
+    lines[line - 1] = words.join(' ');
+  }
+  return lines.join('\n');
+}
+
+// The program's -V lines for each correction, as { line, found, corrected }.
+function programCorrections(stderr) {
+  const made = [];
+  for (const said of stderr.split('\n')) {
+    let m;
+    if ((m = /^Word "(.*)" on line (\d+) corrected to "(.*)"\.$/.exec(said))) made.push({ line: +m[2], found: m[1], corrected: m[3] });
+    else if ((m = /^A word missing on line (\d+) restored as "(.*)"\.$/.exec(said))) made.push({ line: +m[1], found: '', corrected: m[2] });
+    else if ((m = /^Word "(.*)" on line (\d+) dropped\.$/.exec(said))) made.push({ line: +m[2], found: m[1], corrected: '' });
+  }
+  return made;
+}
+
+const damages = [
+  ['a word changed', [[3, 'change']]],
+  ['a word lost', [[5, 'lose']]],
+  ['a word added', [[7, 'add']]],
+  ['words changed in several blocks and one lost', [[3, 'change'], [60, 'change'], [150, 'change'], [250, 'change'], [300, 'lose']]],
+];
+
+for (const [name, changes] of damages) {
+  test(`checked: ${name}: corrected, and each correction listed as the program lists it`, async () => {
+    const data = randomBytes(4000, 42);
+    const text = damaged(encode(data, { clock: 1, checked: true }), changes);
+    const program = nativeRun(['-D', '-V'], text);
+    assert.strictEqual(program.status, 0, program.stderr);
+    const expected = programCorrections(program.stderr);
+    assert.ok(expected.length > 0, program.stderr);
+
+    const heard = [];
+    const messages = [];
+    assert.deepStrictEqual(decode(text, { onCorrection: (c) => heard.push(c), verbose: true,
+      onMessage: (m) => messages.push(m) }), data);
+    assert.deepStrictEqual(heard.map((c) => ({ ...c })), expected);
+    // -V's lines, but the built-in list's statistics, which only a loaded list reports.
+    assert.strictEqual(messages.join(''), program.stderr.split('\n').slice(1).join('\n'));
+
+    const decoder = new Decoder();
+    const parts = [];
+    for (let at = 0; at < text.length; at += 500) parts.push(decoder.write(text.slice(at, at + 500)));
+    parts.push(decoder.end());
+    assert.deepStrictEqual(new Uint8Array(Buffer.concat(parts)), data);
+    assert.deepStrictEqual(decoder.corrections.map((c) => ({ ...c })), expected, 'kept after end()');
+
+    const streamed = [];
+    const stream = new Blob([text]).stream().pipeThrough(new DecoderStream({ onCorrection: (c) => streamed.push(c) }));
+    assert.deepStrictEqual(new Uint8Array(await new Response(stream).arrayBuffer()), data);
+    assert.deepStrictEqual(streamed, heard);
+  });
+}
+
+test('checked: a text past correcting fails, and what was put right before still reaches onCorrection', () => {
+  const lines = encode(randomBytes(4000, 43), { clock: 1, checked: 'light' }).split('\n');
+  const broken = [...lines.slice(0, 10), ...lines.slice(20)].join('\n');
+  const heard = [];
+  assert.throws(() => decode(broken, { keepPartial: true, onCorrection: (c) => heard.push(c) }),
+    (e) => e instanceof VerbitError && e.code === 'DAMAGED' && e.message.includes('cannot be corrected') &&
+      e.partial instanceof Uint8Array);
+  for (const c of heard) assert.strictEqual(typeof c.line, 'number');
+});
+
+test('checked and onCorrection are checked by type and value, and the message shows the value', () => {
+  const message = (shown) => `verbit: checked must be true, false, 'light', 'default' or 'heavy', not ${shown}`;
+  const values = [[1, '1'], [2, '2'], ['strong', '"strong"'], ['Light', '"Light"'], ['', '""'], [{}, 'an object ([object Object])']];
+  for (const [checked, shown] of values) {
+    for (const call of [() => encode('x', { checked }), () => encodeBytes('x', { checked }),
+      () => new Encoder({ checked }), () => new EncoderStream({ checked })]) {
+      assert.throws(call, (e) => e instanceof TypeError && e.message === message(shown), message(shown));
+    }
+  }
+  assert.throws(() => decode('x', { onCorrection: [] }),
+    (e) => e instanceof TypeError && e.message === 'verbit: onCorrection must be a function, not an array');
+  assert.deepStrictEqual(decode(encode('x', { checked: 'heavy' })), new TextEncoder().encode('x'));
+});

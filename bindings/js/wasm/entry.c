@@ -11,7 +11,8 @@ extern int verbit_js_write(void *context, const char *bytes, size_t size);
 /* The options of one load or run, freed by the caller with free. clock_seconds is a double, as
  * JavaScript numbers are, and -1 takes the current time. message_context 0: no messages. */
 verbit_options *verbit_js_options(int32_t line_length, double clock_seconds, int repairs, int keep_partial,
-                                  int verbose, int message_context, const char *input_name, const char *output_name) {
+                                  int verbose, int message_context, const char *input_name, const char *output_name,
+                                  int checked) {
   verbit_options *options = malloc(sizeof(verbit_options));
   if (options == NULL) return NULL;
   verbit_options_init(options, sizeof *options);
@@ -26,6 +27,7 @@ verbit_options *verbit_js_options(int32_t line_length, double clock_seconds, int
   }
   options->input_name = input_name;
   options->output_name = output_name;
+  options->checked = checked;
   return options;
 }
 
@@ -33,6 +35,15 @@ verbit_options *verbit_js_options(int32_t line_length, double clock_seconds, int
  * without BigInt. */
 double verbit_js_error_line(const verbit_error *error) { return (double)verbit_error_line(error); }
 double verbit_js_error_word_number(const verbit_error *error) { return (double)verbit_error_word_number(error); }
+
+/* Correction i of a checked text: its line as a double (-1 when i is not below the count), the
+ * words through found and corrected. */
+double verbit_js_decoder_correction(const verbit_decoder *decoder, size_t i, const char **found,
+                                    const char **corrected) {
+  int64_t line = 0;
+  if (verbit_decoder_correction(decoder, i, &line, found, corrected) != 0) return -1;
+  return (double)line;
+}
 
 /* -W into JavaScript: the list's bytes go to the listener named by context. */
 verbit_status verbit_js_write_list(const verbit_dictionary *dictionary, int context, const char *name,

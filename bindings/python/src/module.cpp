@@ -190,6 +190,21 @@ int64_t clock_from(const py::object &clock) {
   return second;
 }
 
+// checked=: False writes the plain format; True the checked one at its default strength, or a
+// strength by name. Only a bool or a str is taken: 1 or 2 would say nothing of what they mean.
+int checked_from(const py::object &checked) {
+  if (PyBool_Check(checked.ptr())) return checked.ptr() == Py_True ? VERBIT_CHECKED : 0;
+  if (!py::isinstance<py::str>(checked))
+    throw py::type_error("checked must be a bool or \"light\", \"default\" or \"heavy\", not " +
+                         std::string(py::repr(checked)) + " (" + Py_TYPE(checked.ptr())->tp_name + ")");
+  std::string name = py::cast<std::string>(checked);
+  if (name == "light") return VERBIT_CHECKED_LIGHT;
+  if (name == "default") return VERBIT_CHECKED;
+  if (name == "heavy") return VERBIT_CHECKED_HEAVY;
+  raise_usage("checked must be False, True, \"light\", \"default\" or \"heavy\", not " + std::string(py::repr(checked)) +
+              ".");
+}
+
 struct Names {
   std::string input, output;
   bool has_input = false, has_output = false;
@@ -244,7 +259,7 @@ void hand_messages_on(MessageSink &sink) {
 }
 
 verbit_options make_options(const py::object &line_length, const py::object &clock, bool repairs, bool keep_partial,
-                            Names &names, MessageSink &messages) {
+                            Names &names, MessageSink &messages, int checked = 0) {
   verbit_options options;
   verbit_options_init(&options, sizeof options);
   use_messages(options, messages);
@@ -252,6 +267,7 @@ verbit_options make_options(const py::object &line_length, const py::object &clo
   options.clock_seconds = clock_from(clock);
   options.repairs = repairs ? 1 : 0;
   options.keep_partial = keep_partial ? 1 : 0;
+  options.checked = checked;
   if (names.has_input) options.input_name = names.input.c_str();
   if (names.has_output) options.output_name = names.output.c_str();
   return options;
@@ -418,11 +434,12 @@ void dictionary_write_list(const Dictionary &dictionary, const py::object &file)
 // The cover text as the library gives it, handed to made(text, size) before it is freed.
 template <typename Made>
 auto encoded(const py::object &data, const py::object &dictionary, const py::object &line_length,
-             const py::object &clock, const py::object &messages_to, Made made) {
+             const py::object &clock, const py::object &messages_to, const py::object &checked, Made made) {
+  int strength = checked_from(checked);
   InputBytes bytes(data, false, "data");
   Names names;
   MessageSink messages{messages_to, {}};
-  verbit_options options = make_options(line_length, clock, true, false, names, messages);
+  verbit_options options = make_options(line_length, clock, true, false, names, messages, strength);
   const verbit_dictionary *words = handle_of(dictionary);
   char *text = nullptr;
   size_t text_size = 0;
@@ -445,24 +462,80 @@ auto encoded(const py::object &data, const py::object &dictionary, const py::obj
 }
 
 py::str encode(const py::object &data, const py::object &dictionary, const py::object &line_length,
-               const py::object &clock, const py::object &messages_to) {
-  return encoded(data, dictionary, line_length, clock, messages_to, text_from_bytes);
+               const py::object &clock, const py::object &messages_to, const py::object &checked) {
+  return encoded(data, dictionary, line_length, clock, messages_to, checked, text_from_bytes);
 }
 
 py::bytes encode_bytes(const py::object &data, const py::object &dictionary, const py::object &line_length,
-                       const py::object &clock, const py::object &messages_to) {
-  return encoded(data, dictionary, line_length, clock, messages_to,
+                       const py::object &clock, const py::object &messages_to, const py::object &checked) {
+  return encoded(data, dictionary, line_length, clock, messages_to, checked,
                  [](const char *text, size_t size) { return py::bytes(text, size); });
 }
 
+// A checked text's corrections so far, as verbit.Correction tuples in the order of the text.
+py::list corrections_of(const verbit_decoder *decoder) {
+  static py::object *correction = new py::object(py::module_::import("verbit._corrections").attr("Correction"));
+  py::list made;
+  size_t count = decoder ? verbit_decoder_corrections(decoder) : 0;
+  for (size_t i = 0; i < count; ++i) {
+    int64_t line = 0;
+    const char *found = nullptr, *corrected = nullptr;
+    if (verbit_decoder_correction(decoder, i, &line, &found, &corrected) != 0) break;
+    made.append((*correction)(line, text_from_bytes(found, std::strlen(found)),
+                              text_from_bytes(corrected, std::strlen(corrected))));
+  }
+  return made;
+}
+
+void hand_corrections_on(const verbit_decoder *decoder, const py::object &corrections_to) {
+  for (const py::handle correction : corrections_of(decoder)) corrections_to(correction);
+}
+
+// decode() asked for its corrections: the text goes through a decoder, which keeps them, rather
+// than the one call, which does not. The decoder keeps its output until it is taken.
+py::bytes decode_through_decoder(const InputBytes &bytes, const verbit_dictionary *words, const verbit_options &options,
+                                 bool keep_partial, MessageSink &messages, const py::object &corrections_to) {
+  verbit_decoder *decoder = nullptr;
+  verbit_error *error = nullptr;
+  verbit_status status = verbit_decoder_new(words, &options, nullptr, nullptr, &decoder, &error);
+  if (status != VERBIT_OK) {
+    hand_messages_on(messages);
+    raise_owned_failure(error);
+  }
+  struct Freed {
+    verbit_decoder *decoder;
+    ~Freed() { verbit_decoder_free(decoder); }
+  } freed{decoder};
+  {
+    py::gil_scoped_release released;
+    status = verbit_decoder_feed(decoder, bytes.data(), bytes.size());
+    if (status == VERBIT_OK) status = verbit_decoder_finish(decoder);
+  }
+  auto taken = [&] {
+    size_t size = verbit_decoder_pending(decoder);
+    std::string data(size, '\0');
+    data.resize(verbit_decoder_take(decoder, data.data(), size));
+    return py::bytes(data);
+  };
+  hand_messages_on(messages);
+  hand_corrections_on(decoder, corrections_to);
+  if (status != VERBIT_OK) raise_failure(verbit_decoder_error(decoder), keep_partial ? py::object(taken()) : py::none());
+  return taken();
+}
+
 py::bytes decode(const py::object &text, const py::object &dictionary, bool repairs, bool keep_partial,
-                 const py::object &name, const py::object &messages_to) {
+                 const py::object &name, const py::object &messages_to, const py::object &corrections_to) {
   InputBytes bytes(text, true, "text");
   Names names;
   set_name(name, names.input, names.has_input);
   MessageSink messages{messages_to, {}};
   verbit_options options = make_options(py::none(), py::none(), repairs, keep_partial, names, messages);
   const verbit_dictionary *words = handle_of(dictionary);
+  if (!corrections_to.is_none()) {
+    if (!PyCallable_Check(corrections_to.ptr()))
+      throw py::type_error(std::string("corrections must be callable or None, not ") + Py_TYPE(corrections_to.ptr())->tp_name);
+    return decode_through_decoder(bytes, words, options, keep_partial, messages, corrections_to);
+  }
   void *data = nullptr;
   size_t data_size = 0;
   verbit_error *error = nullptr;
@@ -545,6 +618,7 @@ struct Stream {
   bool keep_partial = false;
   bool text_input = false;  // a decoder also takes str pieces
   MessageSink messages;     // the library object writes into it: the stream never moves
+  py::list corrections;     // a decoder's, kept when its library object is freed
   StreamState state = StreamState::open;
   std::atomic<bool> busy{false};
 
@@ -654,6 +728,7 @@ void stream_finish(Stream &stream) {
 void stream_abandon(Stream &stream) {
   InUse in_use(stream.busy);
   if (stream.state == StreamState::open) stream.state = StreamState::abandoned;
+  if (stream.handle && stream.text_input) stream.corrections = corrections_of(static_cast<verbit_decoder *>(stream.handle));
   if (stream.handle) {
     stream.calls->release(stream.handle);
     stream.handle = nullptr;
@@ -664,14 +739,15 @@ struct Encoder : Stream {};
 struct Decoder : Stream {};
 
 Encoder *encoder_new(const py::object &output, const py::object &dictionary, const py::object &line_length,
-                     const py::object &clock, const py::object &messages_to) {
+                     const py::object &clock, const py::object &messages_to, const py::object &checked) {
+  int strength = checked_from(checked);
   auto made = std::make_unique<Encoder>();
   made->calls = &kEncoderCalls;
   made->write = output.attr("write");
   made->dictionary = dictionary;
   made->messages.callable = messages_to;
   Names names;
-  verbit_options options = make_options(line_length, clock, true, false, names, made->messages);
+  verbit_options options = make_options(line_length, clock, true, false, names, made->messages, strength);
   verbit_encoder *encoder = nullptr;
   verbit_error *error = nullptr;
   const verbit_dictionary *words = handle_of(dictionary);
@@ -806,24 +882,29 @@ PYBIND11_MODULE(_verbit, module) {
       });
 
   module.def("encode", &encode, py::arg("data"), py::arg("dictionary") = py::none(), py::arg("line_length") = 65,
-             py::arg("clock") = py::none(), py::kw_only(), py::arg("messages") = py::none(),
-             "encode(data, dictionary=None, line_length=65, clock=None, *, messages=None)\n--\n\n"
+             py::arg("clock") = py::none(), py::kw_only(), py::arg("messages") = py::none(), py::arg("checked") = false,
+             "encode(data, dictionary=None, line_length=65, clock=None, *, messages=None, checked=False)\n--\n\n"
              "Encode data (bytes or any bytes-like object) as a cover text, a str, in one call.\n\n"
              "dictionary is a verbit.Dictionary (None: verbit's own word list). Lines are filled below "
              "line_length characters (1 to 4096, as -L). clock is the second that picks the decoy word "
              "(None: now; any integer, taken modulo 2**32). Raises verbit.DictionaryError when the "
              "dictionary cannot serve for encoding and verbit.UsageError for a line length outside 1 to 4096. "
              "messages, a callable, makes it a run of -V: each line the command line would print on "
-             "standard error (the last frame's bits, the data's size) is passed to it as a str.");
+             "standard error (the last frame's bits, the data's size) is passed to it as a str. "
+             "checked=True writes the checked format (as -C), whose decoder corrects damaged, lost, added and "
+             "swapped words; \"light\", \"default\" (the same as True) or \"heavy\" choose how many (as "
+             "--checks). Any decoder reads either format without being told.");
   module.def("encode_bytes", &encode_bytes, py::arg("data"), py::arg("dictionary") = py::none(),
              py::arg("line_length") = 65, py::arg("clock") = py::none(), py::kw_only(), py::arg("messages") = py::none(),
-             "encode_bytes(data, dictionary=None, line_length=65, clock=None, *, messages=None)\n--\n\n"
+             py::arg("checked") = false,
+             "encode_bytes(data, dictionary=None, line_length=65, clock=None, *, messages=None, checked=False)\n--\n\n"
              "Encode data as encode() does, and give the cover text as bytes: the very bytes the command line "
              "writes, for any word list (one in Latin-1 too), without a str between.");
   module.def("decode", &decode, py::arg("text"), py::arg("dictionary") = py::none(), py::arg("repairs") = true,
              py::arg("keep_partial") = false, py::arg("name") = py::none(), py::kw_only(),
-             py::arg("messages") = py::none(),
-             "decode(text, dictionary=None, repairs=True, keep_partial=False, name=None, *, messages=None)\n--\n\n"
+             py::arg("messages") = py::none(), py::arg("corrections") = py::none(),
+             "decode(text, dictionary=None, repairs=True, keep_partial=False, name=None, *, messages=None, "
+             "corrections=None)\n--\n\n"
              "Decode a cover text (str or a bytes-like object) back into the bytes it carries, in one call.\n\n"
              "repairs=False takes words only as they stand, without reading the words a channel changed "
              "(no-break spaces, curly apostrophes, decomposed accents, case). Raises verbit.WordNotFound "
@@ -832,18 +913,22 @@ PYBIND11_MODULE(_verbit, module) {
              "failure. name names the text in messages as the command line names an input file (None: "
              "standard input). messages, a callable, makes it a run of -V: each line the command line "
              "would print on standard error is passed to it as a str, and every unknown word is "
-             "reported there before the decode fails at the end.");
+             "reported there before the decode fails at the end. A checked text is recognised by itself and "
+             "its damaged words corrected; corrections, a callable, is passed each word corrected as a "
+             "verbit.Correction (line, found, corrected), in the order of the text, before decode returns "
+             "or raises (corrections=found.append collects them in a list).");
 
   py::class_<Encoder> encoder(module, "Encoder",
-                              "Encoder(output, dictionary=None, line_length=65, clock=None, *, messages=None)\n--\n\n"
+                              "Encoder(output, dictionary=None, line_length=65, clock=None, *, messages=None, checked=False)\n--\n\n"
                               "Streaming encoder: data written to it goes out as cover text to output (anything "
                               "with a write method that takes bytes), as whole blocks are done. The options are "
                               "those of verbit.encode(). Use it in a with block, or call finish(); a with block "
                               "left by an exception leaves the text unfinished.");
   encoder.def(py::init(&encoder_new), py::arg("output"), py::arg("dictionary") = py::none(),
               py::arg("line_length") = 65, py::arg("clock") = py::none(), py::kw_only(),
-              py::arg("messages") = py::none(),
-              "__init__(self, output, dictionary=None, line_length=65, clock=None, *, messages=None)\n--\n\n");
+              py::arg("messages") = py::none(), py::arg("checked") = false,
+              "__init__(self, output, dictionary=None, line_length=65, clock=None, *, messages=None, checked=False)"
+              "\n--\n\n");
   bind_stream(encoder, "write(self, data)\n--\n\nEncode more data (any bytes-like object); returns the number of "
                        "bytes taken.");
 
@@ -861,6 +946,15 @@ PYBIND11_MODULE(_verbit, module) {
               "\n--\n\n");
   bind_stream(decoder, "write(self, data)\n--\n\nDecode more cover text (str or a bytes-like object); returns the "
                        "number of bytes taken.");
+  decoder.def_property_readonly(
+      "corrections",
+      [](Decoder &stream) {
+        if (!stream.handle) return py::reinterpret_steal<py::list>(PySequence_List(stream.corrections.ptr()));
+        InUse in_use(stream.busy);
+        return corrections_of(static_cast<verbit_decoder *>(stream.handle));
+      },
+      "The words of a checked text corrected so far, as a list of verbit.Correction (line, found, "
+      "corrected) in the order of the text; empty for a plain text. Kept once the stream is closed.");
 
   // They are verbit's classes, whatever module made them.
   for (const char *name : {"Dictionary", "Encoder", "Decoder"}) module.attr(name).attr("__module__") = "verbit";

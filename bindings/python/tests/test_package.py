@@ -225,6 +225,7 @@ def test_the_package_readmes_example_runs(tmp_path):
 
 USER_PROGRAM = '''
 import array, io, mmap, pickle
+from typing import List
 import verbit
 
 text: str = verbit.encode(array.array("B", b"abc"), clock=0)
@@ -245,6 +246,17 @@ except verbit.WordNotFound as failure:
 except verbit.FileError as failure:
     number: int = failure.errno
 again: verbit.Error = pickle.loads(pickle.dumps(verbit.Error("message")))
+checked_text: str = verbit.encode(b"data", checked="heavy")
+corrected: List[verbit.Correction] = []
+verbit.decode(checked_text, corrections=corrected.append)
+lines: List[int] = [c.line for c in corrected]
+with verbit.Decoder(io.BytesIO()) as checked_decoder:
+    checked_decoder.write(checked_text)
+corrected_words: List[str] = [c.found + c.corrected for c in checked_decoder.corrections]
+with verbit.open(io.BytesIO(checked_text.encode()), "rb") as checked_reader:
+    kept: List[verbit.Correction] = checked_reader.corrections
+with verbit.open(io.BytesIO(), "wb", checked=True) as checked_writer:
+    checked_writer.write(b"data")
 '''
 
 

@@ -16,6 +16,10 @@ The first word of a text is a decoy picked by the clock's second; clock=SECOND (
 taken modulo 2**32 as the command line takes the time) makes a text reproducible, and the same
 data, dictionary, line length and second give the very bytes `verbit -E` gives at that second.
 
+checked=True (or "light", "default", "heavy") writes the checked format, whose decoder corrects
+damaged, lost, added and swapped words and says which (verbit.Correction); any decoder reads
+either format without being told.
+
 Failures raise verbit.Error or one of its kinds, whose message is the command line's message.
 The library works with the GIL released, so other Python threads run meanwhile.
 """
@@ -23,7 +27,7 @@ The library works with the GIL released, so other Python threads run meanwhile.
 from __future__ import annotations
 
 import os
-from typing import BinaryIO, Callable, Optional, Union
+from typing import BinaryIO, Callable, Literal, Optional, Union
 
 from ._errors import (
     DamagedText,
@@ -34,6 +38,7 @@ from ._errors import (
     UsageError,
     WordNotFound,
 )
+from ._corrections import Correction
 from ._files import CoverTextReader, CoverTextWriter, open
 from ._verbit import FEED_PIECE, Decoder, Dictionary, Encoder, decode, encode, encode_bytes, version as _library_version
 
@@ -50,6 +55,7 @@ __all__ = [
     "Dictionary",
     "Encoder",
     "Decoder",
+    "Correction",
     "Error",
     "UsageError",
     "OutOfMemoryError",
@@ -95,13 +101,14 @@ def encode_file(
     clock: Optional[int] = None,
     *,
     messages: Optional[Callable[[str], object]] = None,
+    checked: Union[bool, Literal["light", "default", "heavy"]] = False,
 ) -> None:
     """Encode everything a binary file object holds into cover text written to another.
 
     The data is read and the text written in pieces, so memory stays flat whatever the size.
     The options are those of encode(). The output file is not closed.
     """
-    with Encoder(output, dictionary, line_length, clock, messages=messages) as encoder:
+    with Encoder(output, dictionary, line_length, clock, messages=messages, checked=checked) as encoder:
         _copy_into(source, encoder)
 
 
@@ -114,13 +121,21 @@ def decode_file(
     name: Optional[Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]] = None,
     *,
     messages: Optional[Callable[[str], object]] = None,
+    corrections: Optional[Callable[[Correction], object]] = None,
 ) -> None:
     """Decode the cover text a file object holds (binary, or text) into bytes written to another.
 
     Memory stays flat whatever the size. The decoded bytes are written as they are done, so
     after a failure output may already hold the beginning of the data: do not use it. With
     keep_partial=True it also gets the bytes decoded up to the failure. The options are those
-    of decode(). The output file is not closed.
+    of decode(), corrections too: it is passed the words of a checked text corrected, once the
+    text is decoded or has failed. The output file is not closed.
     """
-    with Decoder(output, dictionary, repairs, keep_partial, name, messages=messages) as decoder:
-        _copy_into(source, decoder)
+    decoder = Decoder(output, dictionary, repairs, keep_partial, name, messages=messages)
+    try:
+        with decoder:
+            _copy_into(source, decoder)
+    finally:
+        if corrections is not None:
+            for correction in decoder.corrections:
+                corrections(correction)

@@ -1,12 +1,12 @@
 # __main__.py: python -m verbit, the command line's options over the package, for a machine that
 # has Python but not the verbit program: the same texts, the same messages, status 0 or 2.
-"""python -m verbit [-E | -D] [-F file | -T file] [-L n] [-V] [-W file] [input [output]]"""
+"""python -m verbit [-E | -D] [-C | --checks=strength] [-F file | -T file] [-L n] [-V] [-W file] [input [output]]"""
 
 from __future__ import annotations
 
 import argparse
 import sys
-from typing import BinaryIO, Callable, List, Literal, Optional
+from typing import BinaryIO, Callable, List, Literal, Optional, Union
 
 import verbit
 
@@ -23,6 +23,9 @@ def _parser() -> argparse.ArgumentParser:
     mode = parser.add_mutually_exclusive_group()
     mode.add_argument("-D", "--decode", action="store_true", help="decode")
     mode.add_argument("-E", "--encode", action="store_true", help="encode")
+    parser.add_argument("-C", "--checked", action="store_true",
+                        help="write the checked format, which corrects damaged words")
+    parser.add_argument("--checks", metavar="strength", help="the checked format, light, default or heavy")
     parser.add_argument("-F", "--file", metavar="file", help="use <file> as dictionary")
     parser.add_argument("-L", "--line-length", metavar="n", help="break lines at n characters (1 <= n <= 4096)")
     parser.add_argument("-T", "--text", metavar="file", help="take dictionary from text file")
@@ -45,6 +48,23 @@ def _line_length(given: Optional[str]) -> int:
     if not 1 <= value <= 4096:
         raise _Refused(f'-L needs a number from 1 to 4096, not "{given}".')
     return value
+
+
+def _checked(options: argparse.Namespace) -> Union[bool, Literal["light", "default", "heavy"]]:
+    if options.checks is None:
+        return bool(options.checked)
+    if options.checks not in ("light", "default", "heavy"):
+        raise _Refused(f'--checks needs light, default or heavy, not "{options.checks}".')
+    strength: Literal["light", "default", "heavy"] = options.checks
+    return strength
+
+
+def _lines(lines: List[int]) -> str:
+    """'on line 3', or 'on lines 12, 40 and 41', as the program lists them."""
+    ordered = [str(line) for line in sorted(set(lines))]
+    if len(ordered) == 1:
+        return f"on line {ordered[0]}"
+    return "on lines " + ", ".join(ordered[:-1]) + " and " + ordered[-1]
 
 
 def _dictionary(options: argparse.Namespace,
@@ -81,6 +101,7 @@ def _output(name: str) -> BinaryIO:
 
 def _run(options: argparse.Namespace) -> None:
     line_length = _line_length(options.line_length)
+    checked = _checked(options)
 
     def say(line: str) -> None:
         print(line, file=sys.stderr)
@@ -97,10 +118,16 @@ def _run(options: argparse.Namespace) -> None:
     source, output = _input(options.input), _output(options.output)
     try:
         if options.encode:
-            verbit.encode_file(source, output, dictionary, line_length, messages=messages)
+            verbit.encode_file(source, output, dictionary, line_length, messages=messages, checked=checked)
         else:
             name = None if options.input == "-" else options.input
-            verbit.decode_file(source, output, dictionary, name=name, messages=messages)
+            corrected: List[verbit.Correction] = []
+            verbit.decode_file(source, output, dictionary, name=name, messages=messages,
+                               corrections=corrected.append)
+            # Under -V the library has said so itself, with each word.
+            if corrected and messages is None:
+                count = len(corrected)
+                say(f"{count} word{'' if count == 1 else 's'} corrected, {_lines([c.line for c in corrected])}.")
         output.flush()
     finally:
         for stream in (source, output):

@@ -8,8 +8,9 @@ import builtins
 import io
 import os
 from types import TracebackType
-from typing import IO, Any, BinaryIO, Dict, Literal, Optional, Tuple, Type, Union, cast, overload
+from typing import IO, Any, BinaryIO, Dict, List, Literal, Optional, Tuple, Type, Union, cast, overload
 
+from ._corrections import Correction
 from ._verbit import FEED_PIECE, Decoder, Dictionary, Encoder
 
 __all__ = ["open", "CoverTextReader", "CoverTextWriter"]
@@ -37,7 +38,12 @@ class _DecodedData(io.RawIOBase):
         self._own_source = own_source
         self._kept = _Kept()
         self._decoder: Optional[Decoder] = Decoder(self._kept, **decoder_options)
+        self._corrected = self._decoder  # kept past the end of the text, for its corrections
         self.name = getattr(source, "name", None)
+
+    @property
+    def corrections(self) -> List[Correction]:
+        return self._corrected.corrections
 
     def readable(self) -> bool:
         return True
@@ -83,6 +89,11 @@ class CoverTextReader(io.BufferedReader):
     damaged, and then raises verbit.DamagedText or verbit.WordNotFound: use the data only once a
     read has given b"" (the end).
     """
+
+    @property
+    def corrections(self) -> List[Correction]:
+        """The words of a checked text corrected so far (verbit.Correction), as Decoder.corrections."""
+        return cast(_DecodedData, self.raw).corrections
 
 
 class CoverTextWriter(io.BufferedIOBase):
@@ -170,6 +181,7 @@ def _opened(file: _PathOrFile, mode: str) -> Tuple[IO[Any], bool]:
     return file, False
 
 
+_Checked = Union[bool, Literal["light", "default", "heavy"]]
 _ReadBinary = Literal["r", "rb"]
 _WriteBinary = Literal["w", "wb", "x", "xb"]
 _Text = Literal["rt", "wt", "xt"]
@@ -177,15 +189,15 @@ _Text = Literal["rt", "wt", "xt"]
 
 @overload
 def open(file: _PathOrFile, mode: _ReadBinary = ..., dictionary: Optional[Dictionary] = ..., *, line_length: int = ...,
-         clock: Optional[int] = ..., repairs: bool = ..., encoding: None = ..., errors: None = ...,
+         clock: Optional[int] = ..., repairs: bool = ..., checked: _Checked = ..., encoding: None = ..., errors: None = ...,
          newline: None = ...) -> CoverTextReader: ...
 @overload
 def open(file: _PathOrFile, mode: _WriteBinary, dictionary: Optional[Dictionary] = ..., *, line_length: int = ...,
-         clock: Optional[int] = ..., repairs: bool = ..., encoding: None = ..., errors: None = ...,
+         clock: Optional[int] = ..., repairs: bool = ..., checked: _Checked = ..., encoding: None = ..., errors: None = ...,
          newline: None = ...) -> CoverTextWriter: ...
 @overload
 def open(file: _PathOrFile, mode: _Text, dictionary: Optional[Dictionary] = ..., *, line_length: int = ...,
-         clock: Optional[int] = ..., repairs: bool = ..., encoding: Optional[str] = ..., errors: Optional[str] = ...,
+         clock: Optional[int] = ..., repairs: bool = ..., checked: _Checked = ..., encoding: Optional[str] = ..., errors: Optional[str] = ...,
          newline: Optional[str] = ...) -> io.TextIOWrapper: ...
 
 
@@ -197,6 +209,7 @@ def open(  # noqa: F811 (the overloads above give its types by mode)
     line_length: int = 65,
     clock: Optional[int] = None,
     repairs: bool = True,
+    checked: _Checked = False,
     encoding: Optional[str] = None,
     errors: Optional[str] = None,
     newline: Optional[str] = None,
@@ -207,7 +220,8 @@ def open(  # noqa: F811 (the overloads above give its types by mode)
     carries; "wb" (or "w") and "xb" take data and write its cover text, ended by close(). With
     "t" in the mode ("rt", "wt", "xt") the data is text, in an io.TextIOWrapper with encoding,
     errors and newline. A cover text cannot be appended to: "a" is refused. The other options are
-    those of encode() (writing) and decode() (reading); a path names the text in messages as the
+    those of encode() (writing: checked=True writes the checked format) and decode() (reading,
+    which reads either format); a path names the text in messages as the
     command line names its input file.
     """
     direction, text = _mode_of(mode)
@@ -220,7 +234,8 @@ def open(  # noqa: F811 (the overloads above give its types by mode)
             raw = _DecodedData(stream, own, {"dictionary": dictionary, "repairs": repairs, "name": name})
             binary: Union[CoverTextReader, CoverTextWriter] = CoverTextReader(raw, FEED_PIECE)
         else:
-            binary = CoverTextWriter(stream, own, {"dictionary": dictionary, "line_length": line_length, "clock": clock})
+            binary = CoverTextWriter(stream, own, {"dictionary": dictionary, "line_length": line_length, "clock": clock,
+                                                   "checked": checked})
     except BaseException:
         if own:
             stream.close()

@@ -9,9 +9,13 @@ from typing import Callable, Literal, Optional, Protocol, Union
 # array.array, mmap, numpy arrays...
 from _typeshed import ReadableBuffer as _Buffer
 
+from ._corrections import Correction
+
 _Path = Union[str, bytes, os.PathLike[str], os.PathLike[bytes]]
 _Only = Literal["encode", "decode"]
 _Messages = Callable[[str], object]
+_Checked = Union[bool, Literal["light", "default", "heavy"]]
+_Corrections = Callable[[Correction], object]
 
 class _Writable(Protocol):
     def write(self, data: bytes, /) -> object: ...
@@ -53,6 +57,7 @@ def encode(
     clock: Optional[int] = None,
     *,
     messages: Optional[_Messages] = None,
+    checked: _Checked = False,
 ) -> str: ...
 def encode_bytes(
     data: _Buffer,
@@ -61,6 +66,7 @@ def encode_bytes(
     clock: Optional[int] = None,
     *,
     messages: Optional[_Messages] = None,
+    checked: _Checked = False,
 ) -> bytes: ...
 def decode(
     text: Union[str, _Buffer],
@@ -70,6 +76,7 @@ def decode(
     name: Optional[_Path] = None,
     *,
     messages: Optional[_Messages] = None,
+    corrections: Optional[_Corrections] = None,
 ) -> bytes: ...
 
 class Encoder:
@@ -83,6 +90,7 @@ class Encoder:
         clock: Optional[int] = None,
         *,
         messages: Optional[_Messages] = None,
+        checked: _Checked = False,
     ) -> None: ...
     def write(self, data: _Buffer) -> int: ...
     def finish(self) -> None: ...
@@ -111,6 +119,8 @@ class Decoder:
         messages: Optional[_Messages] = None,
     ) -> None: ...
     def write(self, data: Union[str, _Buffer]) -> int: ...
+    @property
+    def corrections(self) -> list[Correction]: ...
     def finish(self) -> None: ...
     def close(self) -> None: ...
     @property
