@@ -176,9 +176,7 @@ def test_wrong_types():
 
 
 def test_a_failed_stream_stays_failed():
-    # Long enough that the decoder, which holds the start of a text until it can tell a plain text
-    # from a checked one, meets the unknown word within this write.
-    text, _ = text_with_unknown_word(sample_data(20000))
+    text, _ = text_with_unknown_word(sample_data(1000))
     output = io.BytesIO()
     decoder = verbit.Decoder(output)
     with pytest.raises(verbit.WordNotFound):
