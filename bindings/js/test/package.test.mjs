@@ -56,6 +56,14 @@ test('the installed package holds its files, the program\'s version, the licence
   assert.deepStrictEqual(Object.keys(lock.packages).sort(), ['', 'node_modules/verbit']);
 });
 
+test('every file of the tarball is plain data, mode 644: none is executable', () => {
+  const listed = run('tar', ['tvzf', tarball]);
+  assert.strictEqual(listed.status, 0, listed.stderr);
+  const members = listed.stdout.trim().split('\n');
+  assert.ok(members.some((line) => line.endsWith('package/verbit.wasm')), listed.stdout);
+  for (const line of members) assert.ok(line.startsWith('-rw-r--r-- '), line);
+});
+
 test('the package reports the program\'s version', () => {
   const done = run(process.execPath, ['--input-type=module', '-e', "import { version } from 'verbit'; console.log(version);"]);
   assert.strictEqual(withoutNodeWarnings(done.stderr), '');
