@@ -500,6 +500,42 @@ test('checked: a text past correcting fails, and what was put right before still
   for (const c of heard) assert.strictEqual(typeof c.line, 'number');
 });
 
+test('checked: the worker\'s decode hands its corrections to onCorrection as decode does, done or failed', async () => {
+  const { VerbitWorker } = await import(path.join(packageDir, 'async.js'));
+  const worker = new VerbitWorker();
+  try {
+    const data = randomBytes(4000, 44);
+    const text = damaged(encode(data, { clock: 1, checked: true }), [[3, 'change'], [40, 'lose'], [90, 'add']]);
+    const expected = [];
+    decode(text, { onCorrection: (c) => expected.push(c) });
+    assert.strictEqual(expected.length, 3);
+    const heard = [];
+    assert.deepStrictEqual(await worker.decode(text, { onCorrection: (c) => heard.push(c) }), data);
+    assert.deepStrictEqual(heard, expected);
+    assert.ok(heard.every(Object.isFrozen));
+    assert.deepStrictEqual(await worker.decode(text), data, 'nobody listening');
+
+    // Past correcting: what was put right still comes, before the failure.
+    const lines = encode(randomBytes(4000, 43), { clock: 1, checked: 'light' }).split('\n');
+    const broken = damaged([...lines.slice(0, 10), ...lines.slice(20)].join('\n'), [[3, 'change']]);
+    const seenHere = [];
+    assert.throws(() => decode(broken, { onCorrection: (c) => seenHere.push(c) }), (e) => e.code === 'DAMAGED');
+    const seenThere = [];
+    await assert.rejects(worker.decode(broken, { onCorrection: (c) => seenThere.push(c) }),
+      (e) => e instanceof VerbitError && e.code === 'DAMAGED');
+    assert.deepStrictEqual(seenThere, seenHere);
+    assert.ok(seenThere.length > 0);
+
+    const boom = new Error('listener failed');
+    await assert.rejects(worker.decode(text, { onCorrection: () => { throw boom; } }), (e) => e === boom);
+    await assert.rejects(worker.decode(text, { onCorrection: [] }),
+      (e) => e instanceof TypeError && e.message === 'verbit: onCorrection must be a function, not an array');
+    assert.deepStrictEqual(await worker.decode(text), data, 'the worker serves on');
+  } finally {
+    await worker.terminate();
+  }
+});
+
 test('checked and onCorrection are checked by type and value, and the message shows the value', () => {
   const message = (shown) => `verbit: checked must be true, false, 'light', 'default' or 'heavy', not ${shown}`;
   const values = [[1, '1'], [2, '2'], ['strong', '"strong"'], ['Light', '"Light"'], ['', '""'], [{}, 'an object ([object Object])']];

@@ -174,7 +174,7 @@ await init();
 await fromFile.init();
 const worker = new VerbitWorker({ dictionary: { bytes: 'a\\nb\\n', name: 'ab.txt' } });
 const later: Promise<string> = worker.encode('x', { clock: 0, lineLength: 20 });
-const laterBytes: Promise<Uint8Array> = worker.decode(new Uint8Array(0), { repairs: false });
+const laterBytes: Promise<Uint8Array> = worker.decode(new Uint8Array(0), { repairs: false, onCorrection: (c) => void [c.line, c.found, c.corrected] });
 void [later, laterBytes, worker.terminate()];
 const text: string = encode(new Uint8Array([1, 2, 3]), { lineLength: 40, clock: new Date(0) });
 const bytes: Uint8Array = encodeBytes('x', { clock: 0, verbose: true, onMessage: (line: string) => void line });
