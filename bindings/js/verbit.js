@@ -454,12 +454,20 @@ export class Dictionary {
 
   #load(bytes, options, flags) {
     return withMemory(4, (slot) => {
-      withOptions(options, (opts) => callWithError((error) => {
-        if (bytes === null || bytes === undefined) return wasm._verbit_dictionary_builtin(flags, opts, slot, error);
-        const data = toBytes(bytes, 'the dictionary');
-        return withString(checkName(options.name, 'name') ?? '<bytes>', (name) => withBytes(data,
-          (at, size) => wasm._verbit_dictionary_load_memory(at, size, name, flags, opts, slot, error)));
-      }));
+      wasm.HEAPU32[slot >> 2] = 0;
+      try {
+        withOptions(options, (opts) => callWithError((error) => {
+          if (bytes === null || bytes === undefined) return wasm._verbit_dictionary_builtin(flags, opts, slot, error);
+          const data = toBytes(bytes, 'the dictionary');
+          return withString(checkName(options.name, 'name') ?? '<bytes>', (name) => withBytes(data,
+            (at, size) => wasm._verbit_dictionary_load_memory(at, size, name, flags, opts, slot, error)));
+        }));
+      } catch (e) {
+        // A listener that threw during a load that worked: the dictionary goes with its exception.
+        const loaded = wasm.HEAPU32[slot >> 2];
+        if (loaded !== 0) wasm._verbit_dictionary_free(loaded);
+        throw e;
+      }
       return wasm.HEAPU32[slot >> 2];
     });
   }
@@ -621,11 +629,17 @@ class Run {
     madeLive();
     const state = {
       kind, dictionary, listener, handle: 0, options: 0, names: [], window: 0, keepPartial: values.keepPartial, live: true,
+      // calling: a call of the library on the run is under way (its listeners may be running);
+      // freeWanted: free() was called meanwhile; broken: a call did not return (the WebAssembly
+      // trapped), so the library's memory of the run is in no known state and is not touched again.
+      calling: false, freeWanted: false, broken: false,
       close() {
-        if (this.handle !== 0) kind.free(this.handle);
-        if (this.options !== 0) wasm._free(this.options);
-        for (const at of this.names) wasm._free(at);
-        if (this.window !== 0) wasm._free(this.window);
+        if (!this.broken) {
+          if (this.handle !== 0) kind.free(this.handle);
+          if (this.options !== 0) wasm._free(this.options);
+          for (const at of this.names) wasm._free(at);
+          if (this.window !== 0) wasm._free(this.window);
+        }
         this.handle = this.options = this.window = 0;
         this.names = [];
         if (this.listener !== 0) listeners.delete(this.listener);
@@ -700,7 +714,7 @@ class Run {
   #end() {
     runs.unregister(this);
     const state = this.#state;
-    if (state.kind === kDecoding && state.handle !== 0) this.#corrections = correctionsIn(state.handle);
+    if (state.kind === kDecoding && state.handle !== 0 && !state.broken) this.#corrections = correctionsIn(state.handle);
     state.close();
     if (this.#onCorrection !== null) {
       const hear = this.#onCorrection;
@@ -720,8 +734,38 @@ class Run {
   }
 
   #live() {
-    if (this.#state.handle === 0) throw new VerbitError('USAGE', 'verbit: the stream has ended.');
-    return this.#state;
+    const state = this.#state;
+    if (state.handle === 0) throw new VerbitError('USAGE', 'verbit: the stream has ended.');
+    if (state.calling) {
+      throw new VerbitError('USAGE', 'verbit: the stream was called from inside one of its own listeners.');
+    }
+    return state;
+  }
+
+  // One call of the library on the run (feed or finish), which may call the run's listeners. A
+  // listener's exception never passes through the library (tell keeps it); one that frees the run
+  // has it ended once the library has returned. Only a trap of the WebAssembly itself comes out of
+  // the call: the run is then ended without another call on it, and the trap thrown.
+  #call(body) {
+    const state = this.#state;
+    state.calling = true;
+    let status;
+    try {
+      status = body(state);
+    } catch (e) {
+      state.calling = false;
+      state.broken = true;
+      this.#end();
+      throw e;
+    }
+    state.calling = false;
+    if (state.freeWanted) {
+      const listener = listeners.get(state.listener);
+      const thrown = listener && listener.error !== null ? listener.error : null;
+      this.#end();
+      throw thrown ?? new VerbitError('USAGE', 'verbit: the stream was freed by one of its own listeners.');
+    }
+    return status;
   }
 
   // Feeds bytes a window at a time, the output done into parts; a failure keeps in its partial
@@ -731,7 +775,7 @@ class Run {
     for (let at = 0; at < bytes.length; at += kWindow) {
       const piece = bytes.subarray(at, at + kWindow);
       wasm.HEAPU8.set(piece, state.window);
-      const status = state.kind.feed(state.handle, state.window, piece.length);
+      const status = this.#call(() => state.kind.feed(state.handle, state.window, piece.length));
       if (status !== 0) throw this.#fail(parts, status);
       this.#drain(parts);
       this.#checkListener();
@@ -740,7 +784,7 @@ class Run {
 
   #finish(parts) {
     const state = this.#live();
-    const status = state.kind.finish(state.handle);
+    const status = this.#call(() => state.kind.finish(state.handle));
     if (status !== 0) throw this.#fail(parts, status);
     this.#drain(parts);
     this.#checkListener();
@@ -777,9 +821,12 @@ class Run {
     };
   }
 
-  /** Drops the run and frees its memory, when it will not be ended. */
+  /** Drops the run and frees its memory, when it will not be ended. From inside one of the run's
+   * own listeners, the run is dropped once the library's call returns, and that call fails. */
   free() {
-    if (this.#state.handle !== 0) this.#end();
+    const state = this.#state;
+    if (state.calling) state.freeWanted = true;
+    else if (state.handle !== 0) this.#end();
   }
 }
 
@@ -797,7 +844,9 @@ export class Decoder extends Run {
   get corrections() { return correctionsOf(this); }
 }
 
-// A stream that fails, for whatever reason, frees its run at once.
+// A stream that fails, for whatever reason, frees its run at once: a failed sink too, which
+// cancels the stream (where the platform tells the transformer so; elsewhere the garbage
+// collector frees it).
 function transformer(run) {
   const step = (controller, make) => {
     try {
@@ -811,6 +860,7 @@ function transformer(run) {
   return {
     transform(chunk, controller) { step(controller, () => run.write(chunk)); },
     flush(controller) { step(controller, () => run.end()); },
+    cancel() { run.free(); },
   };
 }
 

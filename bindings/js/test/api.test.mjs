@@ -269,6 +269,73 @@ test('an onMessage that throws fails the call with its exception, and leaves the
   assert.deepStrictEqual(decode(encode('still sound', { clock: 0 })), new TextEncoder().encode('still sound'));
 });
 
+// A listener that throws, or calls back into its own run, or frees it: the call fails with what
+// the listener threw (or says what it did), the run is ended, and the library stays sound.
+test('a listener that throws, calls its own run or frees it fails the call, ends the run, and leaves the library sound', () => {
+  const boom = new Error('listener failed');
+  const data = randomBytes(4000, 16);
+  const checkedText = damaged(encode(data, { clock: 1, checked: true }), [[3, 'change']]);
+  const reentered = (e) => e instanceof VerbitError && e.code === 'USAGE' &&
+    e.message === 'verbit: the stream was called from inside one of its own listeners.';
+  const freed = (e) => e instanceof VerbitError && e.code === 'USAGE' &&
+    e.message === 'verbit: the stream was freed by one of its own listeners.';
+  const ended = (e) => e instanceof VerbitError && e.message === 'verbit: the stream has ended.';
+  // [name, make(listen) -> run, the call, listen(run), what the call throws]
+  // A checked text's decoder tells of a corrected word as it reads it: within write().
+  const decoding = (listen) => new Decoder({ verbose: true, onMessage: listen });
+  const encoding = (listen) => new Encoder({ verbose: true, onMessage: listen, clock: 0 });
+  const correcting = (listen) => new Decoder({ onCorrection: listen });
+  const cases = [
+    ['onMessage throws while decoding', decoding, (r) => r.write(checkedText), () => { throw boom; }, (e) => e === boom],
+    ['onMessage writes to its own decoder', decoding, (r) => r.write(checkedText), (r) => r.write('x'), reentered],
+    ['onMessage ends its own decoder', decoding, (r) => r.write(checkedText), (r) => r.end(), reentered],
+    ['onMessage frees its own decoder', decoding, (r) => r.write(checkedText), (r) => r.free(), freed],
+    ['onMessage frees its own decoder, then throws', decoding, (r) => r.write(checkedText), (r) => { r.free(); throw boom; },
+      (e) => e === boom],
+    ['onMessage throws at the encoder\'s end', encoding, (r) => { r.write(data); return r.end(); }, () => { throw boom; },
+      (e) => e === boom],
+    ['onMessage frees its own encoder', encoding, (r) => { r.write(data); return r.end(); }, (r) => r.free(), freed],
+    ['onCorrection throws', correcting, (r) => { r.write(checkedText); return r.end(); }, () => { throw boom; },
+      (e) => e === boom],
+    ['onCorrection ends its decoder again', correcting, (r) => { r.write(checkedText); return r.end(); }, (r) => r.end(),
+      ended],
+  ];
+  const heap = () => wasmMemory().buffer.byteLength;
+  const before = heap();
+  for (let round = 0; round < 10; round++) {
+    for (const [name, make, call, listen, thrown] of cases) {
+      let run = null;
+      run = make(() => listen(run));
+      assert.throws(() => call(run), thrown, name);
+      assert.throws(() => run.write('more'), ended, `${name}: the run has ended`);
+      run.free();
+    }
+  }
+  // Each run left live, or its memory left unfreed, would hold a megabyte or more.
+  assert.ok(heap() - before < 8 << 20, `${heap() - before} more bytes`);
+  assert.deepStrictEqual(decode(encode(data, { clock: 0 })), data);
+  const decoder = correcting(() => {});
+  assert.deepStrictEqual(new Uint8Array(Buffer.concat([decoder.write(checkedText), decoder.end()])), data);
+  assert.strictEqual(decoder.corrections.length, 1);
+});
+
+test('a stream whose sink fails frees its run', async () => {
+  const { DecoderTransform } = await import(path.join(packageDir, 'node.js'));
+  const { pipeline } = await import('node:stream/promises');
+  const { Readable, Writable } = await import('node:stream');
+  const text = encodeBytes(randomBytes(3 << 20, 17), { clock: 0 });
+  const sinkFailure = new Error('sink failed');
+  const heap = () => wasmMemory().buffer.byteLength;
+  const before = heap();
+  for (let i = 0; i < 20; i++) {
+    const web = new Blob([text]).stream().pipeThrough(new DecoderStream());
+    await assert.rejects(web.pipeTo(new WritableStream({ write() { throw sinkFailure; } })), (e) => e === sinkFailure);
+    await assert.rejects(pipeline(Readable.from([text]), new DecoderTransform(),
+      new Writable({ write(chunk, encoding, done) { done(sinkFailure); } })), (e) => e === sinkFailure);
+  }
+  assert.ok(heap() - before < 8 << 20, `${heap() - before} more bytes`);
+});
+
 test('a clock before 1970 is taken modulo 2^32, as the program takes it, and not as "now"', () => {
   const data = randomBytes(300, 13);
   const last = encode(data, { clock: 2 ** 32 - 1 });
