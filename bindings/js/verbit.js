@@ -9,6 +9,8 @@ const kDecodeOnly = 4;
 // Bytes handed to the library, and taken from it, at a time: the memory of a stream stays this
 // size whatever the size of its chunks.
 const kWindow = 1 << 20;
+// Bytes of a text the library's decoder holds before it tells a checked text from a plain one.
+const kSniffBytes = 4 * 1024;
 
 // The WebAssembly module travels inside this entry as base64 (see README.md: one file works
 // unchanged in Node, in browsers, in workers and under a policy that forbids fetching); the
@@ -557,6 +559,7 @@ function textOf(bytes) {
 // the result, in JavaScript's memory, grows with it.
 let wholeRun;
 let correctionsOf;
+let formatOf;
 
 /** The cover text of the data, as bytes (a word list that is not UTF-8 makes texts that are not). */
 export function encodeBytes(data, options = {}) {
@@ -617,6 +620,10 @@ class Run {
   // A decoder's corrections, taken from the library when the run ends and its memory goes.
   #corrections = [];
   #onCorrection = null;
+  // A decoder's format: null until told, then whether the text is a checked one. #sniffed holds
+  // the text's first pieces meanwhile, as the library's decoder holds them to tell it.
+  #checked = null;
+  #sniffed = [];
 
   constructor(kind, options) {
     needModule();
@@ -774,6 +781,7 @@ class Run {
     const state = this.#live();
     for (let at = 0; at < bytes.length; at += kWindow) {
       const piece = bytes.subarray(at, at + kWindow);
+      if (state.kind === kDecoding && this.#checked === null) this.#sniff(piece, false);
       wasm.HEAPU8.set(piece, state.window);
       const status = this.#call(() => state.kind.feed(state.handle, state.window, piece.length));
       if (status !== 0) throw this.#fail(parts, status);
@@ -782,8 +790,21 @@ class Run {
     }
   }
 
+  // The library's decoder tells the format once it holds kSniffBytes of the text, from all it
+  // holds then, or at the end from all there is (ended by a line feed when it has none): this
+  // tells it from the same bytes, by the same test.
+  #sniff(piece, atEnd) {
+    if (piece.length > 0) this.#sniffed.push(piece.slice());
+    const held = concatBytes(this.#sniffed.length ? this.#sniffed : [new Uint8Array(0)]);
+    if (held.length < kSniffBytes && !atEnd) return;
+    const holds = (bytes) => withBytes(bytes, (at, size) => wasm._verbit_js_holds_checked_marker(at, size) === 1);
+    this.#checked = holds(held) || (atEnd && holds(concatBytes([held, Uint8Array.of(0x0a)])));
+    this.#sniffed = [];
+  }
+
   #finish(parts) {
     const state = this.#live();
+    if (state.kind === kDecoding && this.#checked === null) this.#sniff(new Uint8Array(0), true);
     const status = this.#call(() => state.kind.finish(state.handle));
     if (status !== 0) throw this.#fail(parts, status);
     this.#drain(parts);
@@ -807,6 +828,7 @@ class Run {
   }
 
   static {
+    formatOf = (run) => run.#checked;
     correctionsOf = (run) => (run.#state.handle !== 0 ? correctionsIn(run.#state.handle) : [...run.#corrections]);
     wholeRun = (kind, options, input) => {
       const run = new Run(kind, options);
@@ -842,6 +864,10 @@ export class Decoder extends Run {
   /** The words of a checked text corrected so far, as { line, found, corrected } in the order of
    * the text (none for a plain text); kept once the run has ended. */
   get corrections() { return correctionsOf(this); }
+
+  /** Whether the text is a checked one: null until the decoder has told (from the text's first
+   * 4 KiB, or at its end), then true or false. */
+  get checked() { return formatOf(this); }
 }
 
 // A stream that fails, for whatever reason, frees its run at once: a failed sink too, which

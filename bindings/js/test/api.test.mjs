@@ -603,6 +603,36 @@ test('checked: the worker\'s decode hands its corrections to onCorrection as dec
   }
 });
 
+test('checked: Decoder.checked says what the decoder took the text for, told from its first 4 KiB or at its end', () => {
+  const data = randomBytes(3000, 45);
+  const checkedText = encode(data, { clock: 2, checked: true });
+  const plainText = encode(data, { clock: 2 });
+  const greeting = 'Dear Ann,\n\nhere it is:\n\n';
+  const head = checkedText.slice(0, checkedText.indexOf(' ', checkedText.indexOf('verbit-2') + 10));
+  // [name, text, piece size, told before the end, checked]
+  const cases = [
+    ['a checked text in one piece', checkedText, 1 << 20, true, true],
+    ['a checked text byte by byte', checkedText, 1, true, true],
+    ['a checked text below a greeting', greeting + checkedText, 100, true, true],
+    ['a plain text', plainText, 1000, true, false],
+    ['a short plain text', encode('hi', { clock: 2 }), 3, false, false],
+    ['a checked text cut after its identity, with no line feed', head, 5, false, true],
+  ];
+  for (const [name, text, size, toldEarly, checked] of cases) {
+    const decoder = new Decoder();
+    assert.strictEqual(decoder.checked, null, `${name}: not told before any text`);
+    const bytes = new TextEncoder().encode(text);
+    try {
+      for (let at = 0; at < bytes.length; at += size) decoder.write(bytes.subarray(at, at + size));
+      assert.strictEqual(decoder.checked, toldEarly ? checked : null, `${name}: before the end`);
+      decoder.end();
+    } catch (e) {
+      assert.ok(e instanceof VerbitError, `${name}: ${e}`);
+    }
+    assert.strictEqual(decoder.checked, checked, `${name}: at the end`);
+  }
+});
+
 test('checked and onCorrection are checked by type and value, and the message shows the value', () => {
   const message = (shown) => `verbit: checked must be true, false, 'light', 'default' or 'heavy', not ${shown}`;
   const values = [[1, '1'], [2, '2'], ['strong', '"strong"'], ['Light', '"Light"'], ['', '""'], [{}, 'an object ([object Object])']];
