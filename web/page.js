@@ -497,6 +497,25 @@ function explainCheckedFailure(text, job) {
     'to send it again, perhaps with more checks (“How much it can mend”).']];
 }
 
+// A dictionary too small for the checked format, which the page asks for by default: a plain text
+// is one button away.
+function explainTooSmallForChecks(text) {
+  const sizes = /^The checked format needs a dictionary of at least (\d+) words.*\D(\d+)\.$/m.exec(text);
+  const button = document.createElement('button');
+  button.type = 'button';
+  button.id = 'encode-plain';
+  button.textContent = 'Make a plain text instead';
+  button.addEventListener('click', () => {
+    $('checked').checked = false;
+    updateForm();
+    start('encode');
+  });
+  return ['This dictionary is too small for a checked text.', [
+    sizes ? `A checked text needs a dictionary of at least ${Number(sizes[1]).toLocaleString('en')} words; this one has ` +
+            `${Number(sizes[2]).toLocaleString('en')}.` : 'The message below says how big it must be.',
+    [button, ' (with no checks: it mends nothing on the way), or choose a bigger dictionary under Dictionary.']]];
+}
+
 // What a failed run means, from the shape of the program's messages.
 async function explainFailure(result, runMode, job) {
   const text = result.messages;
@@ -512,6 +531,7 @@ async function explainFailure(result, runMode, job) {
       ['Paste the words you received into the box, or choose or drop the file that holds them.']];
   }
   if (/^Checked text in /m.test(text)) return explainCheckedFailure(text, job);
+  if (/^The checked format needs /m.test(text)) return explainTooSmallForChecks(text);
   if (notFound) {
     const shown = notFound[1];
     const many = count && Number(count[1]) > 1 ? `${Number(count[1]).toLocaleString('en')} words of the text are not in the dictionary; the first is ` : '';
@@ -602,8 +622,10 @@ function explainSuccess(runMode, size, isText, messages, name, checks) {
                'verbit 1.0.0 and 1.1.0 cannot read it; for a receiver who has one of those, untick “Make a checked ' +
                'text” under Options and encode again.');
   }
+  // What the checks found comes first, before what the data is.
+  const first = [];
   if (runMode === 'decode' && checks) {
-    notes.unshift(corrected === 0
+    first.push(corrected === 0
       ? 'It was a checked text, and every check held: this is the very data it was made from.'
       : `${corrected === 1 ? 'One word' : `${wordsText(corrected)}`} had been changed, lost or added on the way, and ` +
         `its checks put ${corrected === 1 ? 'it' : 'them'} right: this is still the very data it was made from. ` +
@@ -612,7 +634,7 @@ function explainSuccess(runMode, size, isText, messages, name, checks) {
   if (repaired) notes.push('Some words had been changed on the way (spaces, apostrophes or capitals) and were read as they were ' +
                            'written: the messages below say which.');
   if (warned) notes.push('verbit also gave warnings: see the messages below.');
-  return [titles[runMode], [...advice[runMode], ...notes]];
+  return [titles[runMode], [...first, ...advice[runMode], ...notes]];
 }
 
 function firstBytes(blocks, size) {
