@@ -756,7 +756,7 @@ test('-V shows its statistics first and folds the word list\'s growth away', asy
   await page.click('#verbose');
   await setText(page, 'with statistics\n');
   assert.strictEqual((await run(page)).status, '0');
-  const expected = nativeOnFiles(['-E', '-V', '-F', words], 'input.txt', 'with statistics\n', 'cover.txt').stderr.toString();
+  const expected = nativeOnFiles(['-E', '-V', '-C', '-F', words], 'input.txt', 'with statistics\n', 'cover.txt').stderr.toString();
   const lines = expected.split(/(?<=\n)/);
   const growth = lines.filter((l) => /^Word list growing to \d+ entries\.\n$/.test(l));
   assert.ok(growth.length > 10);
@@ -1101,6 +1101,8 @@ test('a result keeps its name through a change of mode, decoded data is named by
   // A PNG encoded from its file and decoded from the text the page offers: its name comes back.
   // (Not one of the table's, whose texts are pasted below: the same text in the box keeps its name.)
   const png = Buffer.concat([kKinds[0][1].subarray(0, 8), randomBytes(300, 50)]);
+  // A plain text, whose first half, cut off below, still gives the data it holds.
+  await page.click('#checked');
   await dropFile(page, 'photo.png', png);
   assert.strictEqual((await run(page)).status, '0');
   assert.strictEqual(await text(page, '#fingerprint'), fingerprintOf(png), 'the fingerprint of the file');
