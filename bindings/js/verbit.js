@@ -428,6 +428,14 @@ const dictionaries = new FinalizationRegistry((handle) => {
 // (0 for verbit's own list) and release(), which frees it if it was freed meanwhile.
 let holdDictionary;
 
+// The entry without verbit's own word list (verbit/bare) holds empty tables in its place: every
+// use of the built-in list is refused here, before the library would refuse a list of no words.
+function needBuiltinList() {
+  if (wasm._verbit_js_has_builtin_list() === 1) return;
+  throw new VerbitError('USAGE', 'verbit: this entry has no built-in word list: give a Dictionary made from a word ' +
+                        'list or a text.');
+}
+
 /** A dictionary: verbit's own word list, a word list (one word per line) or prose. Loaded once,
  * it serves any number of encodes and decodes. */
 export class Dictionary {
@@ -440,6 +448,7 @@ export class Dictionary {
     needModule();
     checkOptionsObject(options);
     const flags = (checkFlag(options.prose, 'prose') ? kProse : 0) | useFlag(options.use);
+    if (bytes === null || bytes === undefined) needBuiltinList();
     // Live from the start: a listener that frees the last other object during the load must not
     // have the instance replaced under it.
     madeLive();
@@ -510,7 +519,10 @@ export class Dictionary {
 
   static {
     holdDictionary = (dictionary) => {
-      if (dictionary === undefined || dictionary === null) return { handle: 0, release() {} };
+      if (dictionary === undefined || dictionary === null) {
+        needBuiltinList();
+        return { handle: 0, release() {} };
+      }
       if (!(dictionary instanceof Dictionary)) {
         throw new TypeError(`verbit: dictionary must be a Dictionary, not ${shown(dictionary)}`);
       }

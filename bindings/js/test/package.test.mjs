@@ -47,7 +47,8 @@ test('the installed package holds its files, the program\'s version, the licence
   for (const field of ['dependencies', 'peerDependencies', 'optionalDependencies']) assert.strictEqual(manifest[field], undefined);
   assert.deepStrictEqual(fs.readdirSync(installed).sort(), [
     'LICENSE', 'README.md', 'async.d.ts', 'async.js', 'index.d.ts', 'node.d.ts', 'node.js', 'package.json',
-    'verbit-file.js', 'verbit-glue.js', 'verbit-wasm.js', 'verbit-worker.js', 'verbit.cjs', 'verbit.js', 'verbit.wasm']);
+    'verbit-bare-wasm.js', 'verbit-bare.js', 'verbit-file.js', 'verbit-glue.js', 'verbit-wasm.js', 'verbit-worker.js',
+    'verbit.cjs', 'verbit.js', 'verbit.wasm']);
   // The entry that loads verbit.wasm holds no copy of it.
   assert.ok(fs.statSync(path.join(installed, 'verbit-file.js')).size + fs.statSync(path.join(installed, 'verbit-glue.js')).size <
             fs.statSync(path.join(installed, 'verbit.wasm')).size / 20);
@@ -250,4 +251,38 @@ test('esbuild bundles the package as a script and as CommonJS', { skip: esbuild.
   const small = run('esbuild', ['small.mjs', '--bundle', '--format=esm', '--platform=browser', '--outfile=small.js']);
   assert.strictEqual(small.status, 0, small.stderr);
   assert.ok(fs.statSync(path.join(scratch, 'small.js')).size < 100_000);
+});
+
+// verbit/bare: the library without verbit's own word list, for callers that bring their own list:
+// every use of the built-in list refused with one message, and with a list given, the texts and
+// the data of the full entry; a bundle of escapeName from it carries no word list.
+test('verbit/bare refuses the built-in list and gives the full entry\'s texts with a list given', { skip: esbuild.status !== 0 && 'no esbuild' }, () => {
+  fs.writeFileSync(path.join(scratch, 'bare.mjs'), `
+    import * as bare from 'verbit/bare';
+    import * as full from 'verbit';
+    import fs from 'node:fs';
+    const refused = [];
+    for (const call of [() => bare.encode('x'), () => bare.decode('x'), () => new bare.Dictionary(), () => bare.Dictionary.builtin(),
+                        () => new bare.Encoder({ checked: true }), () => new bare.DecoderStream()]) {
+      try { call(); refused.push('not refused'); } catch (e) { refused.push(e instanceof bare.VerbitError ? e.code + ': ' + e.message : String(e)); }
+    }
+    const list = fs.readFileSync(${JSON.stringify(path.join(root, 'data/words'))});
+    const dictionary = new bare.Dictionary(list, { name: 'words' });
+    const same = [false, true].map((checked) => bare.encode('bare', { dictionary, clock: 6, checked }) === full.encode('bare', { clock: 6, checked }));
+    const back = new TextDecoder().decode(bare.decode(full.encode('back', { checked: true }), { dictionary }));
+    console.log(JSON.stringify({ refused: [...new Set(refused)], same, back, escaped: bare.escapeName('a\\x01'), version: bare.version === full.version }));
+  `);
+  const done = run(process.execPath, ['bare.mjs']);
+  assert.strictEqual(done.status, 0, done.stderr);
+  assert.deepStrictEqual(JSON.parse(done.stdout), {
+    refused: ['USAGE: verbit: this entry has no built-in word list: give a Dictionary made from a word list or a text.'],
+    same: [true, true], back: 'back', escaped: 'a\\x01', version: true,
+  });
+  const size = (file) => fs.statSync(path.join(installed, file)).size;
+  assert.ok(size('verbit-bare-wasm.js') * 4 < size('verbit-wasm.js'), 'the module without the list is a fraction of the size');
+  fs.writeFileSync(path.join(scratch, 'bare-small.mjs'), "import { escapeName } from 'verbit/bare';\nconsole.log(escapeName('a\\x01'));\n");
+  const bundled = run('esbuild', ['bare-small.mjs', '--bundle', '--format=esm', '--platform=node', '--outfile=bare-small.js']);
+  assert.strictEqual(bundled.status, 0, bundled.stderr);
+  assert.ok(fs.statSync(path.join(scratch, 'bare-small.js')).size < 600_000);
+  assert.strictEqual(run(process.execPath, ['bare-small.js']).stdout, 'a\\x01\n');
 });
