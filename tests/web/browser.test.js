@@ -322,32 +322,11 @@ test('a typed text encodes, and its cover text decodes back to it', async () => 
   await closePage(opened);
 });
 
-// A cover text with words changed, lost or added on its lines (the first line is 1).
-function damagedCover(cover, changes) {
-  const lines = cover.split('\n');
-  for (const [line, change] of changes) {
-    const words = lines[line - 1].split(' ');
-    if (change === 'change') words[1] = words[1] === 'zebra' ? 'yak' : 'zebra';
-    if (change === 'lose') words.splice(2, 1);
-    if (change === 'add') words.splice(1, 0, 'aardvark');
-    lines[line - 1] = words.join(' ');
-  }
-  return lines.join('\n');
-}
-
-// The corrections as the program's -V lists them, as the page's rows show them.
-function programCorrections(stderr) {
-  const rows = [];
-  for (const said of stderr.split('\n')) {
-    let m;
-    if ((m = /^Word "(.*)" on line (\d+) corrected to "(.*)"\.$/.exec(said))) rows.push([m[2], m[1], m[3]]);
-    else if ((m = /^A word missing on line (\d+) restored as "(.*)"\.$/.exec(said))) rows.push([m[1], 'a word missing', m[2]]);
-    else if ((m = /^Word "(.*)" on line (\d+) dropped\.$/.exec(said))) rows.push([m[2], m[1], 'dropped: one word too many']);
-  }
-  return rows;
-}
-
 test('a checked text by default: its strength, the versions that read it, "Done: checked" and each word corrected', async () => {
+  // Damage as the package's tests make it, and the program's -V corrections as the page's rows.
+  const { damaged: damagedCover, programCorrections } = await import(path.join(root, 'bindings/js/test/checked-damage.mjs'));
+  const rowsOf = (stderr) => programCorrections(stderr).map(({ line, found, corrected }) =>
+    [String(line), found || 'a word missing', corrected || 'dropped: one word too many']);
   const opened = await openPage('checked');
   const { page, downloads } = opened;
   assert.strictEqual(await page.$eval('#checked', (e) => e.checked), true);
@@ -378,7 +357,7 @@ test('a checked text by default: its strength, the versions that read it, "Done:
     assert.deepStrictEqual(await run(page), { status: '0', title, failed: false }, name);
     assert.strictEqual(await text(page, '#fingerprint'), fingerprintOf(data), name);
     const rows = await page.$$eval('#corrections-body tr', (trs) => trs.map((tr) => [...tr.cells].map((td) => td.textContent)));
-    assert.deepStrictEqual(rows, programCorrections(program.stderr.toString()), name);
+    assert.deepStrictEqual(rows, rowsOf(program.stderr.toString()), name);
     assert.strictEqual(rows.length, changes.length, name);
     assert.strictEqual(await visible(page, '#corrections'), changes.length > 0, `${name}: the list in view in the details`);
     if (changes.length > 1) {
