@@ -166,10 +166,11 @@ test('README.md: the JavaScript example runs as printed', () => {
 const tsc = spawnSync('tsc', ['--version'], { encoding: 'utf8' });
 test('the declarations check with tsc, as a user\'s TypeScript uses them', { skip: tsc.status !== 0 && 'no tsc' }, () => {
   fs.writeFileSync(path.join(scratch, 'use.ts'), `
-import { encode, encodeBytes, decode, Dictionary, Encoder, DecoderStream, EncoderStream, VerbitError, version, ready,
+import { encode, encodeBytes, decode, Dictionary, Encoder, Decoder, DecoderStream, EncoderStream, VerbitError, version, ready,
          escapeName, init } from 'verbit';
 import { VerbitWorker } from 'verbit/async';
 import * as fromFile from 'verbit/file';
+import * as bare from 'verbit/bare';
 await ready;
 await init();
 await fromFile.init();
@@ -183,7 +184,9 @@ const data: Uint8Array = decode(text, { repairs: false, keepPartial: true });
 const dictionary = new Dictionary(bytes, { prose: true, name: 'p.txt', use: 'decode' });
 const count: number = dictionary.wordCount + dictionary.bitsPerWord + Dictionary.builtin().wordCount;
 const list: Uint8Array = dictionary.writeList('out.txt');
-const encoder = new Encoder({ dictionary });
+const encoder = new Encoder({ dictionary, checked: 'heavy' });
+const told: boolean | null = new Decoder().checked;
+const bareText: string = bare.encode('x', { dictionary: new bare.Dictionary('a\\nb\\n') });
 const parts: Uint8Array[] = [encoder.write(data), encoder.end()];
 const stream: TransformStream<Uint8Array | string | ArrayBuffer | ArrayBufferView, Uint8Array> = new EncoderStream();
 const back: ReadableStream<Uint8Array> = stream.readable.pipeThrough(new DecoderStream({ dictionary: null }));
@@ -195,7 +198,7 @@ try { decode('x'); } catch (e) {
 }
 // @ts-expect-error a line length is a number
 encode('x', { lineLength: '65' });
-void [count, list, parts, back, version.length, escapeName('a')];
+void [count, list, parts, back, version.length, escapeName('a'), told, bareText];
 `);
   fs.writeFileSync(path.join(scratch, 'tsconfig.json'), JSON.stringify({
     compilerOptions: { strict: true, noEmit: true, target: 'es2022', module: 'nodenext', moduleResolution: 'nodenext',
