@@ -618,9 +618,8 @@ function explainSuccess(runMode, size, isText, messages, name, checks) {
   };
   const notes = [];
   if (runMode === 'encode' && checks) {
-    notes.push('It is a checked text: the receiver’s verbit puts right words changed, lost or added on the way. ' +
-               'verbit 1.0.0 and 1.1.0 cannot read it; for a receiver who has one of those, untick “Make a checked ' +
-               'text” under Options and encode again.');
+    notes.push('It is a checked text, in which the receiver’s verbit puts right words changed, lost or added on the ' +
+               'way. verbit 1.0.0 and 1.1.0 cannot read it: for them, untick “Make a checked text” under Options.');
   }
   // What the checks found comes first, before what the data is.
   const first = [];
@@ -796,7 +795,7 @@ function showFingerprint(hex, runMode) {
   $('fingerprint').textContent = hex.slice(0, 16).match(/..../g).join(' ');
   $('fingerprint-note').textContent = runMode === 'encode'
     ? 'Tell it to the receiver another way (a call, say): when their page shows the same fingerprint after decoding, ' +
-      'every word arrived unchanged.'
+      'they have exactly your data.'
     : 'Compare it with the fingerprint the sender’s page showed when they encoded it: the same one means this is ' +
       'exactly their data; another one means words were changed on the way, even though the text still decoded.';
   $('full-fingerprint').textContent = `The data’s whole SHA-256, as sha256sum prints it: ${hex}`;

@@ -339,7 +339,8 @@ test('a checked text by default: its strength, the versions that read it, "Done:
     assert.strictEqual((await run(page)).status, '0');
     assert.deepStrictEqual(splitCommand(await text(page, '#command')), ['verbit', '-E', flag, 'data.bin', 'data.bin.txt']);
   }
-  assert.match(await text(page, '#outcome-advice'), /It is a checked text: .* verbit 1\.0\.0 and 1\.1\.0 cannot read it/);
+  assert.match(await text(page, '#outcome-advice'), /It is a checked text, .* verbit 1\.0\.0 and 1\.1\.0 cannot read it/);
+  await screenshot(page, 'checked-encode');
   const cover = (await download(page, downloads)).bytes.toString();
 
   await choose(page, 'input[name="mode"][value="decode"]');
