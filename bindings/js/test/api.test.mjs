@@ -314,6 +314,16 @@ test('a listener that throws, calls its own run or frees it fails the call, ends
   }
   // Each run left live, or its memory left unfreed, would hold a megabyte or more.
   assert.ok(heap() - before < 8 << 20, `${heap() - before} more bytes`);
+  // A load whose listener throws gives its dictionary back (a live one keeps the instance, whose
+  // replacement would hide a leak).
+  const held = new Dictionary(fs.readFileSync(words));
+  const loading = heap();
+  for (let i = 0; i < 10; i++) {
+    assert.throws(() => new Dictionary(fs.readFileSync(words), { verbose: true, onMessage: () => { throw boom; } }),
+      (e) => e === boom);
+  }
+  assert.ok(heap() - loading < 16 << 20, `${heap() - loading} more bytes after the loads`);
+  held.free();
   assert.deepStrictEqual(decode(encode(data, { clock: 0 })), data);
   const decoder = correcting(() => {});
   assert.deepStrictEqual(new Uint8Array(Buffer.concat([decoder.write(checkedText), decoder.end()])), data);
