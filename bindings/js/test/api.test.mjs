@@ -334,10 +334,11 @@ test('a stream whose sink fails frees its run', async () => {
   const { DecoderTransform } = await import(path.join(packageDir, 'node.js'));
   const { pipeline } = await import('node:stream/promises');
   const { Readable, Writable } = await import('node:stream');
-  const text = encodeBytes(randomBytes(3 << 20, 17), { clock: 0 });
+  const text = encodeBytes(randomBytes(1 << 20, 17), { clock: 0 });
   const sinkFailure = new Error('sink failed');
   const heap = () => wasmMemory().buffer.byteLength;
   const before = heap();
+  // A run left live holds most of a megabyte; its text is longer than the first chunk a stream reads.
   for (let i = 0; i < 20; i++) {
     const web = new Blob([text]).stream().pipeThrough(new DecoderStream());
     await assert.rejects(web.pipeTo(new WritableStream({ write() { throw sinkFailure; } })), (e) => e === sinkFailure);
