@@ -10,6 +10,7 @@ const kCopyAtMost = 16 << 20;       // bytes of text output that Copy puts on th
 const kIntoBoxAtMost = 1 << 20;     // a text result up to this size goes into the text box when offered
 const kLocateAtMost = 64 << 20;     // bytes of input searched for the word that was not found
 const kLineLengthMax = 4096;
+const kCorrectionsShownAtMost = 1000;  // rows of the list of corrected words; -V's messages name every one
 // What a phone's browser can hold for one page, about: every output is kept in memory until it is
 // downloaded, and a cover text is about ten times the size of its data.
 const kHoldAtMost = 1 << 30;
@@ -122,8 +123,11 @@ function updateForm() {
                                          : 'Paste the words you received, or drop their file here';
   $('run').textContent = encoding ? 'Encode' : 'Decode';
   $('dictionary-file-label').hidden = dictionaryKind() === 'builtin';
-  // Decoding takes its line breaks from the text: the encoder's line length has no say in it.
+  // Decoding takes its line breaks from the text, and tells a checked text by itself: the
+  // encoder's line length and checks have no say in it.
   $('line-length-label').hidden = !encoding;
+  $('checked-box').hidden = !encoding;
+  $('strength-label').hidden = !$('checked').checked;
 }
 
 // A switch of mode offers the last result as the new input, and drops a file chosen for the other
@@ -181,6 +185,8 @@ async function makeJob(runMode) {
       return { error: `The line length must be a whole number from 1 to ${kLineLengthMax}.`, focus: 'line-length' };
     if (Number(length) !== 65) args.push('-L', String(Number(length)));
     job.lineLength = Number(length);
+    job.checked = $('checked').checked ? $('strength').value : false;
+    if (job.checked) args.push(job.checked === 'default' ? '-C' : `--checks=${job.checked}`);
   }
   args.unshift(runMode === 'encode' ? '-E' : '-D');
   const source = chosenFile || $('text').value;
@@ -250,7 +256,8 @@ function showMessages(text, verbose) {
 // notes after it ("The text may have been made with another dictionary.", what a word would have
 // been read as, the hints on text around the cover text and on a page break).
 const kNoteLine = new RegExp('^(The text may have been made with another dictionary\\.|Word ".*" would |' +
-  'Words (before|after) the cover text |The text is quoted as in a mail reply|The word holds a form feed)');
+  'Words (before|after) the cover text |The text is quoted as in a mail reply|The word holds a form feed|' +
+  'Block \\d+ \\(words )');
 function failureMessage(messages) {
   const lines = messages.trimEnd().split('\n');
   let start = lines.length - 1;
@@ -464,6 +471,51 @@ async function explainValueRefused(refused, count, text, job) {
   return [title, [said, ...advice, ...aroundAdvice(text, job), kTryAgain]];
 }
 
+// A checked text that could not be read: another dictionary, which it names; damage past what its
+// checks mend, which the messages place by line; a text cut short or made by a later verbit.
+function explainCheckedFailure(text, job) {
+  const other = /^Checked text in .* was made with dictionary (\S+); this list is (\S+)\.$/m.exec(text);
+  if (other) {
+    return ['The text was made with another dictionary.', [
+      ['It is a checked text, which names its dictionary: it was made with dictionary ', isolated(other[1]),
+       ', and the one chosen here is ', isolated(other[2]), ' (verbit’s own word list is 287c85a4).'],
+      'What to try: ask the sender which dictionary they used, and choose the same one under Dictionary.']];
+  }
+  if (/^Checked text in .* is of format version /m.test(text)) {
+    return ['The text was made by a later verbit than this page.', [
+      'Decode it with the verbit program of the sender’s version or later, or with a newer copy of this page.']];
+  }
+  const lost = text.match(/^Block \d+ \(words .*\) cannot be corrected\.$/gm) || [];
+  return ['The text was changed or cut off beyond what its checks can mend.', [
+    'It is a checked text: verbit puts right words changed, lost or added on the way, up to a limit in each part of ' +
+    'the text. ' + (lost.length > 0
+      ? `${lost.length === 1 ? 'One part' : `${lost.length.toLocaleString('en')} parts`} of it went past that limit: ` +
+        'the messages below say where, by line.'
+      : 'This one is incomplete, or was changed past that limit.'),
+    ...aroundAdvice(text, job),
+    'What to try: make sure you have all of it, up to its last word, exactly as you received it; or ask the sender ' +
+    'to send it again, perhaps with more checks (“How much it can mend”).']];
+}
+
+// A dictionary too small for the checked format, which the page asks for by default: a plain text
+// is one button away.
+function explainTooSmallForChecks(text) {
+  const sizes = /^The checked format needs a dictionary of at least (\d+) words.*\D(\d+)\.$/m.exec(text);
+  const button = document.createElement('button');
+  button.type = 'button';
+  button.id = 'encode-plain';
+  button.textContent = 'Make a plain text instead';
+  button.addEventListener('click', () => {
+    $('checked').checked = false;
+    updateForm();
+    start('encode');
+  });
+  return ['This dictionary is too small for a checked text.', [
+    sizes ? `A checked text needs a dictionary of at least ${Number(sizes[1]).toLocaleString('en')} words; this one has ` +
+            `${Number(sizes[2]).toLocaleString('en')}.` : 'The message below says how big it must be.',
+    [button, ' (with no checks: it mends nothing on the way), or choose a bigger dictionary under Dictionary.']]];
+}
+
 // What a failed run means, from the shape of the program's messages.
 async function explainFailure(result, runMode, job) {
   const text = result.messages;
@@ -478,6 +530,8 @@ async function explainFailure(result, runMode, job) {
     return ['There is nothing to decode: the input is empty.',
       ['Paste the words you received into the box, or choose or drop the file that holds them.']];
   }
+  if (/^Checked text in /m.test(text)) return explainCheckedFailure(text, job);
+  if (/^The checked format needs /m.test(text)) return explainTooSmallForChecks(text);
   if (notFound) {
     const shown = notFound[1];
     const many = count && Number(count[1]) > 1 ? `${Number(count[1]).toLocaleString('en')} words of the text are not in the dictionary; the first is ` : '';
@@ -539,13 +593,19 @@ async function explainFailure(result, runMode, job) {
 const kKindTexts = { png: 'a PNG image', jpg: 'a JPEG image', pdf: 'a PDF document', zip: 'a ZIP archive', gif: 'a GIF image',
                      gz: 'a file compressed with gzip' };
 
-function explainSuccess(runMode, size, isText, messages, name) {
+const wordsText = (n) => (n === 1 ? '1 word' : `${n.toLocaleString('en')} words`);
+
+// checks: for an encode, the strength of a checked text, or false; for a decode, null for a plain
+// text, or the corrections of a checked one.
+function explainSuccess(runMode, size, isText, messages, name, checks) {
   const kind = kKindTexts[/\.(\w+)$/.exec(name || '')?.[1]];
   const warned = messages.includes('Disaster!!');
   const repaired = /^Word ".*" read as ".*"\.$/m.test(messages);
+  const corrected = runMode === 'decode' && checks ? checks.length : 0;
   const titles = {
     encode: 'Done: your data is now a text of words.',
-    decode: 'Done: the words gave back the data.',
+    decode: !checks ? 'Done: the words gave back the data.'
+      : corrected === 0 ? 'Done: checked' : `Done: checked, ${wordsText(corrected)} corrected`,
     write: 'Done: the dictionary is now a word list.',
   };
   const advice = {
@@ -557,10 +617,23 @@ function explainSuccess(runMode, size, isText, messages, name) {
     write: [`The word list (${sizeText(size)}) is ready to download; use it with “My word list”.`],
   };
   const notes = [];
+  if (runMode === 'encode' && checks) {
+    notes.push('It is a checked text, in which the receiver’s verbit puts right words changed, lost or added on the ' +
+               'way. verbit 1.0.0 and 1.1.0 cannot read it: for them, untick “Make a checked text” under Options.');
+  }
+  // What the checks found comes first, before what the data is.
+  const first = [];
+  if (runMode === 'decode' && checks) {
+    first.push(corrected === 0
+      ? 'It was a checked text, and every check held: this is the very data it was made from.'
+      : `${corrected === 1 ? 'One word' : `${wordsText(corrected)}`} had been changed, lost or added on the way, and ` +
+        `its checks put ${corrected === 1 ? 'it' : 'them'} right: this is still the very data it was made from. ` +
+        'The list of words corrected, below, says where.');
+  }
   if (repaired) notes.push('Some words had been changed on the way (spaces, apostrophes or capitals) and were read as they were ' +
                            'written: the messages below say which.');
   if (warned) notes.push('verbit also gave warnings: see the messages below.');
-  return [titles[runMode], [...advice[runMode], ...notes]];
+  return [titles[runMode], [...first, ...advice[runMode], ...notes]];
 }
 
 function firstBytes(blocks, size) {
@@ -684,6 +757,35 @@ function showCommand(args, notes, output) {
   $('command-note').hidden = notes.length === 0;
 }
 
+// The words a checked text's decoder put right, in the order of the text: the line, the word as
+// the text had it and the word put in its place (a word missing, or one too many, said so).
+function showCorrections(corrections) {
+  $('corrections-box').hidden = corrections.length === 0;
+  const shown = corrections.slice(0, kCorrectionsShownAtMost);
+  $('corrections-title').textContent = `${wordsText(corrections.length)} corrected`;
+  $('corrections-body').replaceChildren(...shown.map(({ line, found, corrected }) => {
+    const row = document.createElement('tr');
+    const cell = (content, missing) => {
+      const td = document.createElement('td');
+      if (content === '') {
+        const em = document.createElement('em');
+        em.textContent = missing;
+        td.append(em);
+      } else {
+        td.append(isolated(content));
+      }
+      row.append(td);
+    };
+    cell(line.toLocaleString('en'), '');
+    cell(found, 'a word missing');
+    cell(corrected, 'dropped: one word too many');
+    return row;
+  }));
+  const rest = corrections.length - shown.length;
+  $('corrections-note').hidden = rest === 0;
+  $('corrections-note').textContent = rest > 0 ? `And ${wordsText(rest)} more: with -V under Options, the messages name every one.` : '';
+}
+
 // The fingerprint of the data: its SHA-256's first 16 hex digits, in fours, and the whole of it
 // for sha256sum in the details.
 function showFingerprint(hex, runMode) {
@@ -693,7 +795,7 @@ function showFingerprint(hex, runMode) {
   $('fingerprint').textContent = hex.slice(0, 16).match(/..../g).join(' ');
   $('fingerprint-note').textContent = runMode === 'encode'
     ? 'Tell it to the receiver another way (a call, say): when their page shows the same fingerprint after decoding, ' +
-      'every word arrived unchanged.'
+      'they have exactly your data.'
     : 'Compare it with the fingerprint the sender’s page showed when they encoded it: the same one means this is ' +
       'exactly their data; another one means words were changed on the way, even though the text still decoded.';
   $('full-fingerprint').textContent = `The data’s whole SHA-256, as sha256sum prints it: ${hex}`;
@@ -724,8 +826,10 @@ async function finish(result, runMode, args, job, notes, digest = null) {
   if (digest) result.fingerprint = await digest;
   const { messages } = result;
   showMessages(messages, args.includes('-V'));
+  const corrections = runMode === 'decode' && result.checked ? result.corrections || [] : [];
+  showCorrections(corrections);
   $('details').hidden = false;
-  $('details').open = args.includes('-V');
+  $('details').open = args.includes('-V') || corrections.length > 0;
   const failed = result.abort !== null || result.status !== 0;
   const blocks = result.output;
   const blob = new Blob(blocks, { type: 'application/octet-stream' });
@@ -749,7 +853,8 @@ async function finish(result, runMode, args, job, notes, digest = null) {
     const boxNote = job.input && typeof job.source === 'string' ? ['Here ', isolated(job.input.name), ' is the text in the box.'] : [];
     showProgramSaid(failed && failure ? failure : null, failed ? result.status : null, boxNote);
     explained = failed ? await explainFailure({ messages, suggestions: result.suggestions }, runMode, job)
-                       : explainSuccess(runMode, blob.size, isText, messages, name);
+                       : explainSuccess(runMode, blob.size, isText, messages, name,
+                                        runMode === 'encode' ? job.checked : result.checked ? corrections : null);
     if (!failed && result.cover) explained[1].push(...coverAdvice(result.cover));
   }
   setOutcome(failed ? 'failed' : 'ok', explained[0], explained[1]);
@@ -925,6 +1030,7 @@ $('file-clear').addEventListener('click', () => {
 });
 for (const input of document.querySelectorAll('input[name="mode"]')) input.addEventListener('change', switchMode);
 for (const input of document.querySelectorAll('input[name="dictionary"]')) input.addEventListener('change', updateForm);
+$('checked').addEventListener('change', updateForm);
 const zone = $('input-zone');
 zone.addEventListener('dragover', (event) => {
   event.preventDefault();

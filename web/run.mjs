@@ -37,11 +37,13 @@ export function joinBlocks(blocks) {
 // What the command line's -E, -D or neither loads for each run.
 const kDictionaryUse = { encode: 'encode', decode: 'decode', write: undefined };
 
-// job: { mode: 'encode' | 'decode' | 'write', clock, verbose, lineLength,
+// job: { mode: 'encode' | 'decode' | 'write', clock, verbose, lineLength, checked (encoding: false,
+//        or the strength of a checked text: 'light', 'default' or 'heavy'),
 //        dictionary: null (verbit's own list) or { name, bytes, prose },
 //        input: { name, bytes or file } (encoding and decoding), outputName (the -W file's name
 //        when writing the list), onProgress(done, total) }
-// Gives { status, messages, output (array of blocks), abort }: status 0 or 2 as the command line
+// Gives { status, messages, output (array of blocks), abort }, and decoding checked (whether the
+// text was a checked one) and corrections ({ line, found, corrected }): status 0 or 2 as the command line
 // exits, and abort set when the module itself stopped (out of memory), which the command line
 // would not survive either; what was written before it is kept.
 export function runJob(verbit, job) {
@@ -70,8 +72,17 @@ export function runJob(verbit, job) {
       dictionary, verbose: job.verbose, onMessage, inputName: job.input.name, outputName: job.outputName,
       lineLength: job.lineLength, clock: job.clock, keepPartial: true,
     };
+    if (job.mode === 'encode') options.checked = job.checked || false;
     const run = job.mode === 'encode' ? new verbit.Encoder(options) : new verbit.Decoder(options);
-    feedRun(verbit, run, job, result);
+    try {
+      feedRun(verbit, run, job, result);
+    } finally {
+      // What the page says of a checked text: that it was one, and each word put right, done or failed.
+      if (job.mode === 'decode') {
+        result.checked = run.checked === true;
+        result.corrections = run.corrections.map((c) => ({ line: c.line, found: c.found, corrected: c.corrected }));
+      }
+    }
   } catch (e) {
     if (e instanceof verbit.VerbitError) {
       if (e.partial && e.partial.length > 0) result.output.push(e.partial);

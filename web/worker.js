@@ -19,7 +19,8 @@ function warmUp(verbit) {
     state = (Math.imul(state, 1664525) + 1013904223) >>> 0;
     data[i] = state >>> 24;
   }
-  const cover = runJob(verbit, { mode: 'encode', clock: 0, input: { name: 'in', bytes: data }, outputName: 'out' });
+  // A checked text, as the page makes by default: its reading runs the plain words' code too.
+  const cover = runJob(verbit, { mode: 'encode', clock: 0, checked: 'default', input: { name: 'in', bytes: data }, outputName: 'out' });
   runJob(verbit, { mode: 'decode', clock: 0, input: { name: 'in', bytes: joinBlocks(cover.output) }, outputName: 'out' });
 }
 

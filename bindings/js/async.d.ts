@@ -9,7 +9,8 @@ export interface WorkerDictionary {
 }
 
 /** Options of a call in the worker: those of encode() and decode() but the dictionary (the
- * worker's) and onMessage. */
+ * worker's) and onMessage. A decode's onCorrection runs on the caller's thread, with each
+ * correction, just before the promise settles. */
 export type WorkerEncodeOptions = Omit<EncodeOptions, 'dictionary' | 'onMessage' | 'verbose'>;
 export type WorkerDecodeOptions = Omit<DecodeOptions, 'dictionary' | 'onMessage' | 'verbose'>;
 

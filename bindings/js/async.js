@@ -33,6 +33,10 @@ async function startWorker() {
   };
 }
 
+// What the worker is given for onCorrection when the caller listens: collect them and post them
+// back with the result.
+const kCollect = 'verbit:collect';
+
 function failureOf(reply) {
   const { kind, code, message, facts } = reply.error;
   if (kind === 'VerbitError') return new VerbitError(code, message, facts);
@@ -60,11 +64,19 @@ export class VerbitWorker {
     this.#worker.catch(() => {});
   }
 
+  // A decode's corrections reach onCorrection here, as the main thread's decode hands them over
+  // when its run ends, done or failed; a listener that throws fails the call with its exception.
   #settle(reply) {
     const waiting = this.#waiting.get(reply.id);
     if (!waiting) return;
     this.#waiting.delete(reply.id);
     this.#worker.then((worker) => worker.hold(this.#waiting.size > 0));
+    try {
+      if (waiting.onCorrection) for (const correction of reply.corrections || []) waiting.onCorrection(Object.freeze(correction));
+    } catch (e) {
+      waiting.reject(e);
+      return;
+    }
     if (reply.error) waiting.reject(failureOf(reply));
     else waiting.resolve(reply.result);
   }
@@ -75,15 +87,20 @@ export class VerbitWorker {
   }
 
   async #call(name, input, options = {}) {
-    if (options !== null && typeof options === 'object' && ('dictionary' in options || 'onMessage' in options ||
-        'onCorrection' in options)) {
-      throw new TypeError('verbit: a worker\'s calls take no dictionary, onMessage or onCorrection: give the ' +
-                          'dictionary to the worker');
+    if (options !== null && typeof options === 'object' && ('dictionary' in options || 'onMessage' in options)) {
+      throw new TypeError('verbit: a worker\'s calls take no dictionary or onMessage: give the dictionary to the worker');
+    }
+    // A function cannot be posted: the worker is asked to collect the corrections instead, and any
+    // other value goes as it is, for the worker's decode to refuse as decode refuses it.
+    let onCorrection = null;
+    if (options !== null && typeof options === 'object' && typeof options.onCorrection === 'function') {
+      ({ onCorrection, ...options } = options);
+      options.onCorrection = kCollect;
     }
     const worker = await this.#worker;
     return new Promise((resolve, reject) => {
       const id = this.#next++;
-      this.#waiting.set(id, { resolve, reject });
+      this.#waiting.set(id, { resolve, reject, onCorrection });
       worker.hold(true);
       worker.post({ id, name, input, options });
     });

@@ -137,6 +137,9 @@ export class Decoder {
   free(): void;
   /** The words of a checked text corrected so far (none for a plain text); kept after end(). */
   readonly corrections: readonly Correction[];
+  /** Whether the text is a checked one: null until the decoder has told (from the text's first
+   * 4 KiB, or at its end). */
+  readonly checked: boolean | null;
 }
 
 /** Data in, cover text out, in Uint8Array chunks. */

@@ -18,7 +18,15 @@ function failureFacts(e) {
   return { kind: e instanceof TypeError ? 'TypeError' : 'Error', message: String(e && e.message ? e.message : e) };
 }
 
+// The corrections of a decode, posted back with its result or its failure, when the caller
+// listens for them: onCorrection is then the word async.js sends in place of its function.
+function collecting(options, heard) {
+  if (!options || options.onCorrection !== 'verbit:collect') return options;
+  return { ...options, onCorrection: (correction) => heard.push({ ...correction }) };
+}
+
 async function run({ id, name, input, options, dictionary: given }) {
+  const corrections = [];
   try {
     await verbit.init();
     if (name === 'load') {
@@ -30,10 +38,10 @@ async function run({ id, name, input, options, dictionary: given }) {
       return;
     }
     if (loadFailure !== null) throw loadFailure;
-    const result = verbit[name](input, { ...options, dictionary });
-    post({ id, result }, typeof result === 'string' ? [] : [result.buffer]);
+    const result = verbit[name](input, { ...collecting(options, corrections), dictionary });
+    post({ id, result, corrections }, typeof result === 'string' ? [] : [result.buffer]);
   } catch (e) {
-    post({ id, error: failureFacts(e) });
+    post({ id, error: failureFacts(e), corrections });
   }
 }
 

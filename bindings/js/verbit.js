@@ -9,6 +9,8 @@ const kDecodeOnly = 4;
 // Bytes handed to the library, and taken from it, at a time: the memory of a stream stays this
 // size whatever the size of its chunks.
 const kWindow = 1 << 20;
+// Bytes of a text the library's decoder holds before it tells a checked text from a plain one.
+const kSniffBytes = 4 * 1024;
 
 // The WebAssembly module travels inside this entry as base64 (see README.md: one file works
 // unchanged in Node, in browsers, in workers and under a policy that forbids fetching); the
@@ -426,6 +428,14 @@ const dictionaries = new FinalizationRegistry((handle) => {
 // (0 for verbit's own list) and release(), which frees it if it was freed meanwhile.
 let holdDictionary;
 
+// The entry without verbit's own word list (verbit/bare) holds empty tables in its place: every
+// use of the built-in list is refused here, before the library would refuse a list of no words.
+function needBuiltinList() {
+  if (wasm._verbit_js_has_builtin_list() === 1) return;
+  throw new VerbitError('USAGE', 'verbit: this entry has no built-in word list: give a Dictionary made from a word ' +
+                        'list or a text.');
+}
+
 /** A dictionary: verbit's own word list, a word list (one word per line) or prose. Loaded once,
  * it serves any number of encodes and decodes. */
 export class Dictionary {
@@ -438,6 +448,7 @@ export class Dictionary {
     needModule();
     checkOptionsObject(options);
     const flags = (checkFlag(options.prose, 'prose') ? kProse : 0) | useFlag(options.use);
+    if (bytes === null || bytes === undefined) needBuiltinList();
     // Live from the start: a listener that frees the last other object during the load must not
     // have the instance replaced under it.
     madeLive();
@@ -454,12 +465,20 @@ export class Dictionary {
 
   #load(bytes, options, flags) {
     return withMemory(4, (slot) => {
-      withOptions(options, (opts) => callWithError((error) => {
-        if (bytes === null || bytes === undefined) return wasm._verbit_dictionary_builtin(flags, opts, slot, error);
-        const data = toBytes(bytes, 'the dictionary');
-        return withString(checkName(options.name, 'name') ?? '<bytes>', (name) => withBytes(data,
-          (at, size) => wasm._verbit_dictionary_load_memory(at, size, name, flags, opts, slot, error)));
-      }));
+      wasm.HEAPU32[slot >> 2] = 0;
+      try {
+        withOptions(options, (opts) => callWithError((error) => {
+          if (bytes === null || bytes === undefined) return wasm._verbit_dictionary_builtin(flags, opts, slot, error);
+          const data = toBytes(bytes, 'the dictionary');
+          return withString(checkName(options.name, 'name') ?? '<bytes>', (name) => withBytes(data,
+            (at, size) => wasm._verbit_dictionary_load_memory(at, size, name, flags, opts, slot, error)));
+        }));
+      } catch (e) {
+        // A listener that threw during a load that worked: the dictionary goes with its exception.
+        const loaded = wasm.HEAPU32[slot >> 2];
+        if (loaded !== 0) wasm._verbit_dictionary_free(loaded);
+        throw e;
+      }
       return wasm.HEAPU32[slot >> 2];
     });
   }
@@ -500,7 +519,10 @@ export class Dictionary {
 
   static {
     holdDictionary = (dictionary) => {
-      if (dictionary === undefined || dictionary === null) return { handle: 0, release() {} };
+      if (dictionary === undefined || dictionary === null) {
+        needBuiltinList();
+        return { handle: 0, release() {} };
+      }
       if (!(dictionary instanceof Dictionary)) {
         throw new TypeError(`verbit: dictionary must be a Dictionary, not ${shown(dictionary)}`);
       }
@@ -549,6 +571,7 @@ function textOf(bytes) {
 // the result, in JavaScript's memory, grows with it.
 let wholeRun;
 let correctionsOf;
+let formatOf;
 
 /** The cover text of the data, as bytes (a word list that is not UTF-8 makes texts that are not). */
 export function encodeBytes(data, options = {}) {
@@ -609,6 +632,10 @@ class Run {
   // A decoder's corrections, taken from the library when the run ends and its memory goes.
   #corrections = [];
   #onCorrection = null;
+  // A decoder's format: null until told, then whether the text is a checked one. #sniffed holds
+  // the text's first pieces meanwhile, as the library's decoder holds them to tell it.
+  #checked = null;
+  #sniffed = [];
 
   constructor(kind, options) {
     needModule();
@@ -621,11 +648,17 @@ class Run {
     madeLive();
     const state = {
       kind, dictionary, listener, handle: 0, options: 0, names: [], window: 0, keepPartial: values.keepPartial, live: true,
+      // calling: a call of the library on the run is under way (its listeners may be running);
+      // freeWanted: free() was called meanwhile; broken: a call did not return (the WebAssembly
+      // trapped), so the library's memory of the run is in no known state and is not touched again.
+      calling: false, freeWanted: false, broken: false,
       close() {
-        if (this.handle !== 0) kind.free(this.handle);
-        if (this.options !== 0) wasm._free(this.options);
-        for (const at of this.names) wasm._free(at);
-        if (this.window !== 0) wasm._free(this.window);
+        if (!this.broken) {
+          if (this.handle !== 0) kind.free(this.handle);
+          if (this.options !== 0) wasm._free(this.options);
+          for (const at of this.names) wasm._free(at);
+          if (this.window !== 0) wasm._free(this.window);
+        }
         this.handle = this.options = this.window = 0;
         this.names = [];
         if (this.listener !== 0) listeners.delete(this.listener);
@@ -700,7 +733,7 @@ class Run {
   #end() {
     runs.unregister(this);
     const state = this.#state;
-    if (state.kind === kDecoding && state.handle !== 0) this.#corrections = correctionsIn(state.handle);
+    if (state.kind === kDecoding && state.handle !== 0 && !state.broken) this.#corrections = correctionsIn(state.handle);
     state.close();
     if (this.#onCorrection !== null) {
       const hear = this.#onCorrection;
@@ -720,8 +753,38 @@ class Run {
   }
 
   #live() {
-    if (this.#state.handle === 0) throw new VerbitError('USAGE', 'verbit: the stream has ended.');
-    return this.#state;
+    const state = this.#state;
+    if (state.handle === 0) throw new VerbitError('USAGE', 'verbit: the stream has ended.');
+    if (state.calling) {
+      throw new VerbitError('USAGE', 'verbit: the stream was called from inside one of its own listeners.');
+    }
+    return state;
+  }
+
+  // One call of the library on the run (feed or finish), which may call the run's listeners. A
+  // listener's exception never passes through the library (tell keeps it); one that frees the run
+  // has it ended once the library has returned. Only a trap of the WebAssembly itself comes out of
+  // the call: the run is then ended without another call on it, and the trap thrown.
+  #call(body) {
+    const state = this.#state;
+    state.calling = true;
+    let status;
+    try {
+      status = body(state);
+    } catch (e) {
+      state.calling = false;
+      state.broken = true;
+      this.#end();
+      throw e;
+    }
+    state.calling = false;
+    if (state.freeWanted) {
+      const listener = listeners.get(state.listener);
+      const thrown = listener && listener.error !== null ? listener.error : null;
+      this.#end();
+      throw thrown ?? new VerbitError('USAGE', 'verbit: the stream was freed by one of its own listeners.');
+    }
+    return status;
   }
 
   // Feeds bytes a window at a time, the output done into parts; a failure keeps in its partial
@@ -730,17 +793,31 @@ class Run {
     const state = this.#live();
     for (let at = 0; at < bytes.length; at += kWindow) {
       const piece = bytes.subarray(at, at + kWindow);
+      if (state.kind === kDecoding && this.#checked === null) this.#sniff(piece, false);
       wasm.HEAPU8.set(piece, state.window);
-      const status = state.kind.feed(state.handle, state.window, piece.length);
+      const status = this.#call(() => state.kind.feed(state.handle, state.window, piece.length));
       if (status !== 0) throw this.#fail(parts, status);
       this.#drain(parts);
       this.#checkListener();
     }
   }
 
+  // The library's decoder tells the format once it holds kSniffBytes of the text, from all it
+  // holds then, or at the end from all there is (ended by a line feed when it has none): this
+  // tells it from the same bytes, by the same test.
+  #sniff(piece, atEnd) {
+    if (piece.length > 0) this.#sniffed.push(piece.slice());
+    const held = concatBytes(this.#sniffed.length ? this.#sniffed : [new Uint8Array(0)]);
+    if (held.length < kSniffBytes && !atEnd) return;
+    const holds = (bytes) => withBytes(bytes, (at, size) => wasm._verbit_js_holds_checked_marker(at, size) === 1);
+    this.#checked = holds(held) || (atEnd && holds(concatBytes([held, Uint8Array.of(0x0a)])));
+    this.#sniffed = [];
+  }
+
   #finish(parts) {
     const state = this.#live();
-    const status = state.kind.finish(state.handle);
+    if (state.kind === kDecoding && this.#checked === null) this.#sniff(new Uint8Array(0), true);
+    const status = this.#call(() => state.kind.finish(state.handle));
     if (status !== 0) throw this.#fail(parts, status);
     this.#drain(parts);
     this.#checkListener();
@@ -763,6 +840,7 @@ class Run {
   }
 
   static {
+    formatOf = (run) => run.#checked;
     correctionsOf = (run) => (run.#state.handle !== 0 ? correctionsIn(run.#state.handle) : [...run.#corrections]);
     wholeRun = (kind, options, input) => {
       const run = new Run(kind, options);
@@ -777,9 +855,12 @@ class Run {
     };
   }
 
-  /** Drops the run and frees its memory, when it will not be ended. */
+  /** Drops the run and frees its memory, when it will not be ended. From inside one of the run's
+   * own listeners, the run is dropped once the library's call returns, and that call fails. */
   free() {
-    if (this.#state.handle !== 0) this.#end();
+    const state = this.#state;
+    if (state.calling) state.freeWanted = true;
+    else if (state.handle !== 0) this.#end();
   }
 }
 
@@ -795,9 +876,15 @@ export class Decoder extends Run {
   /** The words of a checked text corrected so far, as { line, found, corrected } in the order of
    * the text (none for a plain text); kept once the run has ended. */
   get corrections() { return correctionsOf(this); }
+
+  /** Whether the text is a checked one: null until the decoder has told (from the text's first
+   * 4 KiB, or at its end), then true or false. */
+  get checked() { return formatOf(this); }
 }
 
-// A stream that fails, for whatever reason, frees its run at once.
+// A stream that fails, for whatever reason, frees its run at once: a failed sink too, which
+// cancels the stream (where the platform tells the transformer so; elsewhere the garbage
+// collector frees it).
 function transformer(run) {
   const step = (controller, make) => {
     try {
@@ -811,6 +898,7 @@ function transformer(run) {
   return {
     transform(chunk, controller) { step(controller, () => run.write(chunk)); },
     flush(controller) { step(controller, () => run.end()); },
+    cancel() { run.free(); },
   };
 }
 

@@ -298,7 +298,8 @@ test('a typed text encodes, and its cover text decodes back to it', async () => 
   assert.deepStrictEqual(outcome, { status: '0', title: 'Done: your data is now a text of words.', failed: false });
   const cover = await text(page, '#output-text');
   assert.match(cover, /^[A-Z]\w* /);
-  assert.strictEqual(await text(page, '#command'), `verbit -E input.txt cover.txt`);
+  // New texts are checked ones, unless the box under Options is unticked.
+  assert.strictEqual(await text(page, '#command'), `verbit -E -C input.txt cover.txt`);
   assert.strictEqual(await page.$eval('#download', (a) => a.download), 'cover.txt');
   assert.strictEqual(await text(page, '#fingerprint'), fingerprintOf(Buffer.from(typed)));
   assert.ok((await text(page, '#full-fingerprint')).endsWith(sha256(Buffer.from(typed))));
@@ -309,7 +310,7 @@ test('a typed text encodes, and its cover text decodes back to it', async () => 
   await choose(page, 'input[name="mode"][value="decode"]');
   assert.strictEqual(await page.$eval('#text', (e) => e.value), cover);
   outcome = await run(page);
-  assert.deepStrictEqual(outcome, { status: '0', title: 'Done: the words gave back the data.', failed: false });
+  assert.deepStrictEqual(outcome, { status: '0', title: 'Done: checked', failed: false });
   assert.strictEqual(await text(page, '#output-text'), typed);
   // Decoded data with no name of its own is named by what it is.
   assert.strictEqual(await text(page, '#command'), `verbit -D cover.txt decoded.txt`);
@@ -318,6 +319,96 @@ test('a typed text encodes, and its cover text decodes back to it', async () => 
   assert.strictEqual(await text(page, '#fingerprint'), fingerprintOf(Buffer.from(typed)));
   assert.match(await text(page, '#fingerprint-note'), /^Compare it with the fingerprint the sender’s page showed/);
   await screenshot(page, 'typed-decode');
+  await closePage(opened);
+});
+
+test('a checked text by default: its strength, the versions that read it, "Done: checked" and each word corrected', async () => {
+  // Damage as the package's tests make it, and the program's -V corrections as the page's rows.
+  const { damaged: damagedCover, programCorrections } = await import(path.join(root, 'bindings/js/test/checked-damage.mjs'));
+  const rowsOf = (stderr) => programCorrections(stderr).map(({ line, found, corrected }) =>
+    [String(line), found || 'a word missing', corrected || 'dropped: one word too many']);
+  const opened = await openPage('checked');
+  const { page, downloads } = opened;
+  assert.strictEqual(await page.$eval('#checked', (e) => e.checked), true);
+  assert.strictEqual(await text(page, '#checked-note'), 'Checked texts are read by verbit 1.2.0 and later; ' +
+                     'verbit 1.0.0 and 1.1.0 stop with “Word "verbit-2" not found”.');
+  const data = randomBytes(3000, 41);
+  for (const [strength, flag] of [['light', '--checks=light'], ['heavy', '--checks=heavy'], ['default', '-C']]) {
+    await page.select('#strength', strength);
+    await dropFile(page, 'data.bin', data);
+    assert.strictEqual((await run(page)).status, '0');
+    assert.deepStrictEqual(splitCommand(await text(page, '#command')), ['verbit', '-E', flag, 'data.bin', 'data.bin.txt']);
+  }
+  assert.match(await text(page, '#outcome-advice'), /It is a checked text, .* verbit 1\.0\.0 and 1\.1\.0 cannot read it/);
+  await screenshot(page, 'checked-encode');
+  const cover = (await download(page, downloads)).bytes.toString();
+
+  await choose(page, 'input[name="mode"][value="decode"]');
+  const cases = [
+    ['a whole text', [], 'Done: checked'],
+    ['a word changed', [[3, 'change']], 'Done: checked, 1 word corrected'],
+    // One in the header and one in each of two blocks: a block mends one run of lost or added words.
+    ['words changed, lost and added', [[3, 'change'], [60, 'lose'], [120, 'add']], 'Done: checked, 3 words corrected'],
+  ];
+  for (const [name, changes, title] of cases) {
+    const broken = damagedCover(cover, changes);
+    const program = nativeOnFiles(['-D', '-V'], 'cover.txt', broken, 'decoded.bin');
+    assert.strictEqual(program.status, 0, program.stderr.toString());
+    await setText(page, broken);
+    assert.deepStrictEqual(await run(page), { status: '0', title, failed: false }, name);
+    assert.strictEqual(await text(page, '#fingerprint'), fingerprintOf(data), name);
+    const rows = await page.$$eval('#corrections-body tr', (trs) => trs.map((tr) => [...tr.cells].map((td) => td.textContent)));
+    assert.deepStrictEqual(rows, rowsOf(program.stderr.toString()), name);
+    assert.strictEqual(rows.length, changes.length, name);
+    assert.strictEqual(await visible(page, '#corrections'), changes.length > 0, `${name}: the list in view in the details`);
+    if (changes.length > 1) {
+      assert.match(await text(page, '#outcome-advice'), /^It was|3 words had been changed, lost or added on the way/);
+      assert.deepStrictEqual(await accessibility(page), []);
+      await screenshot(page, 'checked-corrected');
+    }
+  }
+
+  // Past mending, and with another dictionary: plain words, and the program's message below.
+  const lines = cover.split('\n');
+  const cut = [...lines.slice(0, 10), ...lines.slice(30)].join('\n');
+  const cutRun = nativeOnFiles(['-D'], 'cover.txt', cut, 'decoded.bin');
+  assert.match(cutRun.stderr.toString(), /cannot be corrected/);
+  await setText(page, cut);
+  assert.deepStrictEqual(await run(page),
+                         { status: '2', title: 'The text was changed or cut off beyond what its checks can mend.', failed: true });
+  assert.strictEqual(await text(page, '#program-message'), cutRun.stderr.toString().trimEnd());
+  assert.match(await text(page, '#outcome-advice'), /the messages below say where, by line/);
+  const otherList = path.join(work, 'all-but-one.words');
+  fs.writeFileSync(otherList, fs.readFileSync(words, 'utf8').trimEnd().split('\n').slice(0, -1).join('\n') + '\n');
+  await choose(page, 'input[name="dictionary"][value="list"]');
+  await pickFile(page, '#dictionary-file', otherList);
+  await setText(page, cover);
+  assert.deepStrictEqual(await run(page), { status: '2', title: 'The text was made with another dictionary.', failed: true });
+  assert.match(await text(page, '#outcome-advice'), /made with dictionary 287c85a4, and the one chosen here is [0-9a-f]{8} /);
+
+  // A list too small for the checked format, where the program refuses one: a plain text is one
+  // button away. Unticked, the page makes plain texts, which it decodes as before.
+  const tiny = path.join(work, 'tiny.words');
+  fs.writeFileSync(tiny, fs.readFileSync(words, 'utf8').split('\n').filter((w, i) => w && i % 500 === 0).join('\n') + '\n');
+  const refused = /^The checked format needs /m.test(nativeRun(['-E', '-C', '-F', tiny], 'x').stderr.toString());
+  await choose(page, 'input[name="mode"][value="encode"]');
+  await page.click('#file-clear');  // the decoded data, offered as the input
+  await pickFile(page, '#dictionary-file', tiny);
+  await setText(page, 'small list\n');
+  if (refused) {
+    assert.deepStrictEqual(await run(page), { status: '2', title: 'This dictionary is too small for a checked text.', failed: true });
+    await run(page, '#encode-plain');
+  } else {
+    await run(page);
+  }
+  assert.strictEqual(await page.$eval('#checked', (e) => e.checked), !refused);
+  if (refused) {
+    assert.strictEqual(await visible(page, '#strength'), false, 'no strength for a plain text');
+    assert.deepStrictEqual(splitCommand(await text(page, '#command')), ['verbit', '-E', '-F', 'tiny.words', 'input.txt', 'cover.txt']);
+    await choose(page, 'input[name="mode"][value="decode"]');
+    assert.deepStrictEqual(await run(page), { status: '0', title: 'Done: the words gave back the data.', failed: false });
+    assert.strictEqual(await visible(page, '#corrections-box'), false);
+  }
   await closePage(opened);
 });
 
@@ -355,7 +446,7 @@ test('a dropped file of all 256 byte values comes back byte for byte, under its 
   await dropFile(page, 'photo.jpg', bytes);
   assert.strictEqual(await text(page, '#file-name'), 'photo.jpg');
   assert.strictEqual((await run(page)).failed, false);
-  assert.strictEqual(await text(page, '#command'), `verbit -E photo.jpg photo.jpg.txt`);
+  assert.strictEqual(await text(page, '#command'), `verbit -E -C photo.jpg photo.jpg.txt`);
   const cover = await download(page, downloads);
   assert.strictEqual(cover.name, 'photo.jpg.txt');
   assert.strictEqual(nativeRun(['-D', '-F', words], cover.bytes).stdout.compare(bytes), 0, 'the native binary decodes it');
@@ -398,6 +489,7 @@ test('a prose dictionary (-T) gives the native binary\'s words, and -W saves the
   const prose = path.join(root, 'README.md');
   await choose(page, 'input[name="dictionary"][value="prose"]');
   await pickFile(page, '#dictionary-file', prose);
+  await page.click('#checked');
   await setText(page, 'carried by prose words\n');
   assert.strictEqual((await run(page)).failed, false);
   assert.strictEqual(await text(page, '#command'), 'verbit -E -T README.md input.txt cover.txt');
@@ -644,7 +736,7 @@ test('-V shows its statistics first and folds the word list\'s growth away', asy
   await page.click('#verbose');
   await setText(page, 'with statistics\n');
   assert.strictEqual((await run(page)).status, '0');
-  const expected = nativeOnFiles(['-E', '-V', '-F', words], 'input.txt', 'with statistics\n', 'cover.txt').stderr.toString();
+  const expected = nativeOnFiles(['-E', '-V', '-C', '-F', words], 'input.txt', 'with statistics\n', 'cover.txt').stderr.toString();
   const lines = expected.split(/(?<=\n)/);
   const growth = lines.filter((l) => /^Word list growing to \d+ entries\.\n$/.test(l));
   assert.ok(growth.length > 10);
@@ -989,6 +1081,8 @@ test('a result keeps its name through a change of mode, decoded data is named by
   // A PNG encoded from its file and decoded from the text the page offers: its name comes back.
   // (Not one of the table's, whose texts are pasted below: the same text in the box keeps its name.)
   const png = Buffer.concat([kKinds[0][1].subarray(0, 8), randomBytes(300, 50)]);
+  // A plain text, whose first half, cut off below, still gives the data it holds.
+  await page.click('#checked');
   await dropFile(page, 'photo.png', png);
   assert.strictEqual((await run(page)).status, '0');
   assert.strictEqual(await text(page, '#fingerprint'), fingerprintOf(png), 'the fingerprint of the file');
@@ -1040,7 +1134,7 @@ test('names are shown as they are, each laid out on its own, and a backslash is 
     assert.strictEqual(await page.$eval('#download', (a) => a.download), `${name}.txt`);
     const link = await text(page, '#download');
     assert.ok(await readsInOrder(page, '#download', link.slice(link.indexOf(`${name}.txt`) + name.length + 4).trim()), `${name}: the size after the name`);
-    assert.deepStrictEqual(splitCommand(await text(page, '#command')), ['verbit', '-E', name, `${name}.txt`]);
+    assert.deepStrictEqual(splitCommand(await text(page, '#command')), ['verbit', '-E', '-C', name, `${name}.txt`]);
     assert.ok(await readsInOrder(page, '#command', '-E'), `${name}: the command around it`);
     await screenshot(page, `bidi-${name.length}`);
   }
@@ -1112,6 +1206,7 @@ test('messages: another dictionary\'s hint, the nearest words to a mistyped one,
   await choose(page, 'input[name="mode"][value="encode"]');
   await choose(page, 'input[name="dictionary"][value="list"]');
   await pickFile(page, '#dictionary-file', otherList);
+  await page.click('#checked');  // plain, as the text it is given was made
   await setText(page, other);
   assert.strictEqual((await run(page)).status, '0');
   assert.match(await text(page, '#outcome-advice p:last-child'), /^What you gave is already a text of words of this dictionary: decoded, it gives 33 bytes/);

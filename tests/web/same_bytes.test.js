@@ -59,7 +59,8 @@ function runNative(dir, args) {
 }
 
 // The page's job for one of the command lines it shows: [-E | -D] [-F FILE | -T FILE] [-V]
-// [-L N] INPUT OUTPUT, or [-F FILE | -T FILE] [-V] -W LIST, with the files read from dir.
+// [-L N] [-C | --checks=STRENGTH] INPUT OUTPUT, or [-F FILE | -T FILE] [-V] -W LIST, with the files
+// read from dir.
 function pageJob(args, dir, input, clock) {
   const job = { mode: 'write', clock, verbose: false, dictionary: null };
   const names = [];
@@ -68,6 +69,8 @@ function pageJob(args, dir, input, clock) {
     if (arg === '-E' || arg === '-D') job.mode = arg === '-E' ? 'encode' : 'decode';
     else if (arg === '-V') job.verbose = true;
     else if (arg === '-L') job.lineLength = Number(args[++i]);
+    else if (arg === '-C') job.checked = 'default';
+    else if (arg.startsWith('--checks=')) job.checked = arg.slice('--checks='.length);
     else if (arg === '-W') job.outputName = args[++i];
     else if (arg === '-F' || arg === '-T') {
       const file = args[++i];
@@ -109,7 +112,7 @@ async function bothSides(name, { args, files = {}, input = null, inputName = 'in
     assert.ok(pageRun.status === 0 && pageOutput.equals(fs.readFileSync(path.join(dir, file))), `${name}: ${file}`);
   }
   return { status: nativeRun.status, messages: nativeRun.messages.toString('latin1'), output: nativeOutput,
-           second: nativeRun.second };
+           second: nativeRun.second, page: pageRun };
 }
 
 const roundTrips = [
@@ -120,6 +123,9 @@ const roundTrips = [
   { name: 'line length 1', data: randomBytes(300, 5), options: ['-L', '1'] },
   { name: 'verbose statistics', data: randomBytes(5000, 6), options: ['-V'] },
   { name: 'prose dictionary', data: randomBytes(2000, 7), options: ['-T', 'prose.txt'], files: { 'prose.txt': prose } },
+  { name: 'a checked text', data: randomBytes(5000, 12), options: ['-C'] },
+  { name: 'a checked text, light, with -V', data: randomBytes(3000, 13), options: ['--checks=light', '-V'] },
+  { name: 'a checked text, heavy, line length 30', data: randomBytes(3000, 14), options: ['-L', '30', '--checks=heavy'] },
 ];
 
 for (const { name, data, options, files } of roundTrips) {
@@ -127,14 +133,49 @@ for (const { name, data, options, files } of roundTrips) {
     const dictionary = options.includes('-T') ? [] : ['-F', words];
     const encoded = await bothSides(`${name}-E`, { args: ['-E', ...dictionary, ...options, 'in', 'out'], input: data, files });
     assert.strictEqual(encoded.status, 0);
-    const decodeOptions = options.filter((o, i) => o !== '-L' && options[i - 1] !== '-L');
+    // Decoding tells the format by itself and takes the lines as they come.
+    const decodeOptions = options.filter((o, i) => o !== '-L' && options[i - 1] !== '-L' && o !== '-C' && !o.startsWith('--checks='));
     const decoded = await bothSides(`${name}-D`, {
       args: ['-D', ...dictionary, ...decodeOptions, 'in', 'out'], input: encoded.output, files,
     });
     assert.strictEqual(decoded.status, 0);
     assert.ok(decoded.output.equals(Buffer.from(data)), 'the decoded bytes are the data');
+    assert.deepStrictEqual([decoded.page.checked, decoded.page.corrections], [decodeOptions.length < options.length &&
+      options.some((o) => o === '-C' || o.startsWith('--checks=')), []]);
   });
 }
+
+// A checked text with words changed, lost and added: corrected on both sides alike; and one cut
+// past correcting, which fails alike, with what was put right before still listed.
+test('a damaged checked text: the same bytes, messages and status, and its corrections', async () => {
+  const data = randomBytes(6000, 15);
+  const made = spawnSync(native, ['-E', '-C'], { input: data });
+  assert.strictEqual(made.status, 0);
+  const lines = made.stdout.toString().split('\n');
+  const changed = (line, change) => {
+    const words = lines[line].split(' ');
+    change(words);
+    lines[line] = words.join(' ');
+  };
+  changed(2, (w) => { w[1] = w[1] === 'zebra' ? 'yak' : 'zebra'; });
+  changed(30, (w) => w.splice(2, 1));
+  changed(70, (w) => w.splice(1, 0, 'aardvark'));
+  const damaged = Buffer.from(lines.join('\n'));
+  for (const options of [[], ['-V']]) {
+    const run = await bothSides(`checked-damage${options.join('')}`, { args: ['-D', ...options, 'in', 'out'], input: damaged });
+    assert.strictEqual(run.status, 0, run.messages);
+    assert.ok(run.output.equals(Buffer.from(data)));
+    assert.strictEqual(run.page.checked, true);
+    assert.deepStrictEqual(run.page.corrections.map((c) => [c.line, c.found === '', c.corrected === '']),
+                           [[3, false, false], [31, true, false], [71, false, true]]);
+  }
+  const cut = await bothSides('checked-cut', { args: ['-D', 'in', 'out'],
+    input: Buffer.from([...lines.slice(0, 150), ...lines.slice(175)].join('\n')) });
+  assert.strictEqual(cut.status, 2);
+  assert.match(cut.messages, /cannot be corrected/);
+  assert.strictEqual(cut.page.checked, true);
+  assert.deepStrictEqual(cut.page.corrections.map((c) => c.line).slice(0, 3), [3, 31, 71], 'what was put right before');
+});
 
 test('the built-in dictionary is verbit\'s own word list', async () => {
   const data = randomBytes(1000, 8);

@@ -9,6 +9,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { spawnSync } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
+import { damaged, programCorrections } from './checked-damage.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, '../../..');
@@ -269,6 +270,84 @@ test('an onMessage that throws fails the call with its exception, and leaves the
   assert.deepStrictEqual(decode(encode('still sound', { clock: 0 })), new TextEncoder().encode('still sound'));
 });
 
+// A listener that throws, or calls back into its own run, or frees it: the call fails with what
+// the listener threw (or says what it did), the run is ended, and the library stays sound.
+test('a listener that throws, calls its own run or frees it fails the call, ends the run, and leaves the library sound', () => {
+  const boom = new Error('listener failed');
+  const data = randomBytes(4000, 16);
+  const checkedText = damaged(encode(data, { clock: 1, checked: true }), [[3, 'change']]);
+  const reentered = (e) => e instanceof VerbitError && e.code === 'USAGE' &&
+    e.message === 'verbit: the stream was called from inside one of its own listeners.';
+  const freed = (e) => e instanceof VerbitError && e.code === 'USAGE' &&
+    e.message === 'verbit: the stream was freed by one of its own listeners.';
+  const ended = (e) => e instanceof VerbitError && e.message === 'verbit: the stream has ended.';
+  // [name, make(listen) -> run, the call, listen(run), what the call throws]
+  // A checked text's decoder tells of a corrected word as it reads it: within write().
+  const decoding = (listen) => new Decoder({ verbose: true, onMessage: listen });
+  const encoding = (listen) => new Encoder({ verbose: true, onMessage: listen, clock: 0 });
+  const correcting = (listen) => new Decoder({ onCorrection: listen });
+  const cases = [
+    ['onMessage throws while decoding', decoding, (r) => r.write(checkedText), () => { throw boom; }, (e) => e === boom],
+    ['onMessage writes to its own decoder', decoding, (r) => r.write(checkedText), (r) => r.write('x'), reentered],
+    ['onMessage ends its own decoder', decoding, (r) => r.write(checkedText), (r) => r.end(), reentered],
+    ['onMessage frees its own decoder', decoding, (r) => r.write(checkedText), (r) => r.free(), freed],
+    ['onMessage frees its own decoder, then throws', decoding, (r) => r.write(checkedText), (r) => { r.free(); throw boom; },
+      (e) => e === boom],
+    ['onMessage throws at the encoder\'s end', encoding, (r) => { r.write(data); return r.end(); }, () => { throw boom; },
+      (e) => e === boom],
+    ['onMessage frees its own encoder', encoding, (r) => { r.write(data); return r.end(); }, (r) => r.free(), freed],
+    ['onCorrection throws', correcting, (r) => { r.write(checkedText); return r.end(); }, () => { throw boom; },
+      (e) => e === boom],
+    ['onCorrection ends its decoder again', correcting, (r) => { r.write(checkedText); return r.end(); }, (r) => r.end(),
+      ended],
+  ];
+  const heap = () => wasmMemory().buffer.byteLength;
+  const before = heap();
+  for (let round = 0; round < 10; round++) {
+    for (const [name, make, call, listen, thrown] of cases) {
+      let run = null;
+      run = make(() => listen(run));
+      assert.throws(() => call(run), thrown, name);
+      assert.throws(() => run.write('more'), ended, `${name}: the run has ended`);
+      run.free();
+    }
+  }
+  // Each run left live, or its memory left unfreed, would hold a megabyte or more.
+  assert.ok(heap() - before < 8 << 20, `${heap() - before} more bytes`);
+  // A load whose listener throws gives its dictionary back (a live one keeps the instance, whose
+  // replacement would hide a leak).
+  const held = new Dictionary(fs.readFileSync(words));
+  const loading = heap();
+  for (let i = 0; i < 10; i++) {
+    assert.throws(() => new Dictionary(fs.readFileSync(words), { verbose: true, onMessage: () => { throw boom; } }),
+      (e) => e === boom);
+  }
+  assert.ok(heap() - loading < 16 << 20, `${heap() - loading} more bytes after the loads`);
+  held.free();
+  assert.deepStrictEqual(decode(encode(data, { clock: 0 })), data);
+  const decoder = correcting(() => {});
+  assert.deepStrictEqual(new Uint8Array(Buffer.concat([decoder.write(checkedText), decoder.end()])), data);
+  assert.strictEqual(decoder.corrections.length, 1);
+});
+
+test('a stream whose sink fails frees its run', async () => {
+  const { DecoderTransform } = await import(path.join(packageDir, 'node.js'));
+  const { pipeline } = await import('node:stream/promises');
+  const { Readable, Writable } = await import('node:stream');
+  const text = encodeBytes(randomBytes(1 << 20, 17), { clock: 0 });
+  const sinkFailure = new Error('sink failed');
+  const heap = () => wasmMemory().buffer.byteLength;
+  const before = heap();
+  // A run left live holds most of a megabyte; its text is longer than the first chunk a stream reads.
+  for (let i = 0; i < 20; i++) {
+    const web = new Blob([text]).stream().pipeThrough(new DecoderStream());
+    await assert.rejects(web.pipeTo(new WritableStream({ write() { throw sinkFailure; } })), (e) => e === sinkFailure);
+    await assert.rejects(pipeline(Readable.from([text]), new DecoderTransform(),
+      new Writable({ write(chunk, encoding, done) { done(sinkFailure); } })), (e) => e === sinkFailure);
+  }
+  assert.ok(heap() - before < 8 << 20, `${heap() - before} more bytes`);
+});
+
 test('a clock before 1970 is taken modulo 2^32, as the program takes it, and not as "now"', () => {
   const data = randomBytes(300, 13);
   const last = encode(data, { clock: 2 ** 32 - 1 });
@@ -427,31 +506,6 @@ test('checked: false is the plain format, true the default strength', () => {
   assert.strictEqual(encode(data, { clock: 9, checked: true }), encode(data, { clock: 9, checked: 'default' }));
 });
 
-// Damage to a checked text, line by line (the first line is 1): a word changed, lost or added.
-function damaged(text, changes) {
-  const lines = text.split('\n');
-  for (const [line, change] of changes) {
-    const words = lines[line - 1].split(' ');
-    if (change === 'change') words[1] = words[1] === 'zebra' ? 'yak' : 'zebra';
-    if (change === 'lose') words.splice(2, 1);
-    if (change === 'add') words.splice(1, 0, 'aardvark');
-    lines[line - 1] = words.join(' ');
-  }
-  return lines.join('\n');
-}
-
-// The program's -V lines for each correction, as { line, found, corrected }.
-function programCorrections(stderr) {
-  const made = [];
-  for (const said of stderr.split('\n')) {
-    let m;
-    if ((m = /^Word "(.*)" on line (\d+) corrected to "(.*)"\.$/.exec(said))) made.push({ line: +m[2], found: m[1], corrected: m[3] });
-    else if ((m = /^A word missing on line (\d+) restored as "(.*)"\.$/.exec(said))) made.push({ line: +m[1], found: '', corrected: m[2] });
-    else if ((m = /^Word "(.*)" on line (\d+) dropped\.$/.exec(said))) made.push({ line: +m[2], found: m[1], corrected: '' });
-  }
-  return made;
-}
-
 const damages = [
   ['a word changed', [[3, 'change']]],
   ['a word lost', [[5, 'lose']]],
@@ -498,6 +552,72 @@ test('checked: a text past correcting fails, and what was put right before still
     (e) => e instanceof VerbitError && e.code === 'DAMAGED' && e.message.includes('cannot be corrected') &&
       e.partial instanceof Uint8Array);
   for (const c of heard) assert.strictEqual(typeof c.line, 'number');
+});
+
+test('checked: the worker\'s decode hands its corrections to onCorrection as decode does, done or failed', async () => {
+  const { VerbitWorker } = await import(path.join(packageDir, 'async.js'));
+  const worker = new VerbitWorker();
+  try {
+    const data = randomBytes(4000, 44);
+    const text = damaged(encode(data, { clock: 1, checked: true }), [[3, 'change'], [40, 'lose'], [90, 'add']]);
+    const expected = [];
+    decode(text, { onCorrection: (c) => expected.push(c) });
+    assert.strictEqual(expected.length, 3);
+    const heard = [];
+    assert.deepStrictEqual(await worker.decode(text, { onCorrection: (c) => heard.push(c) }), data);
+    assert.deepStrictEqual(heard, expected);
+    assert.ok(heard.every(Object.isFrozen));
+    assert.deepStrictEqual(await worker.decode(text), data, 'nobody listening');
+
+    // Past correcting: what was put right still comes, before the failure.
+    const lines = encode(randomBytes(4000, 43), { clock: 1, checked: 'light' }).split('\n');
+    const broken = damaged([...lines.slice(0, 10), ...lines.slice(20)].join('\n'), [[3, 'change']]);
+    const seenHere = [];
+    assert.throws(() => decode(broken, { onCorrection: (c) => seenHere.push(c) }), (e) => e.code === 'DAMAGED');
+    const seenThere = [];
+    await assert.rejects(worker.decode(broken, { onCorrection: (c) => seenThere.push(c) }),
+      (e) => e instanceof VerbitError && e.code === 'DAMAGED');
+    assert.deepStrictEqual(seenThere, seenHere);
+    assert.ok(seenThere.length > 0);
+
+    const boom = new Error('listener failed');
+    await assert.rejects(worker.decode(text, { onCorrection: () => { throw boom; } }), (e) => e === boom);
+    await assert.rejects(worker.decode(text, { onCorrection: [] }),
+      (e) => e instanceof TypeError && e.message === 'verbit: onCorrection must be a function, not an array');
+    assert.deepStrictEqual(await worker.decode(text), data, 'the worker serves on');
+  } finally {
+    await worker.terminate();
+  }
+});
+
+test('checked: Decoder.checked says what the decoder took the text for, told from its first 4 KiB or at its end', () => {
+  const data = randomBytes(3000, 45);
+  const checkedText = encode(data, { clock: 2, checked: true });
+  const plainText = encode(data, { clock: 2 });
+  const greeting = 'Dear Ann,\n\nhere it is:\n\n';
+  const head = checkedText.slice(0, checkedText.indexOf(' ', checkedText.indexOf('verbit-2') + 10));
+  // [name, text, piece size, told before the end, checked]
+  const cases = [
+    ['a checked text in one piece', checkedText, 1 << 20, true, true],
+    ['a checked text byte by byte', checkedText, 1, true, true],
+    ['a checked text below a greeting', greeting + checkedText, 100, true, true],
+    ['a plain text', plainText, 1000, true, false],
+    ['a short plain text', encode('hi', { clock: 2 }), 3, false, false],
+    ['a checked text cut after its identity, with no line feed', head, 5, false, true],
+  ];
+  for (const [name, text, size, toldEarly, checked] of cases) {
+    const decoder = new Decoder();
+    assert.strictEqual(decoder.checked, null, `${name}: not told before any text`);
+    const bytes = new TextEncoder().encode(text);
+    try {
+      for (let at = 0; at < bytes.length; at += size) decoder.write(bytes.subarray(at, at + size));
+      assert.strictEqual(decoder.checked, toldEarly ? checked : null, `${name}: before the end`);
+      decoder.end();
+    } catch (e) {
+      assert.ok(e instanceof VerbitError, `${name}: ${e}`);
+    }
+    assert.strictEqual(decoder.checked, checked, `${name}: at the end`);
+  }
 });
 
 test('checked and onCorrection are checked by type and value, and the message shows the value', () => {

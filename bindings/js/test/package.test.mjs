@@ -47,13 +47,22 @@ test('the installed package holds its files, the program\'s version, the licence
   for (const field of ['dependencies', 'peerDependencies', 'optionalDependencies']) assert.strictEqual(manifest[field], undefined);
   assert.deepStrictEqual(fs.readdirSync(installed).sort(), [
     'LICENSE', 'README.md', 'async.d.ts', 'async.js', 'index.d.ts', 'node.d.ts', 'node.js', 'package.json',
-    'verbit-file.js', 'verbit-glue.js', 'verbit-wasm.js', 'verbit-worker.js', 'verbit.cjs', 'verbit.js', 'verbit.wasm']);
+    'verbit-bare-wasm.js', 'verbit-bare.js', 'verbit-file.js', 'verbit-glue.js', 'verbit-wasm.js', 'verbit-worker.js',
+    'verbit.cjs', 'verbit.js', 'verbit.wasm']);
   // The entry that loads verbit.wasm holds no copy of it.
   assert.ok(fs.statSync(path.join(installed, 'verbit-file.js')).size + fs.statSync(path.join(installed, 'verbit-glue.js')).size <
             fs.statSync(path.join(installed, 'verbit.wasm')).size / 20);
   assert.ok(fs.readFileSync(path.join(installed, 'LICENSE'), 'utf8').startsWith('MIT License'));
   const lock = JSON.parse(fs.readFileSync(path.join(scratch, 'package-lock.json'), 'utf8'));
   assert.deepStrictEqual(Object.keys(lock.packages).sort(), ['', 'node_modules/verbit']);
+});
+
+test('every file of the tarball is plain data, mode 644: none is executable', () => {
+  const listed = run('tar', ['tvzf', tarball]);
+  assert.strictEqual(listed.status, 0, listed.stderr);
+  const members = listed.stdout.trim().split('\n');
+  assert.ok(members.some((line) => line.endsWith('package/verbit.wasm')), listed.stdout);
+  for (const line of members) assert.ok(line.startsWith('-rw-r--r-- '), line);
 });
 
 test('the package reports the program\'s version', () => {
@@ -157,16 +166,17 @@ test('README.md: the JavaScript example runs as printed', () => {
 const tsc = spawnSync('tsc', ['--version'], { encoding: 'utf8' });
 test('the declarations check with tsc, as a user\'s TypeScript uses them', { skip: tsc.status !== 0 && 'no tsc' }, () => {
   fs.writeFileSync(path.join(scratch, 'use.ts'), `
-import { encode, encodeBytes, decode, Dictionary, Encoder, DecoderStream, EncoderStream, VerbitError, version, ready,
+import { encode, encodeBytes, decode, Dictionary, Encoder, Decoder, DecoderStream, EncoderStream, VerbitError, version, ready,
          escapeName, init } from 'verbit';
 import { VerbitWorker } from 'verbit/async';
 import * as fromFile from 'verbit/file';
+import * as bare from 'verbit/bare';
 await ready;
 await init();
 await fromFile.init();
 const worker = new VerbitWorker({ dictionary: { bytes: 'a\\nb\\n', name: 'ab.txt' } });
 const later: Promise<string> = worker.encode('x', { clock: 0, lineLength: 20 });
-const laterBytes: Promise<Uint8Array> = worker.decode(new Uint8Array(0), { repairs: false });
+const laterBytes: Promise<Uint8Array> = worker.decode(new Uint8Array(0), { repairs: false, onCorrection: (c) => void [c.line, c.found, c.corrected] });
 void [later, laterBytes, worker.terminate()];
 const text: string = encode(new Uint8Array([1, 2, 3]), { lineLength: 40, clock: new Date(0) });
 const bytes: Uint8Array = encodeBytes('x', { clock: 0, verbose: true, onMessage: (line: string) => void line });
@@ -174,7 +184,9 @@ const data: Uint8Array = decode(text, { repairs: false, keepPartial: true });
 const dictionary = new Dictionary(bytes, { prose: true, name: 'p.txt', use: 'decode' });
 const count: number = dictionary.wordCount + dictionary.bitsPerWord + Dictionary.builtin().wordCount;
 const list: Uint8Array = dictionary.writeList('out.txt');
-const encoder = new Encoder({ dictionary });
+const encoder = new Encoder({ dictionary, checked: 'heavy' });
+const told: boolean | null = new Decoder().checked;
+const bareText: string = bare.encode('x', { dictionary: new bare.Dictionary('a\\nb\\n') });
 const parts: Uint8Array[] = [encoder.write(data), encoder.end()];
 const stream: TransformStream<Uint8Array | string | ArrayBuffer | ArrayBufferView, Uint8Array> = new EncoderStream();
 const back: ReadableStream<Uint8Array> = stream.readable.pipeThrough(new DecoderStream({ dictionary: null }));
@@ -186,7 +198,7 @@ try { decode('x'); } catch (e) {
 }
 // @ts-expect-error a line length is a number
 encode('x', { lineLength: '65' });
-void [count, list, parts, back, version.length, escapeName('a')];
+void [count, list, parts, back, version.length, escapeName('a'), told, bareText];
 `);
   fs.writeFileSync(path.join(scratch, 'tsconfig.json'), JSON.stringify({
     compilerOptions: { strict: true, noEmit: true, target: 'es2022', module: 'nodenext', moduleResolution: 'nodenext',
@@ -242,4 +254,38 @@ test('esbuild bundles the package as a script and as CommonJS', { skip: esbuild.
   const small = run('esbuild', ['small.mjs', '--bundle', '--format=esm', '--platform=browser', '--outfile=small.js']);
   assert.strictEqual(small.status, 0, small.stderr);
   assert.ok(fs.statSync(path.join(scratch, 'small.js')).size < 100_000);
+});
+
+// verbit/bare: the library without verbit's own word list, for callers that bring their own list:
+// every use of the built-in list refused with one message, and with a list given, the texts and
+// the data of the full entry; a bundle of escapeName from it carries no word list.
+test('verbit/bare refuses the built-in list and gives the full entry\'s texts with a list given', { skip: esbuild.status !== 0 && 'no esbuild' }, () => {
+  fs.writeFileSync(path.join(scratch, 'bare.mjs'), `
+    import * as bare from 'verbit/bare';
+    import * as full from 'verbit';
+    import fs from 'node:fs';
+    const refused = [];
+    for (const call of [() => bare.encode('x'), () => bare.decode('x'), () => new bare.Dictionary(), () => bare.Dictionary.builtin(),
+                        () => new bare.Encoder({ checked: true }), () => new bare.DecoderStream()]) {
+      try { call(); refused.push('not refused'); } catch (e) { refused.push(e instanceof bare.VerbitError ? e.code + ': ' + e.message : String(e)); }
+    }
+    const list = fs.readFileSync(${JSON.stringify(path.join(root, 'data/words'))});
+    const dictionary = new bare.Dictionary(list, { name: 'words' });
+    const same = [false, true].map((checked) => bare.encode('bare', { dictionary, clock: 6, checked }) === full.encode('bare', { clock: 6, checked }));
+    const back = new TextDecoder().decode(bare.decode(full.encode('back', { checked: true }), { dictionary }));
+    console.log(JSON.stringify({ refused: [...new Set(refused)], same, back, escaped: bare.escapeName('a\\x01'), version: bare.version === full.version }));
+  `);
+  const done = run(process.execPath, ['bare.mjs']);
+  assert.strictEqual(done.status, 0, done.stderr);
+  assert.deepStrictEqual(JSON.parse(done.stdout), {
+    refused: ['USAGE: verbit: this entry has no built-in word list: give a Dictionary made from a word list or a text.'],
+    same: [true, true], back: 'back', escaped: 'a\\x01', version: true,
+  });
+  const size = (file) => fs.statSync(path.join(installed, file)).size;
+  assert.ok(size('verbit-bare-wasm.js') * 4 < size('verbit-wasm.js'), 'the module without the list is a fraction of the size');
+  fs.writeFileSync(path.join(scratch, 'bare-small.mjs'), "import { escapeName } from 'verbit/bare';\nconsole.log(escapeName('a\\x01'));\n");
+  const bundled = run('esbuild', ['bare-small.mjs', '--bundle', '--format=esm', '--platform=node', '--outfile=bare-small.js']);
+  assert.strictEqual(bundled.status, 0, bundled.stderr);
+  assert.ok(fs.statSync(path.join(scratch, 'bare-small.js')).size < 600_000);
+  assert.strictEqual(run(process.execPath, ['bare-small.js']).stdout, 'a\\x01\n');
 });

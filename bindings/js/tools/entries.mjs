@@ -1,8 +1,10 @@
 // Makes the package's other entries from verbit.js and emscripten's factory, beside the inlined
 // one (verbit.js with verbit-wasm.js): verbit-file.js, the same interface with the WebAssembly
 // module loaded from verbit.wasm by init() (no base64 in a bundle), with its factory in
-// verbit-glue.js; and verbit.cjs, the interface as CommonJS for require(), which reads verbit.wasm
-// beside it at once. Usage: node entries.mjs GLUE.js verbit.js OUT-FOLDER
+// verbit-glue.js; verbit.cjs, the interface as CommonJS for require(), which reads verbit.wasm
+// beside it at once; and verbit-bare.js, the interface on the module built without verbit's own
+// word list (verbit-bare-wasm.js, which the build makes). Usage: node entries.mjs GLUE.js verbit.js
+// OUT-FOLDER
 import fs from 'node:fs';
 import path from 'node:path';
 
@@ -27,6 +29,9 @@ fs.writeFileSync(path.join(outDir, 'verbit-glue.js'), [
 fs.writeFileSync(path.join(outDir, 'verbit-file.js'), api.replace(kImport, [
   "import createVerbitWasm from './verbit-glue.js';",
   "const wasmBase64 = new URL('./verbit.wasm', import.meta.url);", ''].join('\n')));
+
+fs.writeFileSync(path.join(outDir, 'verbit-bare.js'), api.replace(kImport,
+  "import createVerbitWasm, { wasmBase64 } from './verbit-bare-wasm.js';\n"));
 
 // CommonJS: the declarations without their export, and every export a getter (version is set
 // when the module is ready).

@@ -50,3 +50,13 @@ verbit_status verbit_js_write_list(const verbit_dictionary *dictionary, int cont
                                    verbit_error **error) {
   return verbit_dictionary_write_list(dictionary, verbit_js_write, (void *)(intptr_t)context, name, error);
 }
+
+/* 1 when the module holds verbit's own word list, 0 in the build without it (whose empty tables
+ * every run refuses). */
+int verbit_js_has_builtin_list(void) {
+  verbit_dictionary *builtin = NULL;
+  if (verbit_dictionary_builtin(0, NULL, &builtin, NULL) != VERBIT_OK) return 0;
+  int holds = verbit_dictionary_word_count(builtin) > 0;
+  verbit_dictionary_free(builtin);
+  return holds;
+}
