@@ -3,11 +3,13 @@
 // The input sets up the run and the damage, the rest is the data (at most 1500 bytes):
 //   byte 0, bits 0-1: the strength: light, default, heavy (3 is default);
 //           bits 2-4: the number of damage steps, 0 to 7;
+//           bits 5-7: the list: the built-in one, or the first 2, 3, 16, 255, 256, 4096 or 65535
+//           of its words, which carry fewer bits a word;
 //   then four bytes a step: the kind (byte % 6: replace a word by another word of the text, drop
 //   it, add a copy of another, swap it with the next, drop its line, cut the text there), and
 //   three bytes that pick the word and the other word.
-// The text is made through the C API with the built-in list at clock second 0, damaged word by
-// word, and decoded: status 0 must give back the data, and a text without damage must decode.
+// The text is made through the C API with that list at clock second 0, damaged word by word, and
+// decoded: status 0 must give back the data, and a text without damage must decode.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +28,26 @@ const verbit_dictionary* builtin() {
     return made;
   }();
   return dictionary;
+}
+
+int gather(void* context, const char* bytes, size_t size) {
+  static_cast<std::string*>(context)->append(bytes, size);
+  return 0;
+}
+
+// The first `count` words of the built-in list, made once for each count.
+const verbit_dictionary* list_of(int choice) {
+  static const int32_t counts[8] = {0, 2, 3, 16, 255, 256, 4096, 65535};
+  static verbit_dictionary* lists[8] = {};
+  if (choice == 0) return builtin();
+  if (lists[choice] == nullptr) {
+    std::string all;
+    if (verbit_dictionary_write_list(builtin(), gather, &all, "words", nullptr) != VERBIT_OK) std::abort();
+    size_t end = 0;
+    for (int32_t i = 0; i < counts[choice]; ++i) end = all.find('\n', end) + 1;
+    if (verbit_dictionary_load_memory(all.data(), end, "small", 0, nullptr, &lists[choice], nullptr) != VERBIT_OK) std::abort();
+  }
+  return lists[choice];
 }
 
 using Lines = std::vector<std::vector<std::string>>;
@@ -94,6 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
   if (size < 1) return 0;
   int strength = (input[0] & 3) == 0 ? VERBIT_CHECKED_LIGHT : (input[0] & 3) == 2 ? VERBIT_CHECKED_HEAVY : VERBIT_CHECKED;
   size_t steps = (input[0] >> 2) & 7;
+  const verbit_dictionary* dictionary = list_of(input[0] >> 5);
   if (size < 1 + 4 * steps) return 0;
   const uint8_t* data = input + 1 + 4 * steps;
   size_t data_size = size - 1 - 4 * steps;
@@ -104,7 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
   options.checked = strength;
   char* text = nullptr;
   size_t text_size = 0;
-  if (verbit_encode(builtin(), &options, data, data_size, &text, &text_size, nullptr) != VERBIT_OK) std::abort();
+  if (verbit_encode(dictionary, &options, data, data_size, &text, &text_size, nullptr) != VERBIT_OK) std::abort();
   Lines lines = split(std::string(text, text_size));
   verbit_free(text);
   for (size_t i = 0; i < steps; ++i) damage(lines, input + 1 + 4 * i);
@@ -113,7 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
   verbit_options_init(&decoding, sizeof decoding);
   void* out = nullptr;
   size_t out_size = 0;
-  verbit_status status = verbit_decode(builtin(), &decoding, damaged.data(), damaged.size(), &out, &out_size, nullptr);
+  verbit_status status = verbit_decode(dictionary, &decoding, damaged.data(), damaged.size(), &out, &out_size, nullptr);
   if (status == VERBIT_OK && (out_size != data_size || (data_size > 0 && std::memcmp(out, data, data_size) != 0))) std::abort();
   if (steps == 0 && status != VERBIT_OK) std::abort();
   verbit_free(out);

@@ -471,24 +471,35 @@ uint64_t words_available(const CheckedDecoder& decoder) {
   return window_end(decoder) > decoder.next_word ? window_end(decoder) - decoder.next_word : 0;
 }
 
+// The symbols of a full middle block from a list under 65,536 words: the n words' values first,
+// then the symbols they make; false as below.
+bool read_clean_narrow_symbols(const RunState& state, const CheckedDecoder& decoder, uint64_t start,
+                               const std::vector<uint16_t>& keys, uint16_t* symbols, int n) {
+  uint32_t values[kMostCodeWordWords];
+  for (int i = 0; i < n; ++i) {
+    const CheckedToken* token = token_at(decoder, start + static_cast<uint64_t>(i));
+    if (token == nullptr || token->index < 0) return false;
+    uint32_t shifted = static_cast<uint32_t>(token->index) + state.word_modulus.lift - keys[static_cast<size_t>(i)];
+    values[i] = remainder_of(shifted, state.word_modulus);
+  }
+  uint32_t erasures[1];
+  return values_to_symbols(decoder.layout, values, kBlockData, decoder.code.check_count, symbols, erasures, 0, 0) == 0;
+}
+
 // The symbols of a full middle block as the text holds them at `start`; false when a word is
 // missing, unknown or gives a value no encoder writes.
 bool read_clean_symbols(const RunState& state, const CheckedDecoder& decoder, uint64_t start, const std::vector<uint16_t>& keys,
                         uint16_t* symbols, int n) {
-  uint32_t values[kMostCodeWordWords];
-  const bool whole = layout_is_whole(decoder.layout);
+  if (!layout_is_whole(decoder.layout)) return read_clean_narrow_symbols(state, decoder, start, keys, symbols, n);
   for (int i = 0; i < n; ++i) {
     const CheckedToken* token = token_at(decoder, start + static_cast<uint64_t>(i));
     if (token == nullptr || token->index < 0) return false;
     uint32_t shifted = static_cast<uint32_t>(token->index) + state.word_modulus.lift - keys[static_cast<size_t>(i)];
     uint32_t value = remainder_of(shifted, state.word_modulus);
-    if (whole && value > 0xFFFF) return false;
-    if (whole) symbols[i] = static_cast<uint16_t>(value);
-    values[i] = value;
+    if (value > 0xFFFF) return false;
+    symbols[i] = static_cast<uint16_t>(value);
   }
-  if (whole) return true;
-  uint32_t erasures[1];
-  return values_to_symbols(decoder.layout, values, kBlockData, decoder.code.check_count, symbols, erasures, 0, 0) == 0;
+  return true;
 }
 
 // Most blocks of most texts are whole: four at a time are checked side by side, each by its

@@ -39,11 +39,13 @@ void put_plain_word(RunState& state, CheckedEncoder& encoder, std::string_view w
 }
 
 // Writes a code word: its data symbols, then the check symbols over the unsent fields and them
-// (given, or computed here when null); the first `narrow` symbols take a word each, the others
-// are wide. All its words are picked before any is laid out, and their memory asked for, so that
-// the trips to memory overlap.
+// (given, or computed here when null); a block's data symbols take a word each, the header's
+// symbols and the checks are wide. All its words are picked before any is laid out, and their
+// memory asked for, so that the trips to memory overlap.
 void put_code_word(RunState& state, CheckedEncoder& encoder, const ReedSolomonCode& code, const UnsentFields& unsent,
-                   const uint16_t* data, int length, int narrow, const uint16_t* given_check = nullptr) {
+                   const uint16_t* data, int length, const uint16_t* given_check = nullptr) {
+  // The header is told by its code: a parameter for it costs the layout loop its inlining.
+  const int narrow = &code == &encoder.header_code ? 0 : length;
   uint16_t symbols[kBlockData + kMostCheckSymbols];
   std::memcpy(symbols, data, sizeof(uint16_t) * static_cast<size_t>(length));
   uint16_t* check = symbols + length;
@@ -90,12 +92,12 @@ void start_text(RunState& state, CheckedEncoder& encoder) {
   std::string identity = identity_text(encoder.identity);
   put_plain_word(state, encoder, identity);
   uint16_t header[kHeaderData] = {static_cast<uint16_t>(kCheckedVersion << 8 | encoder.preset)};
-  put_code_word(state, encoder, encoder.header_code, header_fields(encoder.identity), header, kHeaderData, 0);
+  put_code_word(state, encoder, encoder.header_code, header_fields(encoder.identity), header, kHeaderData);
 }
 
 void put_block(RunState& state, CheckedEncoder& encoder, const uint16_t* data, int length, bool last) {
   put_code_word(state, encoder, encoder.code, block_fields(encoder.identity, encoder.preset, encoder.block, last, length), data,
-                length, length);
+                length);
   encoder.block++;
 }
 
@@ -112,7 +114,7 @@ void put_four_blocks(RunState& state, CheckedEncoder& encoder, const uint16_t* d
   }
   reed_solomon_absorb_four(encoder.code, registers, messages, kBlockData);
   for (int w = 0; w < 4; ++w) {
-    put_code_word(state, encoder, encoder.code, UnsentFields{}, messages[w], kBlockData, kBlockData, checks[w]);
+    put_code_word(state, encoder, encoder.code, UnsentFields{}, messages[w], kBlockData, checks[w]);
     encoder.block++;
   }
 }

@@ -13,6 +13,11 @@ SymbolLayout symbol_layout(int32_t word_count) {
 }
 
 void symbols_to_values(const SymbolLayout& layout, const uint16_t* symbols, int narrow, int wide, uint32_t* values) {
+  // Every word a symbol: the encoder's usual case, kept to a plain copy.
+  if (layout.pieces == 1) {
+    for (int i = 0; i < narrow + wide; ++i) values[i] = symbols[i];
+    return;
+  }
   for (int i = 0; i < narrow; ++i) values[i] = symbols[i];
   uint32_t* slot = values + narrow;
   for (int i = 0; i < wide; ++i) {
