@@ -1,6 +1,7 @@
 // Fuzz target: a checked text damaged at random never decodes to other data with status 0.
 //
-// The input sets up the run and the damage, the rest is the data (at most 1500 bytes):
+// The input sets up the run and the damage, the rest is the data (at most 1500 bytes, fewer for a
+// list of fewer bits a word):
 //   byte 0, bits 0-1: the strength: light, default, heavy (3 is default);
 //           bits 2-4: the number of damage steps, 0 to 7;
 //           bits 5-7: the list: the built-in one, or the first 2, 3, 16, 255, 256, 4096 or 65535
@@ -35,16 +36,21 @@ int gather(void* context, const char* bytes, size_t size) {
   return 0;
 }
 
-// The first `count` words of the built-in list, made once for each count.
+// The lists a run may use: the built-in one, then the first words of it. The data is cut to the
+// bits a list's words carry, 16 a word for the built-in list, so that every text is about as long.
+constexpr int32_t kListWords[8] = {0, 2, 3, 16, 255, 256, 4096, 65535};
+constexpr size_t kMostData[8] = {1500, 1500 / 16, 1500 / 16, 1500 * 4 / 16, 1500 * 7 / 16, 1500 * 8 / 16, 1500 * 12 / 16,
+                                 1500 * 15 / 16};
+
+// The first kListWords[choice] words of the built-in list, made once for each.
 const verbit_dictionary* list_of(int choice) {
-  static const int32_t counts[8] = {0, 2, 3, 16, 255, 256, 4096, 65535};
   static verbit_dictionary* lists[8] = {};
   if (choice == 0) return builtin();
   if (lists[choice] == nullptr) {
     std::string all;
     if (verbit_dictionary_write_list(builtin(), gather, &all, "words", nullptr) != VERBIT_OK) std::abort();
     size_t end = 0;
-    for (int32_t i = 0; i < counts[choice]; ++i) end = all.find('\n', end) + 1;
+    for (int32_t i = 0; i < kListWords[choice]; ++i) end = all.find('\n', end) + 1;
     if (verbit_dictionary_load_memory(all.data(), end, "small", 0, nullptr, &lists[choice], nullptr) != VERBIT_OK) std::abort();
   }
   return lists[choice];
@@ -116,11 +122,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
   if (size < 1) return 0;
   int strength = (input[0] & 3) == 0 ? VERBIT_CHECKED_LIGHT : (input[0] & 3) == 2 ? VERBIT_CHECKED_HEAVY : VERBIT_CHECKED;
   size_t steps = (input[0] >> 2) & 7;
-  const verbit_dictionary* dictionary = list_of(input[0] >> 5);
+  const int list = input[0] >> 5;
+  const verbit_dictionary* dictionary = list_of(list);
   if (size < 1 + 4 * steps) return 0;
   const uint8_t* data = input + 1 + 4 * steps;
   size_t data_size = size - 1 - 4 * steps;
-  if (data_size > 1500) data_size = 1500;
+  if (data_size > kMostData[list]) data_size = kMostData[list];
   verbit_options options;
   verbit_options_init(&options, sizeof options);
   options.clock_seconds = 0;
