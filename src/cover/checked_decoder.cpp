@@ -263,7 +263,8 @@ int finish_payload(RunState& state, CheckedDecoder& decoder) {
   uint32_t crc = uint32_t{trailer[3]} << 16 | trailer[4];
   uint64_t data_symbols = decoder.payload_symbols - kTrailerSymbols;
   if (!decoder.lost.empty()) return kStatusOk;
-  if ((length + 1) / 2 != data_symbols || !unpacker_holds_fill(decoder.layout, decoder.unpacker)) return fail_checked(state, "gives a length that its blocks do not hold.");
+  if ((length + 1) / 2 != data_symbols || !unpacker_holds_fill(decoder.layout, decoder.unpacker))
+    return fail_checked(state, "gives a length that its blocks do not hold.");
   if (data_symbols > 0) {
     uint16_t last = decoder.held[decoder.held.size() - kHeldSymbols];
     if (length % 2 == 1 && (last & 0xFF) != 0) return fail_checked(state, "gives a length that its blocks do not hold.");

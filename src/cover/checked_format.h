@@ -29,6 +29,7 @@ inline constexpr int kUnsentSymbols = 6;
 inline constexpr int kSpareChecks = 2;
 // The smallest dictionary a checked text can be written with: one bit a word.
 inline constexpr int32_t kCheckedLeastWords = kLayoutLeastWords;
+static_assert(kMostCodeWordWords >= kBlockData + kMostCheckSymbols * 16, "a code word's words at one bit a word");
 
 enum class CheckedPreset : int { Light = 1, Default = 2, Heavy = 3 };
 
