@@ -7,6 +7,9 @@
 #include <random>
 #include <vector>
 
+#include "cover/checked_encoder.h"
+#include "support/test_support.h"
+
 TEST(CheckedSymbols, TheLayoutFollowsTheListsSize) {
   struct Case {
     int32_t words;
@@ -111,4 +114,14 @@ TEST(CheckedSymbols, ThePayloadsBitsRoundTripThroughDataSymbols) {
   EXPECT_EQ(unpack_data(twelve, unpacker, data, 2, stream), 1);
   EXPECT_EQ(stream[0], 0xABCD);
   EXPECT_FALSE(unpacker_holds_fill(twelve, unpacker));
+}
+
+TEST(CheckedSymbols, TheEncoderRefusesAListTooSmallNamingTheLeast) {
+  // The loaders refuse such a list first; the checked encoder does not rely on it.
+  TestRun run;
+  run.dictionary.word_count = 1;
+  run.dictionary.name = "one";
+  CheckedEncoder encoder;
+  EXPECT_EQ(start_checked_encoder(run.state, encoder, 2, 0), kStatusFailure);
+  EXPECT_EQ(run.state.failure, "The checked format needs a dictionary of at least 2 words, one for every bit; word list file one has 1.\n");
 }
