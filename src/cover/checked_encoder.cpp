@@ -39,13 +39,14 @@ void put_plain_word(RunState& state, CheckedEncoder& encoder, std::string_view w
 }
 
 // Writes a code word: its data symbols, then the check symbols over the unsent fields and them
-// (given, or computed here when null); a block's data symbols take a word each, the header's
-// symbols and the checks are wide. All its words are picked before any is laid out, and their
+// (given, or computed here when null); a block's data symbols take a word each, the other
+// symbols are wide. All its words are picked before any is laid out, and their
 // memory asked for, so that the trips to memory overlap.
 void put_code_word(RunState& state, CheckedEncoder& encoder, const ReedSolomonCode& code, const UnsentFields& unsent,
                    const uint16_t* data, int length, const uint16_t* given_check = nullptr) {
-  // The header is told by its code: a parameter for it costs the layout loop its inlining.
-  const int narrow = &code == &encoder.header_code ? 0 : length;
+  // Only the blocks' payload is narrow: any other code word (the header) holds 16-bit fields. It
+  // is told by its code, since a parameter for it costs the layout loop its inlining.
+  const int narrow = &code == &encoder.code ? length : 0;
   uint16_t symbols[kBlockData + kMostCheckSymbols];
   std::memcpy(symbols, data, sizeof(uint16_t) * static_cast<size_t>(length));
   uint16_t* check = symbols + length;
