@@ -88,11 +88,13 @@ int32_t word_for(const RunState& state, uint32_t value, uint16_t key) {
   return static_cast<int32_t>(remainder_of(value + key, state.word_modulus));
 }
 
-// A block's data symbols take a word each; the header's symbols and every check symbol are wide.
-int narrow_symbols(const CodeWordPlan& plan) { return plan.header ? 0 : plan.data; }
-int wide_symbols(const CodeWordPlan& plan) { return plan.data + plan.code->check_count - narrow_symbols(plan); }
+// A block's data symbols take a word each; every other symbol (the header's, the checks) is wide.
+int narrow_symbols(const CheckedDecoder& decoder, const CodeWordPlan& plan) { return plan.code == &decoder.code ? plan.data : 0; }
+int wide_symbols(const CheckedDecoder& decoder, const CodeWordPlan& plan) {
+  return plan.data + plan.code->check_count - narrow_symbols(decoder, plan);
+}
 int plan_words(const CheckedDecoder& decoder, const CodeWordPlan& plan) {
-  return code_word_words(decoder.layout, narrow_symbols(plan), wide_symbols(plan));
+  return code_word_words(decoder.layout, narrow_symbols(decoder, plan), wide_symbols(decoder, plan));
 }
 int block_words(const CheckedDecoder& decoder) { return code_word_words(decoder.layout, kBlockData, decoder.code.check_count); }
 
@@ -127,7 +129,7 @@ Attempt try_code_word(const RunState& state, const CheckedDecoder& decoder, cons
     values[i] = value;
   }
   // A word not found, missing, or giving a value no encoder writes is known to be wrong.
-  int erased_count = values_to_symbols(decoder.layout, values, narrow_symbols(plan), wide_symbols(plan), word + kUnsentSymbols,
+  int erased_count = values_to_symbols(decoder.layout, values, narrow_symbols(decoder, plan), wide_symbols(decoder, plan), word + kUnsentSymbols,
                                        erasures, kUnsentSymbols, checks - kSpareChecks);
   if (erased_count < 0) return attempt;
   const size_t erased = static_cast<size_t>(erased_count);
@@ -141,7 +143,7 @@ Attempt try_code_word(const RunState& state, const CheckedDecoder& decoder, cons
   attempt.consumed = static_cast<uint64_t>(n + shift);
   attempt.symbols.assign(word + kUnsentSymbols, word + kUnsentSymbols + symbol_count);
   uint32_t mended[kMostCodeWordWords];
-  symbols_to_values(decoder.layout, word + kUnsentSymbols, narrow_symbols(plan), wide_symbols(plan), mended);
+  symbols_to_values(decoder.layout, word + kUnsentSymbols, narrow_symbols(decoder, plan), wide_symbols(decoder, plan), mended);
   int64_t line = decoder.last_line;
   for (int i = 0; i < n; ++i) {
     const CheckedToken* token = slots[static_cast<size_t>(i)];
