@@ -84,21 +84,32 @@ const CheckedToken* token_at(const CheckedDecoder& decoder, uint64_t number) {
 
 uint64_t window_end(const CheckedDecoder& decoder) { return decoder.window_base + ring_size(decoder.window); }
 
-int32_t word_for(const RunState& state, uint16_t symbol, uint16_t key) {
-  return static_cast<int32_t>(remainder_of(uint32_t{symbol} + key, state.word_modulus));
+int32_t word_for(const RunState& state, uint32_t value, uint16_t key) {
+  return static_cast<int32_t>(remainder_of(value + key, state.word_modulus));
 }
+
+// A block's data symbols take a word each; every other symbol (the header's, the checks) is wide.
+int narrow_symbols(const CheckedDecoder& decoder, const CodeWordPlan& plan) { return plan.code == &decoder.code ? plan.data : 0; }
+int wide_symbols(const CheckedDecoder& decoder, const CodeWordPlan& plan) {
+  return plan.data + plan.code->check_count - narrow_symbols(decoder, plan);
+}
+int plan_words(const CheckedDecoder& decoder, const CodeWordPlan& plan) {
+  return code_word_words(decoder.layout, narrow_symbols(decoder, plan), wide_symbols(decoder, plan));
+}
+int block_words(const CheckedDecoder& decoder) { return code_word_words(decoder.layout, kBlockData, decoder.code.check_count); }
 
 // Reads one code word from the text at `start`, with the edit, and mends it if its check allows.
 Attempt try_code_word(const RunState& state, const CheckedDecoder& decoder, const CodeWordPlan& plan,
                       const std::vector<uint16_t>& keys, uint64_t start, const Edit& edit) {
   const int checks = plan.code->check_count;
-  const int n = plan.data + checks;
+  const int n = plan_words(decoder, plan);
+  const int symbol_count = plan.data + checks;
   Attempt attempt;
   uint16_t word[kUnsentSymbols + kBlockData + kMostCheckSymbols];
   std::memcpy(word, plan.unsent.symbols, sizeof plan.unsent.symbols);
   uint32_t erasures[kMostCheckSymbols + 1];
-  size_t erased = 0;
-  const CheckedToken* slots[kBlockData + kMostCheckSymbols];
+  const CheckedToken* slots[kMostCodeWordWords];
+  uint32_t values[kMostCodeWordWords];
   for (int i = 0; i < n; ++i) {
     uint64_t number = start + static_cast<uint64_t>(i);
     if (edit.kind == EditKind::Missing && i >= edit.place) number -= static_cast<uint64_t>(edit.count);
@@ -110,39 +121,37 @@ Attempt try_code_word(const RunState& state, const CheckedDecoder& decoder, cons
     }
     const CheckedToken* token = missing ? nullptr : token_at(decoder, number);
     slots[static_cast<size_t>(i)] = token;
-    uint32_t value = 0x10000;
+    uint32_t value = kNoWordValue;
     if (token != nullptr && token->index >= 0) {
       uint32_t shifted = static_cast<uint32_t>(token->index) + state.word_modulus.lift - keys[static_cast<size_t>(i)];
       value = remainder_of(shifted, state.word_modulus);
     }
-    // A word not found, missing, or giving a value no encoder writes is known to be wrong.
-    if (value > 0xFFFF) {
-      if (erased == static_cast<size_t>(checks - kSpareChecks + 1)) return attempt;
-      erasures[erased++] = static_cast<uint32_t>(kUnsentSymbols + i);
-      value = 0;
-    }
-    word[kUnsentSymbols + i] = static_cast<uint16_t>(value);
+    values[i] = value;
   }
-  uint16_t read[kUnsentSymbols + kBlockData + kMostCheckSymbols];
-  std::memcpy(read, word, sizeof(uint16_t) * static_cast<size_t>(kUnsentSymbols + n));
+  // A word not found, missing, or giving a value no encoder writes is known to be wrong.
+  int erased_count = values_to_symbols(decoder.layout, values, narrow_symbols(decoder, plan), wide_symbols(decoder, plan), word + kUnsentSymbols,
+                                       erasures, kUnsentSymbols, checks - kSpareChecks);
+  if (erased_count < 0) return attempt;
+  const size_t erased = static_cast<size_t>(erased_count);
   ReedSolomonResult result =
-      reed_solomon_decode(*plan.code, word, static_cast<size_t>(kUnsentSymbols + n), erasures, erased, kUnsentSymbols,
+      reed_solomon_decode(*plan.code, word, static_cast<size_t>(kUnsentSymbols + symbol_count), erasures, erased, kUnsentSymbols,
                           checks - kSpareChecks);
   if (!result.decoded || 2 * result.errors + result.erasures > checks - kSpareChecks) return attempt;
   attempt.accepted = true;
   int shift = edit.kind == EditKind::Missing ? -edit.count : edit.kind == EditKind::None ? 0 : edit.count;
   attempt.cost = 2 * result.errors + result.erasures + (shift < 0 ? -shift : shift);
   attempt.consumed = static_cast<uint64_t>(n + shift);
-  attempt.symbols.assign(word + kUnsentSymbols, word + kUnsentSymbols + n);
+  attempt.symbols.assign(word + kUnsentSymbols, word + kUnsentSymbols + symbol_count);
+  uint32_t mended[kMostCodeWordWords];
+  symbols_to_values(decoder.layout, word + kUnsentSymbols, narrow_symbols(decoder, plan), wide_symbols(decoder, plan), mended);
   int64_t line = decoder.last_line;
   for (int i = 0; i < n; ++i) {
     const CheckedToken* token = slots[static_cast<size_t>(i)];
     if (token != nullptr) line = token->line;
-    bool wrong = token == nullptr || std::find(erasures, erasures + erased, static_cast<uint32_t>(kUnsentSymbols + i)) != erasures + erased ||
-                 read[kUnsentSymbols + i] != word[kUnsentSymbols + i];
+    bool wrong = token == nullptr || values[i] != mended[i];
     if (!wrong) continue;
     attempt.corrections.push_back(CheckedCorrection{token != nullptr ? token->line : line, token != nullptr ? token->text : std::string(),
-                                                    word_for(state, word[kUnsentSymbols + i], keys[static_cast<size_t>(i)]),
+                                                    word_for(state, mended[i], keys[static_cast<size_t>(i)]),
                                                     token != nullptr ? token->index : -1, std::string()});
   }
   if (edit.kind == EditKind::Extra)
@@ -162,7 +171,7 @@ void keep_better(Attempt& best, Attempt&& attempt) {
 Attempt try_every_place(const RunState& state, const CheckedDecoder& decoder, const CodeWordPlan& plan,
                         const std::vector<uint16_t>& keys, uint64_t start, int shift) {
   Attempt best;
-  const int n = plan.data + plan.code->check_count;
+  const int n = plan_words(decoder, plan);
   Edit edit;
   edit.kind = shift < 0 ? EditKind::Missing : EditKind::Extra;
   edit.count = shift < 0 ? -shift : shift;
@@ -177,7 +186,7 @@ Attempt try_every_place(const RunState& state, const CheckedDecoder& decoder, co
 Attempt try_every_span(const RunState& state, const CheckedDecoder& decoder, const CodeWordPlan& plan,
                        const std::vector<uint16_t>& keys, uint64_t start, int shift) {
   Attempt best;
-  const int n = plan.data + plan.code->check_count;
+  const int n = plan_words(decoder, plan);
   Edit edit;
   edit.kind = EditKind::Span;
   edit.count = shift;
@@ -188,7 +197,7 @@ Attempt try_every_span(const RunState& state, const CheckedDecoder& decoder, con
 }
 
 CodeWordPlan block_plan(const CheckedDecoder& decoder, uint32_t block, bool last, int data) {
-  return CodeWordPlan{block_start_position(decoder.code.check_count, block), data, &decoder.code,
+  return CodeWordPlan{block_start_position(decoder.layout, decoder.code.check_count, block), data, &decoder.code,
                       block_fields(decoder.own_identity, decoder.preset, block, last, data), last, false};
 }
 
@@ -223,6 +232,11 @@ void write_symbol_bytes(RunState& state, CheckedDecoder& decoder, uint16_t symbo
 }
 
 void take_payload(RunState& state, CheckedDecoder& decoder, const uint16_t* symbols, int count) {
+  uint16_t stream[kBlockData];
+  if (!layout_is_whole(decoder.layout)) {
+    count = unpack_data(decoder.layout, decoder.unpacker, symbols, count, stream);
+    symbols = stream;
+  }
   decoder.held.insert(decoder.held.end(), symbols, symbols + count);
   decoder.payload_symbols += static_cast<uint64_t>(count);
   if (decoder.held.size() <= kHeldSymbols) return;
@@ -251,7 +265,8 @@ int finish_payload(RunState& state, CheckedDecoder& decoder) {
   uint32_t crc = uint32_t{trailer[3]} << 16 | trailer[4];
   uint64_t data_symbols = decoder.payload_symbols - kTrailerSymbols;
   if (!decoder.lost.empty()) return kStatusOk;
-  if ((length + 1) / 2 != data_symbols) return fail_checked(state, "gives a length that its blocks do not hold.");
+  if ((length + 1) / 2 != data_symbols || !unpacker_holds_fill(decoder.layout, decoder.unpacker))
+    return fail_checked(state, "gives a length that its blocks do not hold.");
   if (data_symbols > 0) {
     uint16_t last = decoder.held[decoder.held.size() - kHeldSymbols];
     if (length % 2 == 1 && (last & 0xFF) != 0) return fail_checked(state, "gives a length that its blocks do not hold.");
@@ -288,8 +303,8 @@ int commit_block(RunState& state, CheckedDecoder& decoder, Attempt& attempt, int
 // Looks a few blocks ahead for one that reads as it stands; true with the blocks ahead and the
 // words it is shifted by.
 bool find_block_ahead(const RunState& state, const CheckedDecoder& decoder, bool at_end, int& ahead, int& shift) {
-  const int checks = decoder.code.check_count;
-  const int n = kBlockData + checks;
+  const int checks = code_word_words(decoder.layout, 0, decoder.code.check_count);  // the check words
+  const int n = block_words(decoder);
   for (ahead = 1; ahead <= kLookAheadBlocks; ++ahead) {
     CodeWordPlan plan = block_plan(decoder, decoder.block + static_cast<uint32_t>(ahead), false, kBlockData);
     std::vector<uint16_t> keys = keystream_values(plan.position, n);
@@ -305,6 +320,7 @@ bool find_block_ahead(const RunState& state, const CheckedDecoder& decoder, bool
           // Near the end of the text the block ahead may be the last, as long as the rest of the text.
           if (!at_end || start + static_cast<uint64_t>(checks) >= window_end(decoder)) continue;
           int data = static_cast<int>(window_end(decoder) - start) - checks;
+          if (!is_packed_length(decoder.layout, data)) continue;
           CodeWordPlan last = block_plan(decoder, decoder.block + static_cast<uint32_t>(ahead), true, data);
           if (!try_code_word(state, decoder, last, keys, start, Edit{}).accepted) continue;
           shift = d;
@@ -322,8 +338,8 @@ bool find_block_ahead(const RunState& state, const CheckedDecoder& decoder, bool
 
 // kStatusFailure when the last block's trailer disagrees with what the blocks gave.
 int process_block(RunState& state, CheckedDecoder& decoder, bool at_end) {
-  const int checks = decoder.code.check_count;
-  const int n = kBlockData + checks;
+  const int checks = code_word_words(decoder.layout, 0, decoder.code.check_count);  // the check words
+  const int n = block_words(decoder);
   const uint64_t start = decoder.next_word;
   CodeWordPlan full = block_plan(decoder, decoder.block, false, kBlockData);
   std::vector<uint16_t> keys = keystream_values(full.position, n);
@@ -333,6 +349,7 @@ int process_block(RunState& state, CheckedDecoder& decoder, bool at_end) {
   Attempt best;
   int best_data = 0;
   for (int data = kBlockData; data >= 1; --data) {
+    if (!is_packed_length(decoder.layout, data)) continue;
     Attempt last = try_code_word(state, decoder, block_plan(decoder, decoder.block, true, data), keys, start, Edit{});
     if (last.accepted && (!best.accepted || last.cost < best.cost)) {
       best = std::move(last);
@@ -376,7 +393,7 @@ int process_block(RunState& state, CheckedDecoder& decoder, bool at_end) {
       for (int d : {-magnitude, magnitude}) {
         int64_t words = static_cast<int64_t>(available) - d;
         int64_t data = words - checks;
-        if (data < 1 || data > kBlockData) continue;
+        if (data < 1 || data > kBlockData || !is_packed_length(decoder.layout, static_cast<int>(data))) continue;
         CodeWordPlan plan = block_plan(decoder, decoder.block, true, static_cast<int>(data));
         Attempt mended = try_every_place(state, decoder, plan, keys, start, d);
         if (mended.accepted && (!best.accepted || mended.cost < best.cost)) {
@@ -399,7 +416,7 @@ int process_block(RunState& state, CheckedDecoder& decoder, bool at_end) {
 
 int read_header(RunState& state, CheckedDecoder& decoder) {
   CodeWordPlan plan{1, kHeaderData, &decoder.header_code, header_fields(decoder.own_identity), false, true};
-  std::vector<uint16_t> keys = keystream_values(1, kHeaderData + kHeaderChecks);
+  std::vector<uint16_t> keys = keystream_values(1, code_word_words(decoder.layout, 0, kHeaderData + kHeaderChecks));
   // Every shift is tried, even when the header reads as it stands: a word dropped near its end
   // reads as two wrong words too, and the cheapest reading puts the first block in its place.
   Attempt best = try_code_word(state, decoder, plan, keys, 0, Edit{});
@@ -447,8 +464,9 @@ int read_header(RunState& state, CheckedDecoder& decoder) {
 }
 
 uint64_t words_needed(const CheckedDecoder& decoder) {
-  if (decoder.phase == CheckedPhase::Header) return kHeaderData + kHeaderChecks + kHeaderShift;
-  uint64_t n = static_cast<uint64_t>(kBlockData + decoder.code.check_count);
+  if (decoder.phase == CheckedPhase::Header)
+    return static_cast<uint64_t>(code_word_words(decoder.layout, 0, kHeaderData + kHeaderChecks) + kHeaderShift);
+  uint64_t n = static_cast<uint64_t>(block_words(decoder));
   return n * (kLookAheadBlocks + 1) + kMostExtraWords;
 }
 
@@ -456,10 +474,26 @@ uint64_t words_available(const CheckedDecoder& decoder) {
   return window_end(decoder) > decoder.next_word ? window_end(decoder) - decoder.next_word : 0;
 }
 
+// The symbols of a full middle block from a list under 65,536 words: the n words' values first,
+// then the symbols they make; false as below.
+bool read_clean_narrow_symbols(const RunState& state, const CheckedDecoder& decoder, uint64_t start,
+                               const std::vector<uint16_t>& keys, uint16_t* symbols, int n) {
+  uint32_t values[kMostCodeWordWords];
+  for (int i = 0; i < n; ++i) {
+    const CheckedToken* token = token_at(decoder, start + static_cast<uint64_t>(i));
+    if (token == nullptr || token->index < 0) return false;
+    uint32_t shifted = static_cast<uint32_t>(token->index) + state.word_modulus.lift - keys[static_cast<size_t>(i)];
+    values[i] = remainder_of(shifted, state.word_modulus);
+  }
+  uint32_t erasures[1];
+  return values_to_symbols(decoder.layout, values, kBlockData, decoder.code.check_count, symbols, erasures, 0, 0) == 0;
+}
+
 // The symbols of a full middle block as the text holds them at `start`; false when a word is
 // missing, unknown or gives a value no encoder writes.
 bool read_clean_symbols(const RunState& state, const CheckedDecoder& decoder, uint64_t start, const std::vector<uint16_t>& keys,
                         uint16_t* symbols, int n) {
+  if (!layout_is_whole(decoder.layout)) return read_clean_narrow_symbols(state, decoder, start, keys, symbols, n);
   for (int i = 0; i < n; ++i) {
     const CheckedToken* token = token_at(decoder, start + static_cast<uint64_t>(i));
     if (token == nullptr || token->index < 0) return false;
@@ -476,6 +510,7 @@ bool read_clean_symbols(const RunState& state, const CheckedDecoder& decoder, ui
 int take_whole_blocks(RunState& state, CheckedDecoder& decoder) {
   const int checks = decoder.code.check_count;
   const int n = kBlockData + checks;
+  const int words = block_words(decoder);
   std::vector<uint16_t>& symbols = decoder.whole_symbols;
   symbols.resize(static_cast<size_t>(4 * n));
   uint16_t computed[4][kMostCheckSymbols] = {};
@@ -483,9 +518,9 @@ int take_whole_blocks(RunState& state, CheckedDecoder& decoder) {
   const uint16_t* messages[4];
   for (int w = 0; w < 4; ++w) {
     uint32_t block = decoder.block + static_cast<uint32_t>(w);
-    std::vector<uint16_t> keys = keystream_values(block_start_position(checks, block), n);
+    std::vector<uint16_t> keys = keystream_values(block_start_position(decoder.layout, checks, block), words);
     uint16_t* own = symbols.data() + w * n;
-    if (!read_clean_symbols(state, decoder, decoder.next_word + static_cast<uint64_t>(w * n), keys, own, n)) return 0;
+    if (!read_clean_symbols(state, decoder, decoder.next_word + static_cast<uint64_t>(w * words), keys, own, words)) return 0;
     UnsentFields unsent = block_fields(decoder.own_identity, decoder.preset, block, false, kBlockData);
     reed_solomon_absorb_all(decoder.code, computed[w], unsent.symbols, kUnsentSymbols);
     registers[w] = computed[w];
@@ -496,7 +531,7 @@ int take_whole_blocks(RunState& state, CheckedDecoder& decoder) {
   for (; taken < 4; ++taken) {
     if (std::memcmp(computed[taken], messages[taken] + kBlockData, sizeof(uint16_t) * static_cast<size_t>(checks)) != 0) break;
     take_payload(state, decoder, messages[taken], kBlockData);
-    decoder.next_word += static_cast<uint64_t>(n);
+    decoder.next_word += static_cast<uint64_t>(words);
     decoder.block++;
   }
   return taken;
@@ -515,7 +550,7 @@ int advance(RunState& state, CheckedDecoder& decoder, bool at_end) {
       int status = read_header(state, decoder);
       if (status != kStatusOk) return status;
     } else {
-      uint64_t whole = static_cast<uint64_t>(4 * (kBlockData + decoder.code.check_count));
+      uint64_t whole = static_cast<uint64_t>(4 * block_words(decoder));
       if (available < whole || take_whole_blocks(state, decoder) == 0) {
         int status = process_block(state, decoder, at_end);
         if (status != kStatusOk) return status;
@@ -709,6 +744,7 @@ bool holds_checked_marker(const unsigned char* text, size_t size) {
 
 void start_checked_decoder(RunState& state, CheckedDecoder& decoder) {
   decoder.own_identity = dictionary_identity(*state.dictionary);
+  decoder.layout = symbol_layout(state.dictionary->word_count);
   decoder.header_code = make_reed_solomon(kHeaderChecks);
 }
 

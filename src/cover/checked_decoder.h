@@ -10,6 +10,7 @@
 
 #include "common/reed_solomon.h"
 #include "common/run_state.h"
+#include "cover/checked_symbols.h"
 
 // Whether these first bytes of a text hold the marker followed by an identity: the sign of a
 // checked text, which a plain text cannot give since no dictionary holds the marker.
@@ -73,6 +74,8 @@ struct CheckedDecoder {
   int64_t identity_line = 0;
   std::string identity_token;
   int preset = 0;
+  SymbolLayout layout;        // from this dictionary's size
+  StreamUnpacker unpacker;    // the payload's bits between data symbols and 16-bit symbols
   ReedSolomonCode code;
   ReedSolomonCode header_code;
   uint32_t block = 0;  // the number of the next block

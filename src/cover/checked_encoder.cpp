@@ -39,10 +39,14 @@ void put_plain_word(RunState& state, CheckedEncoder& encoder, std::string_view w
 }
 
 // Writes a code word: its data symbols, then the check symbols over the unsent fields and them
-// (given, or computed here when null). All its words are picked before any is laid out, and their
+// (given, or computed here when null); a block's data symbols take a word each, the other
+// symbols are wide. All its words are picked before any is laid out, and their
 // memory asked for, so that the trips to memory overlap.
 void put_code_word(RunState& state, CheckedEncoder& encoder, const ReedSolomonCode& code, const UnsentFields& unsent,
                    const uint16_t* data, int length, const uint16_t* given_check = nullptr) {
+  // Only the blocks' payload is narrow: any other code word (the header) holds 16-bit fields. It
+  // is told by its code, since a parameter for it costs the layout loop its inlining.
+  const int narrow = &code == &encoder.code ? length : 0;
   uint16_t symbols[kBlockData + kMostCheckSymbols];
   std::memcpy(symbols, data, sizeof(uint16_t) * static_cast<size_t>(length));
   uint16_t* check = symbols + length;
@@ -53,15 +57,17 @@ void put_code_word(RunState& state, CheckedEncoder& encoder, const ReedSolomonCo
     reed_solomon_absorb_all(code, check, unsent.symbols, kUnsentSymbols);
     reed_solomon_absorb_all(code, check, data, static_cast<size_t>(length));
   }
-  const int n = length + code.check_count;
+  uint32_t values[kMostCodeWordWords];
+  symbols_to_values(encoder.layout, symbols, narrow, length + code.check_count - narrow, values);
+  const int n = code_word_words(encoder.layout, narrow, length + code.check_count - narrow);
   const WordList& list = state.dictionary->word_list;
-  uint32_t indices[kBlockData + kMostCheckSymbols];
+  uint32_t indices[kMostCodeWordWords];
   for (int i = 0; i < n; ++i) {
-    indices[i] = remainder_of(uint32_t{symbols[i]} + static_cast<uint32_t>(keystream_next(state)), state.word_modulus);
+    indices[i] = remainder_of(values[i] + static_cast<uint32_t>(keystream_next(state)), state.word_modulus);
     __builtin_prefetch(list.builtin != nullptr ? static_cast<const void*>(&list.builtin->starts[indices[i]])
                                                : static_cast<const void*>(&list.entries[indices[i]]));
   }
-  WordEntry words[kBlockData + kMostCheckSymbols];
+  WordEntry words[kMostCodeWordWords];
   for (int i = 0; i < n; ++i) {
     words[i] = word_at(list, indices[i]);
     __builtin_prefetch(words[i].text);
@@ -114,16 +120,26 @@ void put_four_blocks(RunState& state, CheckedEncoder& encoder, const uint16_t* d
   }
 }
 
+// The data symbols of `blocks` whole blocks from the pending symbols at `stream`: the same ones
+// when a word carries a symbol, else packed into `room`.
+const uint16_t* block_data(const CheckedEncoder& encoder, const uint16_t* stream, int blocks, uint16_t* room) {
+  if (layout_is_whole(encoder.layout)) return stream;
+  pack_stream(encoder.layout, stream, blocks * stream_symbols_per_block(encoder.layout), room);
+  return room;
+}
+
 // Every whole block of pending symbols is written: the trailer always follows, so none is the last.
 void put_whole_blocks(RunState& state, CheckedEncoder& encoder) {
   size_t done = 0;
-  while (encoder.pending.size() - done >= static_cast<size_t>(4 * kBlockData)) {
-    put_four_blocks(state, encoder, encoder.pending.data() + done);
-    done += 4 * kBlockData;
+  const size_t step = static_cast<size_t>(stream_symbols_per_block(encoder.layout));
+  uint16_t room[4 * kBlockData];
+  while (encoder.pending.size() - done >= 4 * step) {
+    put_four_blocks(state, encoder, block_data(encoder, encoder.pending.data() + done, 4, room));
+    done += 4 * step;
   }
-  while (encoder.pending.size() - done >= static_cast<size_t>(kBlockData)) {
-    put_block(state, encoder, encoder.pending.data() + done, kBlockData, false);
-    done += kBlockData;
+  while (encoder.pending.size() - done >= step) {
+    put_block(state, encoder, block_data(encoder, encoder.pending.data() + done, 1, room), kBlockData, false);
+    done += step;
   }
   encoder.pending.erase(encoder.pending.begin(), encoder.pending.begin() + static_cast<std::ptrdiff_t>(done));
 }
@@ -139,7 +155,7 @@ int stream_status(RunState& state) {
 int start_checked_encoder(RunState& state, CheckedEncoder& encoder, int preset, uint32_t clock_seconds) {
   Dictionary& dictionary = *state.dictionary;
   if (dictionary.word_count < kCheckedLeastWords)
-    return fail(state, "The checked format needs a dictionary of at least %d words, one for every 16-bit symbol; %s has %d.\n",
+    return fail(state, "The checked format needs a dictionary of at least %d words, one for every bit; %s has %d.\n",
                 kCheckedLeastWords, dictionary_label(dictionary).c_str(), dictionary.word_count);
   if (list_holds_marker(dictionary))
     return fail(state, "The checked format cannot use %s: it holds the word \"%s\", which marks checked texts.\n",
@@ -149,6 +165,7 @@ int start_checked_encoder(RunState& state, CheckedEncoder& encoder, int preset, 
   encoder.code = make_reed_solomon(preset_checks(preset));
   encoder.header_code = make_reed_solomon(kHeaderChecks);
   encoder.identity = dictionary_identity(dictionary);
+  encoder.layout = symbol_layout(dictionary.word_count);
   return kStatusOk;
 }
 
@@ -190,11 +207,18 @@ int finish_checked_encoder(RunState& state, CheckedEncoder& encoder) {
                                              static_cast<uint16_t>(encoder.crc)};
   encoder.pending.insert(encoder.pending.end(), trailer, trailer + kTrailerSymbols);
   size_t done = 0;
-  while (encoder.pending.size() - done > static_cast<size_t>(kBlockData)) {
-    put_block(state, encoder, encoder.pending.data() + done, kBlockData, false);
-    done += kBlockData;
+  const size_t step = static_cast<size_t>(stream_symbols_per_block(encoder.layout));
+  uint16_t room[kBlockData];
+  while (encoder.pending.size() - done > step) {
+    put_block(state, encoder, block_data(encoder, encoder.pending.data() + done, 1, room), kBlockData, false);
+    done += step;
   }
-  put_block(state, encoder, encoder.pending.data() + done, static_cast<int>(encoder.pending.size() - done), true);
+  int rest = static_cast<int>(encoder.pending.size() - done);
+  if (layout_is_whole(encoder.layout)) {
+    put_block(state, encoder, encoder.pending.data() + done, rest, true);
+  } else {
+    put_block(state, encoder, room, pack_stream(encoder.layout, encoder.pending.data() + done, rest, room), true);
+  }
   encoder.pending.clear();
   write_output(state.output, ".\n", 2);
   encoder.line_length = 0;

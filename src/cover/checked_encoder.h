@@ -7,10 +7,12 @@
 
 #include "common/reed_solomon.h"
 #include "common/run_state.h"
+#include "cover/checked_symbols.h"
 
 struct CheckedEncoder {
   int preset = 2;
   uint32_t identity = 0;
+  SymbolLayout layout;  // from the dictionary's size
   ReedSolomonCode code;
   ReedSolomonCode header_code;
   uint32_t clock_seconds = 0;
@@ -25,7 +27,7 @@ struct CheckedEncoder {
 };
 
 // kStatusFailure, with the message, when the dictionary cannot write checked texts: fewer words
-// than one per 16-bit symbol, or a word list that holds the marker.
+// than one bit a word, or a word list that holds the marker.
 int start_checked_encoder(RunState& state, CheckedEncoder& encoder, int preset, uint32_t clock_seconds);
 // Takes every byte in the input block.
 int checked_encode_fed(RunState& state, CheckedEncoder& encoder);

@@ -9,6 +9,7 @@
 
 #include "common/reed_solomon.h"
 #include "common/run_state.h"
+#include "cover/checked_symbols.h"
 
 // The token after the decoy: a hyphen and a digit, which no prose dictionary can hold and which
 // the checked encoder refuses in a word list, so that decoders of the plain format stop at it.
@@ -26,8 +27,9 @@ inline constexpr int kTrailerSymbols = 5;
 inline constexpr int kUnsentSymbols = 6;
 // Two check symbols always stay unused as a check: a block needing more is not accepted.
 inline constexpr int kSpareChecks = 2;
-// The smallest dictionary a checked text can be written with: one word per 16-bit symbol.
-inline constexpr int32_t kCheckedLeastWords = 65536;
+// The smallest dictionary a checked text can be written with: one bit a word.
+inline constexpr int32_t kCheckedLeastWords = kLayoutLeastWords;
+static_assert(kMostCodeWordWords >= kBlockData + kMostCheckSymbols * 16, "a code word's words at one bit a word");
 
 enum class CheckedPreset : int { Light = 1, Default = 2, Heavy = 3 };
 
@@ -60,7 +62,8 @@ std::string_view dictionary_word(Dictionary& dictionary, int32_t i, std::vector<
 uint32_t keystream_state_after(uint64_t steps);
 
 // The word positions of the symbol words, counted from 1 after the identity as the keystream
-// counts them: the header first, then the blocks of check_count + 240 words each.
-inline uint64_t block_start_position(int check_count, uint64_t block) {
-  return 1 + kHeaderData + kHeaderChecks + block * static_cast<uint64_t>(kBlockData + check_count);
+// counts them: the header first, then the blocks of 240 data words and check_count wide symbols each.
+inline uint64_t block_start_position(const SymbolLayout& layout, int check_count, uint64_t block) {
+  return 1 + static_cast<uint64_t>(code_word_words(layout, 0, kHeaderData + kHeaderChecks)) +
+         block * static_cast<uint64_t>(code_word_words(layout, kBlockData, check_count));
 }

@@ -271,13 +271,12 @@ TEST(CheckedFormat, CutOffTextFails) {
 
 TEST(CheckedFormat, RefusesDictionariesThatCannotCarryIt) {
   Scratch scratch;
-  std::vector<std::string> small = e2e::generated_words(1024, 1);
-  scratch.write("small", e2e::word_list_text(small));
+  // One word carries no bit: the smallest list is two words, as for the plain format.
+  scratch.write("small", e2e::word_list_text(e2e::generated_words(1, 1)));
   ProcessResult refused = e2e::run_verbit_in(scratch.dir(), {"-E", "-C", "-F", "small"}, "x");
   EXPECT_EQ(refused.status, 2);
   EXPECT_EQ(refused.out, "");
-  EXPECT_EQ(refused.err,
-            "The checked format needs a dictionary of at least 65536 words, one for every 16-bit symbol; word list file small has 1024.\n");
+  EXPECT_EQ(refused.err, "Word list file small has too few words (1): at least 2 are needed.\n");
   std::vector<std::string> words = e2e::generated_words(70000, 2);
   words.push_back("verbit-2");
   scratch.write("marked", e2e::word_list_text(words));
