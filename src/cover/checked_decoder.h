@@ -94,6 +94,12 @@ struct CheckedDecoder {
   int64_t batch_lines[kBatch];
   uint32_t batch_checks[kBatch];  // the words' probes
   int batch_count = 0;
+  // A part of a message: read alone, its fields are taken from the payload's front and only a
+  // part of one data part is written; joined with others (join_parts), the whole payload goes out.
+  bool part_text = false;
+  bool join_parts = false;
+  std::string part_head;
+  std::string part_refusal;  // the message of a part that cannot be read alone
 };
 
 void start_checked_decoder(RunState& state, CheckedDecoder& decoder);
