@@ -154,7 +154,7 @@ void pass_part_message(void* context, const char* text) {
   for (const char* line = text; *line != '\0';) {
     const char* end = std::strchr(line, '\n');
     size_t length = end != nullptr ? static_cast<size_t>(end - line + 1) : std::strlen(line);
-    named += input.label + ": " + std::string(line, length);
+    named += input.shown_label + ": " + std::string(line, length);
     line += length;
   }
   input.message(input.message_context, named.c_str());
@@ -208,9 +208,7 @@ int fail_input(RunState& joined, const PartInput& input, const char* format, ...
   va_start(args, format);
   std::vsnprintf(text, sizeof text, format, args);
   va_end(args);
-  std::string shown = input.label;
-  shown[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(shown[0])));
-  return fail(joined, "%s %s\n", shown.c_str(), text);
+  return fail(joined, "%s %s\n", input.shown_label.c_str(), text);
 }
 
 std::string identity_hex(uint64_t identity) {
@@ -314,6 +312,8 @@ void rebuild_rows(RunState& joined, PartsJoin& join) {
 
 void start_input(PartInput& input) {
   input.label = input_label(input.name.c_str());
+  input.shown_label = input.label;
+  input.shown_label[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(input.shown_label[0])));
   input.state.input.name = input.name.c_str();
   input.state.output.sink = take_part_bytes;
   input.state.output.sink_context = &input;
@@ -444,6 +444,6 @@ int finish_parts_join(RunState& joined, PartsJoin& join) {
   }
   if (has_crc && join.crc != crc) return fail(joined, "The parts of the message were joined into other data: its CRC-32 does not match.\n");
   for (const auto& input : join.inputs)
-    if (input->failed) warn(joined, "%s was left out:\n%s", input->label.c_str(), input->failure.c_str());
+    if (input->failed) warn(joined, "%s was left out:\n%s", input->shown_label.c_str(), input->failure.c_str());
   return joined.output.error != 0 ? kStatusFailure : kStatusOk;
 }

@@ -52,7 +52,8 @@ struct PartInput {
   RunState state;
   CheckedDecoder decoder;
   std::string name;
-  std::string label;  // "input file NAME" or "standard input"
+  std::string label;        // "input file NAME" or "standard input"
+  std::string shown_label;  // the same to begin a line: "Input file NAME"
   std::string head;   // payload bytes before the first symbol: the fields
   bool has_fields = false;
   PartFields fields;
