@@ -75,7 +75,8 @@ TEST(CauchyCode, FirstRowAndColumnAreOnesAndEntriesFollowTheFormula) {
   auto c = [&](int r, int k) { return field_divide(t, 1, static_cast<uint16_t>((3 + r) ^ k)); };
   uint16_t expected = field_divide(t, field_multiply(t, c(1, 1), c(0, 0)), field_multiply(t, c(1, 0), c(0, 1)));
   EXPECT_EQ(cauchy_coefficient(code, 1, 1), expected);
-  EXPECT_NE(expected, 1);
+  // The rows the format's page gives for 3+2.
+  EXPECT_EQ(code.matrix, (std::vector<uint16_t>{0x0001, 0x0001, 0x0001, 0x0001, 0x6002, 0xa004}));
 }
 
 TEST(CauchyCode, RefusesRepeatedOrUnknownParts) {
