@@ -108,8 +108,12 @@ int open_part_inputs(DriverRun& run, const CommandLine& line, const char* output
       if (standard_input_taken) return fail(run, "Standard input can be only one of the parts.\n");
       standard_input_taken = true;
     }
-    if (output != nullptr && same_regular_file(identify_path(output), identify_path(name)))
+    FileIdentity input = identify_path(name);
+    if (output != nullptr && same_regular_file(identify_path(output), input))
       return fail(run, "Output file %s is the same file as input file %s.\n", escaped_name(output).c_str(), escaped_name(name).c_str());
+    // Appending the data to a part would change the part while it is read.
+    if (output == nullptr && !is_standard_name(name) && same_regular_file(identify_stream(stdout), input))
+      return fail(run, "Standard output is the same file as input file %s.\n", escaped_name(name).c_str());
     int status = open_input(run, name);
     if (status != kExitOk) return status;
     parts.inputs.push_back(run.input);

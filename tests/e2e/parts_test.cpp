@@ -105,6 +105,16 @@ TEST(Parts, OutputsAndInputsByName) {
   ASSERT_EQ(back.status, 0) << back.err;
   EXPECT_EQ(back.out, "");
   EXPECT_EQ(scratch.read("copy"), data);
+  // No part is overwritten by the data, named or through standard output.
+  ProcessResult over = e2e::run_verbit_in(scratch.dir(), {"-D", "--parts", "plain.1", "plain.2", "--output=plain.2"});
+  EXPECT_EQ(over.status, 2);
+  EXPECT_EQ(over.err, "Output file plain.2 is the same file as input file plain.2.\n");
+  ProcessResult appended = run_process("/bin/sh", {"-c", "cd " + e2e::quoted(scratch.dir()) + " && " + e2e::verbit_command() +
+                                                             " -D --parts plain.1 plain.3 >> plain.3"});
+  EXPECT_EQ(appended.status, 2);
+  EXPECT_EQ(appended.err, "Standard output is the same file as input file plain.3.\n");
+  ProcessResult again = join(scratch, {"plain.1", "plain.2"});
+  EXPECT_EQ(again.out, data);
 }
 
 TEST(Parts, RefusedCommandLinesWriteNothing) {
