@@ -297,13 +297,17 @@ void rebuild_rows(RunState& joined, PartsJoin& join) {
       end = std::min(end, rows_held(join, *join.inputs[i]));
     }
     if (parts != join.rebuild.parts) make_cauchy_rebuild(join.code, parts, join.rebuild);
+    // The data parts in order are the rows themselves: no arithmetic.
+    bool direct = true;
+    for (int k = 0; k < n; ++k) direct = direct && parts[static_cast<size_t>(k)] == k;
     for (; join.rows < end; ++join.rows) {
       for (size_t c = 0; c < chosen.size(); ++c) {
         const PartInput& input = *join.inputs[chosen[c]];
         symbols[c] = input.symbols[static_cast<size_t>(join.rows - input.first)];
       }
       if (join.row_held) write_data(joined, join, join.held_row.data(), join.held_row.size(), 2 * join.held_row.size());
-      cauchy_rebuild_row(join.rebuild, symbols.data(), join.held_row.data());
+      if (direct) join.held_row = symbols;
+      else cauchy_rebuild_row(join.rebuild, symbols.data(), join.held_row.data());
       join.row_held = true;
     }
     drop_rows_behind(join);
