@@ -43,6 +43,17 @@ bool fields_make_sense(const PartFields& fields) {
          fields.part <= fields.data + fields.recovery;
 }
 
+// Gathers the payload's first bytes, the fields, from pieces of any size: true once all are in
+// (the call that completes them, or a later one), with bytes and size moved past them.
+bool take_field_bytes(std::string& head, const char*& bytes, size_t& size) {
+  const size_t field_bytes = 2 * kPartFieldSymbols;
+  size_t taken = std::min(size, field_bytes - std::min(field_bytes, head.size()));
+  head.append(bytes, taken);
+  bytes += taken;
+  size -= taken;
+  return head.size() == field_bytes;
+}
+
 void start_fields(PartWriter& writer, std::string& into) {
   if (writer.started) return;
   writer.started = true;
@@ -126,13 +137,8 @@ void write_checked_payload(RunState& state, CheckedDecoder& decoder, const char*
     write_output(state.output, bytes, size);
     return;
   }
-  const size_t field_bytes = 2 * kPartFieldSymbols;
-  if (decoder.part_head.size() < field_bytes) {
-    size_t taken = std::min(size, field_bytes - decoder.part_head.size());
-    decoder.part_head.append(bytes, taken);
-    bytes += taken;
-    size -= taken;
-    if (decoder.part_head.size() < field_bytes) return;
+  if (decoder.part_head.size() < 2 * kPartFieldSymbols) {
+    if (!take_field_bytes(decoder.part_head, bytes, size)) return;
     PartFields fields = fields_from(reinterpret_cast<const unsigned char*>(decoder.part_head.data()));
     if (fields.data != 1) {
       decoder.writing = false;
@@ -163,18 +169,11 @@ void pass_part_message(void* context, const char* text) {
 // The decoded payload of a part: the fields, then its symbols.
 int take_part_bytes(void* context, const char* bytes, size_t size) {
   PartInput& input = *static_cast<PartInput*>(context);
-  const unsigned char* at = reinterpret_cast<const unsigned char*>(bytes);
-  const size_t field_bytes = 2 * kPartFieldSymbols;
-  if (input.head.size() < field_bytes) {
-    size_t taken = std::min(size, field_bytes - input.head.size());
-    input.head.append(bytes, taken);
-    at += taken;
-    size -= taken;
-    if (input.head.size() == field_bytes) {
-      input.has_fields = true;
-      input.fields = fields_from(reinterpret_cast<const unsigned char*>(input.head.data()));
-    }
+  if (!input.has_fields && take_field_bytes(input.head, bytes, size)) {
+    input.has_fields = true;
+    input.fields = fields_from(reinterpret_cast<const unsigned char*>(input.head.data()));
   }
+  const unsigned char* at = reinterpret_cast<const unsigned char*>(bytes);
   input.payload_bytes += size;
   if (input.odd_byte_held && size > 0) {
     input.symbols.push_back(static_cast<uint16_t>(input.odd_byte << 8 | at[0]));
