@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdarg>
 #include <cstring>
 
 #include "common/crc32.h"
@@ -200,14 +199,9 @@ uint64_t rows_held(const PartsJoin& join, const PartInput& input) {
   return given > trailer ? given - trailer : 0;
 }
 
-int fail_input(RunState& joined, const PartInput& input, const char* format, ...) __attribute__((format(printf, 3, 4)));
-int fail_input(RunState& joined, const PartInput& input, const char* format, ...) {
-  char text[512];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
-  va_end(args);
-  return fail(joined, "%s %s\n", input.shown_label.c_str(), text);
+// The input's own label begins the message: names of any length are shown whole.
+int fail_input(RunState& joined, const PartInput& input, const std::string& what) {
+  return fail(joined, "%s %s\n", input.shown_label.c_str(), what.c_str());
 }
 
 std::string identity_hex(uint64_t identity) {
@@ -235,8 +229,8 @@ int judge_input(RunState& joined, PartsJoin& join, size_t index) {
   const PartFields& message = join.message;
   if (fields.identity != message.identity || fields.data != message.data || fields.recovery != message.recovery) {
     const PartInput& first = *join.inputs[static_cast<size_t>(join.message_input)];
-    return fail_input(joined, input, "is %s of message %s, not a part of message %s in %s.", part_name(fields).c_str(),
-                      identity_hex(fields.identity).c_str(), identity_hex(message.identity).c_str(), first.label.c_str());
+    return fail_input(joined, input, "is " + part_name(fields) + " of message " + identity_hex(fields.identity) +
+                                         ", not a part of message " + identity_hex(message.identity) + " in " + first.label + ".");
   }
   return kStatusOk;
 }
