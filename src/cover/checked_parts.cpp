@@ -195,7 +195,6 @@ uint64_t trailer_symbols(const PartsJoin& join) { return join.message.data > 1 ?
 uint64_t rows_held(const PartsJoin& join, const PartInput& input) {
   uint64_t given = input.first + input.symbols.size();
   uint64_t trailer = trailer_symbols(join);
-  if (input.whole) return given - trailer;
   return given > trailer ? given - trailer : 0;
 }
 
@@ -365,6 +364,12 @@ int end_input(RunState& joined, PartsJoin& join, size_t index) {
       input.whole = input.has_fields;
       // One data part: the part's own length says where the data ends.
       if (input.odd_byte_held) input.symbols.push_back(static_cast<uint16_t>(input.odd_byte << 8));
+      // A payload too short to hold the message's trailer is none that verbit writes.
+      if (input.whole && input.fields.data > 1 && input.first + input.symbols.size() < kMessageTrailerSymbols) {
+        input.whole = false;
+        input.failed = true;
+        input.failure = input.shown_label + " ends before the trailer of its message.\n";
+      }
     }
   }
   return judge_input(joined, join, index);
