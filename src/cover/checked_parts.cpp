@@ -215,9 +215,10 @@ int judge_input(RunState& joined, PartsJoin& join, size_t index) {
   const CheckedPhase phase = input.decoder.phase;
   if (!input.failed && (phase == CheckedPhase::Blocks || phase == CheckedPhase::Done) && !input.decoder.part_text)
     return fail_input(joined, input, "is a checked text of its own, not a part of a message.");
-  if (!input.has_fields || input.failed) return kStatusOk;
+  if (!input.has_fields) return kStatusOk;
   const PartFields& fields = input.fields;
   if (!fields_make_sense(fields)) return fail_input(joined, input, "holds part fields that no verbit writes.");
+  if (input.failed) return kStatusOk;
   if (join.message_input < 0) {
     join.message_input = static_cast<int>(index);
     join.message = fields;

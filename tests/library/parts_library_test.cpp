@@ -4,6 +4,9 @@
 
 #include <random>
 
+#include "common/streams.h"
+#include "cover/checked_encoder.h"
+#include "library/library_dictionary.h"
 #include "library/library_helpers.h"
 #include "support/test_support.h"
 
@@ -83,7 +86,64 @@ constexpr const char* kHelloPartThree =
     "heterodoxy, modification copper feed Flory flecking farce kluged\n"
     "linoleum, observatories.\n";
 
+// A part text whose payload is any bytes: what no encoder of parts writes, as a hostile sender may.
+std::string part_text_with_payload(const std::string& payload) {
+  RunState state;
+  attach_for_run(state, dictionary_for_run(nullptr));
+  std::string text;
+  state.output.sink = library_test::append_to_string;
+  state.output.sink_context = &text;
+  CheckedEncoder encoder;
+  encoder.part_text = true;
+  EXPECT_EQ(start_checked_encoder(state, encoder, VERBIT_CHECKED_LIGHT, 0), 0);
+  take_input(state.input, payload.data(), payload.size());
+  EXPECT_EQ(checked_encode_fed(state, encoder), 0);
+  EXPECT_EQ(finish_checked_encoder(state, encoder), 0);
+  flush_output(state.output);
+  return text;
+}
+
+std::string symbols(const std::vector<uint16_t>& values) {
+  std::string bytes;
+  for (uint16_t value : values) bytes += {static_cast<char>(value >> 8), static_cast<char>(value & 0xFF)};
+  return bytes;
+}
+
 }  // namespace
+
+TEST(PartsLibrary, PartsNoEncoderWritesFailWithoutHarm) {
+  std::vector<std::string> parts = all_parts(2, 1, "Hello, world!\n");
+  const std::vector<uint16_t> fields = {1, 2, 1, 0x0123, 0x4567, 0x89ab, 0xcdef};
+  struct Case {
+    const char* name;
+    std::string payload;
+    const char* message_start;
+  };
+  const Case cases[] = {
+      {"no rows and no trailer", symbols(fields), "Cannot rebuild the message: it needs 2 of its 2+1 parts, and only part 2 is whole"},
+      {"a cut field", symbols(fields).substr(0, 9), "Cannot rebuild the message"},
+      {"too many parts", symbols({1, 60, 10, 0x0123, 0x4567, 0x89ab, 0xcdef}), "Input file x holds part fields that no verbit writes."},
+      {"a length its rows do not hold",
+       symbols({1, 2, 1, 0x0123, 0x4567, 0x89ab, 0xcdef, 0x4865, 0x6f2c, 0x6f72, 0x210a, 0, 0, 0x00ff, 0x7b55, 0xa718}),
+       "The parts of the message give a length that their rows do not hold."},
+  };
+  for (const Case& c : cases) {
+    std::string crafted = part_text_with_payload(c.payload);
+    Result back;
+    verbit_options options = library_test::options_with(0);
+    verbit_parts* joiner = nullptr;
+    const char* names[] = {"x", "y"};
+    ASSERT_EQ(verbit_parts_new(builtin(), &options, 2, names, library_test::append_to_string, &back.bytes, &joiner, nullptr), VERBIT_OK);
+    verbit_status status = verbit_parts_feed(joiner, 0, crafted.data(), crafted.size());
+    if (status == VERBIT_OK) status = verbit_parts_feed(joiner, 1, parts[1].data(), parts[1].size());
+    if (status == VERBIT_OK) status = verbit_parts_finish(joiner);
+    EXPECT_EQ(status, VERBIT_ERROR_DAMAGED) << c.name;
+    std::string message = verbit_error_message(verbit_parts_error(joiner));
+    EXPECT_NE(message.find(c.message_start), std::string::npos) << c.name << ": " << message;
+    EXPECT_EQ(back.bytes, "") << c.name;
+    verbit_parts_free(joiner);
+  }
+}
 
 TEST(PartsLibrary, TheDocumentedPartText) {
   std::vector<std::string> parts = all_parts(2, 1, "Hello, world!\n");
