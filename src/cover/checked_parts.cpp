@@ -334,6 +334,29 @@ void start_parts_join(RunState& joined, PartsJoin& join) {
   for (auto& input : join.inputs) start_input(*input);
 }
 
+namespace {
+
+int fail_missing(RunState& joined, const PartsJoin& join, bool early);
+
+// Once every input still read has named its part: fewer than N parts among them cannot give every
+// row, and the join is ended now, before the parts still coming fill memory.
+bool cannot_complete(const PartsJoin& join) {
+  if (join.message_input < 0) return false;
+  std::vector<bool> seen(static_cast<size_t>(kMostParts + 1), false);
+  int possible = 0;
+  for (const auto& input : join.inputs) {
+    if (input->failed) continue;
+    if (!input->has_fields) return false;
+    if (!seen[static_cast<size_t>(input->fields.part)]) {
+      seen[static_cast<size_t>(input->fields.part)] = true;
+      ++possible;
+    }
+  }
+  return possible < join.message.data;
+}
+
+}  // namespace
+
 int parts_join_fed(RunState& joined, PartsJoin& join, size_t index, const unsigned char* bytes, size_t size) {
   PartInput& input = *join.inputs[index];
   RunState& state = input.state;
@@ -347,6 +370,7 @@ int parts_join_fed(RunState& joined, PartsJoin& join, size_t index, const unsign
   int status = judge_input(joined, join, index);
   if (status != kStatusOk) return status;
   rebuild_rows(joined, join);
+  if (cannot_complete(join)) return fail_missing(joined, join, true);
   return joined.output.error != 0 ? kStatusFailure : kStatusOk;
 }
 
@@ -385,8 +409,9 @@ std::string number_list(const std::vector<int>& numbers) {
   return text;
 }
 
-// Why the message cannot be rebuilt: the parts that are missing, and the inputs left out.
-int fail_missing(RunState& joined, const PartsJoin& join) {
+// Why the message cannot be rebuilt: the parts that are missing, and the inputs left out. early:
+// before the end, when the parts given (and not lost) are too few.
+int fail_missing(RunState& joined, const PartsJoin& join, bool early) {
   std::string left_out;
   for (const auto& input : join.inputs)
     if (input->failed) left_out += input->failure;
@@ -395,10 +420,13 @@ int fail_missing(RunState& joined, const PartsJoin& join) {
   const PartFields& message = join.message;
   std::vector<bool> whole(static_cast<size_t>(message.data + message.recovery + 1), false);
   for (const auto& input : join.inputs)
-    if (input->whole) whole[static_cast<size_t>(input->fields.part)] = true;
+    if (early ? input->has_fields && !input->failed : input->whole) whole[static_cast<size_t>(input->fields.part)] = true;
   std::vector<int> present, missing;
   for (int part = 1; part <= message.data + message.recovery; ++part) (whole[static_cast<size_t>(part)] ? present : missing).push_back(part);
-  std::string held = present.empty() ? "none is whole" : (present.size() == 1 ? "only part " : "only parts ") + number_list(present) + (present.size() == 1 ? " is whole" : " are whole");
+  const char* state = early ? "given" : "whole";
+  std::string held = present.empty() ? std::string("none is ") + state
+                                     : (present.size() == 1 ? "only part " : "only parts ") + number_list(present) +
+                                           (present.size() == 1 ? " is " : " are ") + state;
   return fail(joined, "%sCannot rebuild the message: it needs %d of its %d+%d parts, and %s; %s %s missing.\n", left_out.c_str(),
               message.data, message.data, message.recovery, held.c_str(),
               ((missing.size() == 1 ? "part " : "parts ") + number_list(missing)).c_str(), missing.size() == 1 ? "is" : "are");
@@ -437,7 +465,7 @@ int finish_parts_join(RunState& joined, PartsJoin& join) {
   uint64_t rows = 0, length = 0;
   uint32_t crc = 0;
   bool has_crc = false;
-  if (!message_trailer(join, rows, length, crc, has_crc) || join.rows < rows) return fail_missing(joined, join);
+  if (!message_trailer(join, rows, length, crc, has_crc) || join.rows < rows) return fail_missing(joined, join, false);
   const uint64_t n = static_cast<uint64_t>(join.message.data);
   const uint64_t symbols = (length + 1) / 2;
   if ((symbols + n - 1) / n != rows) return fail(joined, "The parts of the message give a length that their rows do not hold.\n");

@@ -178,6 +178,14 @@ TEST(Parts, TooFewPartsNameThoseMissing) {
   EXPECT_EQ(twice.status, 2);
   EXPECT_EQ(twice.err, "Cannot rebuild the message: it needs 3 of its 3+2 parts, and only parts 1 and 3 are whole; parts 2, 4 and 5 "
                        "are missing.\n");
+  // A long message is given up as soon as every input has named its part, not at the end.
+  Scratch long_scratch;
+  encode_parts(long_scratch, random_bytes(60000, 5), "3+2");
+  ProcessResult early = join(long_scratch, {part(5), part(2)});
+  EXPECT_EQ(early.status, 2);
+  EXPECT_EQ(early.out, "");
+  EXPECT_EQ(early.err, "Cannot rebuild the message: it needs 3 of its 3+2 parts, and only parts 2 and 5 are given; parts 1, 3 and 4 "
+                       "are missing.\n");
 }
 
 TEST(Parts, WrongTextsAmongThePartsAreRefusedByName) {
