@@ -76,6 +76,7 @@ typedef struct verbit_error verbit_error;
 typedef struct verbit_dictionary verbit_dictionary;
 typedef struct verbit_encoder verbit_encoder;
 typedef struct verbit_decoder verbit_decoder;
+typedef struct verbit_parts verbit_parts;
 
 /* Output: returns 0 when all size bytes were taken, or an errno value, which fails the run with
  * VERBIT_ERROR_WRITE and that value as the error's system error. */
@@ -130,6 +131,18 @@ typedef struct verbit_options {
                                   same bytes and failures as one; 1 (the default) decodes in the
                                   calling thread alone, 0 takes one a core, at most 256. Each thread
                                   holds about 1.5 MiB while it works. */
+  int parts_data;              /* encoding: 0 (the default) writes one text; N from 1 writes one part
+                                  of a message cut into N data parts and parts_recovery recovery
+                                  parts, any N of which give the data back (verbit_parts_new). Each
+                                  part is a checked text (at checked's strength, VERBIT_CHECKED
+                                  when 0). N + parts_recovery is at most 64. */
+  int parts_recovery;          /* encoding with parts_data: R, 0 or more */
+  int part;                    /* encoding with parts_data: which part this encoder writes, 1 to N
+                                  for the data parts, N + 1 to N + R for the recovery parts */
+  uint64_t part_identity;      /* encoding with parts_data: the message's identity, the same in all
+                                  its parts and different for every message (the command line
+                                  takes the clock second and a random number), so that parts of two
+                                  messages are never joined */
 } verbit_options;
 
 #define VERBIT_CHECKED_LIGHT 1  /* 8 check words to 240 data words: +3.3 % words */
@@ -251,6 +264,28 @@ VERBIT_API size_t verbit_decoder_corrections(const verbit_decoder *decoder);
 VERBIT_API int verbit_decoder_correction(const verbit_decoder *decoder, size_t i, int64_t *line, const char **found,
                                          const char **corrected);
 VERBIT_API void verbit_decoder_free(verbit_decoder *decoder);
+
+/* The most parts of one message, data and recovery parts together: as many files as a run may
+ * hold open at once on every system. */
+#define VERBIT_MOST_PARTS 64
+
+/* ---- Parts of a message ---------------------------------------------------------------------- */
+
+/* Joins the parts of one message, each written by an encoder with parts_data, from `inputs` texts
+ * read side by side, and writes the data as rows of it are rebuilt. input_names (NULL, or one name
+ * per input) name the inputs in messages as input_name does. Each part's own checks mend it first;
+ * a part that cannot be mended counts as missing from where it fails. A text that is no part, or a
+ * part of another message, fails the join; so do fewer than N whole parts, naming those missing. */
+VERBIT_API verbit_status verbit_parts_new(const verbit_dictionary *dictionary, const verbit_options *options, int inputs,
+                                          const char *const *input_names, verbit_write_fn write, void *write_context,
+                                          verbit_parts **parts, verbit_error **error);
+/* Takes size more bytes of the text of input `input` (from 0). Feeding the inputs in turn, a
+ * block each, keeps the memory a join holds small. */
+VERBIT_API verbit_status verbit_parts_feed(verbit_parts *parts, int input, const void *bytes, size_t size);
+/* Ends every input: checks that the message is whole and hands on the last bytes. */
+VERBIT_API verbit_status verbit_parts_finish(verbit_parts *parts);
+VERBIT_API const verbit_error *verbit_parts_error(const verbit_parts *parts);
+VERBIT_API void verbit_parts_free(verbit_parts *parts);
 
 /* ---- Whole buffers --------------------------------------------------------------------------- */
 

@@ -10,6 +10,7 @@
 #include "common/crc32.h"
 #include "common/messages.h"
 #include "cover/checked_format.h"
+#include "cover/checked_parts.h"
 #include "cover/delimiters.h"
 #include "cover/word_repair.h"
 #include "cover/word_scan.h"
@@ -228,7 +229,7 @@ void write_symbol_bytes(RunState& state, CheckedDecoder& decoder, uint16_t symbo
   const char bytes[2] = {static_cast<char>(symbol >> 8), static_cast<char>(symbol & 0xFF)};
   decoder.crc = crc32_update(decoder.crc, bytes, count);
   decoder.bytes_written += count;
-  if (decoder.writing) write_output(state.output, bytes, count);
+  if (decoder.writing) write_checked_payload(state, decoder, bytes, count);
 }
 
 void take_payload(RunState& state, CheckedDecoder& decoder, const uint16_t* symbols, int count) {
@@ -248,7 +249,7 @@ void take_payload(RunState& state, CheckedDecoder& decoder, const uint16_t* symb
   }
   decoder.crc = crc32_update(decoder.crc, bytes, 2 * out);
   decoder.bytes_written += 2 * out;
-  if (decoder.writing) write_output(state.output, bytes, 2 * out);
+  if (decoder.writing) write_checked_payload(state, decoder, bytes, 2 * out);
   decoder.held.erase(decoder.held.begin(), decoder.held.begin() + static_cast<std::ptrdiff_t>(out));
 }
 
@@ -433,6 +434,8 @@ int read_header(RunState& state, CheckedDecoder& decoder) {
                 static_cast<long long>(decoder.identity_line));
   }
   uint16_t header = best.symbols[0];
+  decoder.part_text = (header & kHeaderPartFlag) != 0;
+  header = static_cast<uint16_t>(header & ~kHeaderPartFlag);
   if ((header >> 8) != kCheckedVersion || (header & 0xFF) < 1 || (header & 0xFF) > 3) {
     decoder.phase = CheckedPhase::Done;
     return fail(state, "Checked text in %s is of format version %d, which this verbit cannot read.\n",
@@ -753,6 +756,7 @@ int checked_decode_fed(RunState& state, CheckedDecoder& decoder) {
   scan_text(state, decoder, in.block.get() + in.position, in.size - in.position);
   in.position = in.size;
   int status = advance(state, decoder, false);
+  if (status == kStatusOk && !decoder.part_refusal.empty()) return fail(state, "%s", decoder.part_refusal.c_str());
   if (status == kStatusOk && state.output.error != 0)
     return fail(state, "Cannot write %s: %s\n", output_label(state.output).c_str(), reason_text(state.output.error));
   return status;
@@ -766,6 +770,7 @@ int finish_checked_decoder(RunState& state, CheckedDecoder& decoder) {
   }
   int status = advance(state, decoder, true);
   if (status != kStatusOk) return status;
+  if (!decoder.part_refusal.empty()) return fail(state, "%s", decoder.part_refusal.c_str());
   if (decoder.phase == CheckedPhase::Identity || decoder.phase == CheckedPhase::Header)
     return fail_checked(state, "ends before its header.");
   std::string lost;

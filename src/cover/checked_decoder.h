@@ -97,6 +97,12 @@ struct CheckedDecoder {
   int64_t batch_lines[kBatch];
   uint32_t batch_checks[kBatch];  // the words' probes
   int batch_count = 0;
+  // A part of a message: read alone, the fields at its payload's front are kept back and the rest
+  // is written only when the message has one data part; joined (join_parts), all of it goes out.
+  bool part_text = false;
+  bool join_parts = false;
+  std::string part_head;
+  std::string part_refusal;  // the message of a part that cannot be read alone
 };
 
 void start_checked_decoder(RunState& state, CheckedDecoder& decoder);

@@ -92,7 +92,8 @@ void start_text(RunState& state, CheckedEncoder& encoder) {
   put_plain_word(state, encoder, kCheckedMarker);
   std::string identity = identity_text(encoder.identity);
   put_plain_word(state, encoder, identity);
-  uint16_t header[kHeaderData] = {static_cast<uint16_t>(kCheckedVersion << 8 | encoder.preset)};
+  const int part_flag = encoder.part_text ? kHeaderPartFlag : 0;
+  uint16_t header[kHeaderData] = {static_cast<uint16_t>(kCheckedVersion << 8 | part_flag | encoder.preset)};
   put_code_word(state, encoder, encoder.header_code, header_fields(encoder.identity), header, kHeaderData);
 }
 

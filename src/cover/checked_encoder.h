@@ -24,6 +24,7 @@ struct CheckedEncoder {
   uint64_t byte_count = 0;
   uint32_t crc = 0;
   uint32_t block = 0;  // the number of the next block
+  bool part_text = false;  // the text is a part of a message: the header says so
 };
 
 // kStatusFailure, with the message, when the dictionary cannot write checked texts: fewer words

@@ -31,6 +31,14 @@ inline constexpr int kSpareChecks = 2;
 inline constexpr int32_t kCheckedLeastWords = kLayoutLeastWords;
 static_assert(kMostCodeWordWords >= kBlockData + kMostCheckSymbols * 16, "a code word's words at one bit a word");
 
+// A part of a message cut into N data and R recovery parts: the header's data symbol carries this
+// flag beside the preset, and the payload begins with the part's fields (part number, N, R and the
+// message's 64-bit identity, one symbol each but the identity's four). With N > 1 every part's
+// payload ends in the message's length (48 bits) and CRC-32.
+inline constexpr int kHeaderPartFlag = 0x10;
+inline constexpr int kPartFieldSymbols = 7;
+inline constexpr int kMessageTrailerSymbols = 5;
+
 enum class CheckedPreset : int { Light = 1, Default = 2, Heavy = 3 };
 
 // The check symbols of each data block: 2 E, E being 4, 8 or 16.

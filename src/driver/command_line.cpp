@@ -8,11 +8,13 @@
 #include <cstring>
 
 #include "driver/driver_run.h"
+#include "verbit.h"
 
 namespace {
 
 constexpr int32_t kLongestLine = 4096;
 constexpr int kMostThreads = 256;
+constexpr int32_t kMostParts = VERBIT_MOST_PARTS;
 
 // Option letters and -L's digits are ASCII, whatever the locale says of other bytes.
 bool is_ascii_lower(unsigned char byte) { return byte >= 'a' && byte <= 'z'; }
@@ -20,7 +22,7 @@ bool is_ascii_digit(unsigned char byte) { return byte >= '0' && byte <= '9'; }
 
 // Every option, once: its letter (0 for a long option only), its long name, and whether it takes a
 // value. A new option is one row here and one case in apply_option.
-enum class Option { Checked, Checks, Decode, Encode, File, LineLength, Text, Threads, Usage, Help, Verbose, Write, Version };
+enum class Option { Checked, Checks, Decode, Encode, File, LineLength, Text, Threads, Usage, Help, Verbose, Write, Version, Parts, Output };
 
 struct OptionRow {
   Option option;
@@ -45,6 +47,9 @@ constexpr OptionRow kOptions[] = {
     {Option::Verbose, 'V', "verbose", false},
     {Option::Write, 'W', "write", true},
     {Option::Version, '\0', "version", false},
+    // --parts=N+R when encoding; --parts alone (no value) when decoding, see read_long_option.
+    {Option::Parts, '\0', "parts", true},
+    {Option::Output, '\0', "output", true},
 };
 
 // --checks: the strengths of the checked format by name.
@@ -114,6 +119,27 @@ bool take_count(CommandLine& line, int32_t& count, const char* value, int32_t mo
   return true;
 }
 
+// --parts=N+R: N from 1, R from 0, at most kMostParts in all; nullptr: --parts alone, which makes
+// the file names already met and all that follow inputs.
+bool take_parts(CommandLine& line, const char* value, const std::string& spelled) {
+  if (value == nullptr) {
+    line.join_parts = true;
+    return true;
+  }
+  const char* plus = std::strchr(value, '+');
+  std::string data = plus != nullptr ? std::string(value, static_cast<size_t>(plus - value)) : std::string();
+  int32_t n = plus != nullptr ? count_from(data.c_str(), kMostParts) : -1;
+  int32_t r = -1;
+  if (plus != nullptr && std::strcmp(plus + 1, "0") == 0) r = 0;
+  else if (plus != nullptr) r = count_from(plus + 1, kMostParts);
+  if (n < 1 || r < 0 || n + r > kMostParts)
+    return refuse(line, spelled + " needs N+R, N data parts and R recovery parts, at most " + std::to_string(kMostParts) +
+                            " in all (as 3+2), not \"" + escaped_name(value) + "\".\n");
+  line.parts_data = n;
+  line.parts_recovery = r;
+  return true;
+}
+
 // Applies one option with its value (nullptr for a flag); false when the scan must stop.
 // spelled is the option as the user wrote it, for messages.
 bool apply_option(CommandLine& line, Option option, const char* value, const std::string& spelled) {
@@ -136,17 +162,20 @@ bool apply_option(CommandLine& line, Option option, const char* value, const std
     case Option::Usage: line.end = ScanEnd::Usage; return false;
     case Option::Help: line.end = ScanEnd::Help; return false;
     case Option::Version: line.end = ScanEnd::Version; return false;
+    case Option::Parts: return take_parts(line, value, spelled);
+    case Option::Output: line.output_option = value; break;
   }
   return true;
 }
 
 // false when the name is one too many.
 bool take_file_name(CommandLine& line, const char* name) {
+  line.file_names.push_back(name);
   if (line.input_name == nullptr) {
     line.input_name = name;
   } else if (line.output_name == nullptr) {
     line.output_name = name;
-  } else {
+  } else if (!line.join_parts) {
     return refuse(line, "Too many file names specified.\n");
   }
   return true;
@@ -161,6 +190,7 @@ bool read_long_option(CommandLine& line, const char* dashes, const char* body, i
   const OptionRow* row = option_named(body, length);
   if (row == nullptr) return refuse_unknown(line, dashes + std::string(body, length), nullptr);
   std::string spelled = std::string("--") + row->name;
+  if (row->option == Option::Parts && equals == nullptr) return apply_option(line, row->option, nullptr, spelled);
   if (!row->takes_value) {
     if (equals != nullptr) return refuse(line, "Option " + spelled + " takes no value.\n");
     return apply_option(line, row->option, nullptr, spelled);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // What the run does; Usage when no mode option was given.
 enum class RunMode { Usage = 0, Encode = 1, Decode = -1, WriteDictionary = 2 };
@@ -25,6 +26,13 @@ struct CommandLine {
   // File names met before the scan ended, in the order they were met: input, then output.
   const char* input_name = nullptr;
   const char* output_name = nullptr;
+  // --parts=N+R: encode into N data parts and R recovery parts; --parts alone: every file name is
+  // an input, a part of one message to join, and --output names the output.
+  int parts_data = 0;
+  int parts_recovery = 0;
+  bool join_parts = false;
+  const char* output_option = nullptr;
+  std::vector<const char*> file_names;  // every file name, in order
   ScanEnd end = ScanEnd::Complete;
   std::string refusal;  // the message of a refused command line, line end included
 };

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "driver/output_file.h"
+#include "driver/parts.h"
 #include "verbit.h"
 
 inline constexpr int kExitOk = 0;
@@ -39,6 +40,9 @@ struct DriverRun {
   verbit_dictionary* dictionary = nullptr;
   verbit_encoder* encoder = nullptr;
   verbit_decoder* decoder = nullptr;
+
+  // A message in parts: the files and runs of every part.
+  PartFiles parts;
 };
 
 // Keeps the first failure's message and returns kExitFailure.

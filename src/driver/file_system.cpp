@@ -2,6 +2,8 @@
 // are binary already. Windows: a file is its volume serial number and file index, streams are not.
 #include "driver/file_system.h"
 
+#include "verbit.h"
+
 #if defined(_WIN32)
 
 #include <fcntl.h>
@@ -446,20 +448,31 @@ void forget_output(OutputTarget& target) {
 
 namespace {
 
-// The new file an interrupted run must remove. A signal handler sees only what is static, so this
-// one record is: it is filled while the signals are held back, and emptied before the new file is
-// renamed or removed.
+// The new files an interrupted run must remove, one a part of a message in parts. A signal handler
+// sees only what is static, so these records are: each is filled while the signals are held back,
+// and emptied before its new file is renamed or removed.
 struct PendingRemoval {
   volatile sig_atomic_t armed = 0;
   int folder = -1;
   char temp[64] = {};
   char made[NAME_MAX + 1] = {};
 };
-PendingRemoval pending;
+constexpr int kMostPendingRemovals = VERBIT_MOST_PARTS + 1;
+PendingRemoval pending_removals[kMostPendingRemovals];
+
+// The record of this new file, or a free one for it.
+PendingRemoval& pending_for(int folder, const std::string& temp_name) {
+  for (PendingRemoval& pending : pending_removals)
+    if (pending.armed != 0 && pending.folder == folder && temp_name == pending.temp) return pending;
+  for (PendingRemoval& pending : pending_removals)
+    if (pending.armed == 0) return pending;
+  return pending_removals[0];
+}
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 
 void remove_and_end(int signal_number) {
-  if (pending.armed != 0) {
+  for (PendingRemoval& pending : pending_removals) {
+    if (pending.armed == 0) continue;
     unlinkat(pending.folder, pending.temp, 0);
     if (pending.made[0] != '\0') unlinkat(pending.folder, pending.made, 0);
   }
@@ -497,6 +510,7 @@ sigset_t hold_ending_signals() {
 }
 
 void arm_removal(const OutputTarget& target, const std::string& temp_name) {
+  PendingRemoval& pending = pending_for(target.folder, temp_name);
   pending.folder = target.folder;
   std::snprintf(pending.temp, sizeof pending.temp, "%s", temp_name.c_str());
   pending.made[0] = '\0';
@@ -607,7 +621,7 @@ int sync_file(FILE* file) {
 }
 
 bool replace_file(OutputTarget& target, const std::string& temp_name) {
-  pending.armed = 0;
+  pending_for(target.folder, temp_name).armed = 0;
   if (renameat(target.folder, temp_name.c_str(), target.folder, target.base.c_str()) != 0) return false;
   // The rename itself reaches the disk with the folder; a folder that cannot be opened to sync it
   // still holds the renamed file.
@@ -621,7 +635,7 @@ bool replace_file(OutputTarget& target, const std::string& temp_name) {
 }
 
 void remove_file(OutputTarget& target, const std::string& temp_name) {
-  pending.armed = 0;
+  pending_for(target.folder, temp_name).armed = 0;
   unlinkat(target.folder, temp_name.c_str(), 0);
   struct stat there;
   if (target.made_empty && fstatat(target.folder, target.base.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&

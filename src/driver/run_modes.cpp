@@ -13,6 +13,7 @@
 #include "driver/file_system.h"
 #include "driver/files.h"
 #include "driver/output_file.h"
+#include "driver/parts.h"
 #include "driver/usage.h"
 
 namespace {
@@ -29,6 +30,10 @@ constexpr size_t kThreadInputBytes = 512 * 1024;
 // writing the word list; nullptr when the run writes standard output or nothing.
 const char* named_output(const CommandLine& line) {
   if (line.run_mode == RunMode::WriteDictionary) return line.word_list_name;
+  // Parts are written under names of their own; joined parts go where --output says.
+  if (writes_parts(line)) return nullptr;
+  if (joins_parts(line))
+    return line.output_option == nullptr || std::string_view(line.output_option) == "-" ? nullptr : line.output_option;
   if (line.run_mode == RunMode::Usage || line.output_name == nullptr) return nullptr;
   return std::string_view(line.output_name) == "-" ? nullptr : line.output_name;
 }
@@ -122,14 +127,17 @@ void take_settings(DriverRun& run, const CommandLine& line) {
 // Step 2: a command line that could not be read for certain is refused.
 int check_plan(DriverRun& run, const CommandLine& line) {
   if (line.end == ScanEnd::Refused) return fail(run, "%s", line.refusal.c_str());
-  return kExitOk;
+  return check_parts_plan(run, line);
 }
 
 // Step 3: the input (for encoding and decoding) and a dictionary file; then the output's name must
 // be neither a file the run reads nor a standard stream that was closed.
 int open_what_is_read(DriverRun& run, const CommandLine& line) {
   const char* output = named_output(line);
-  if (writes_data(line.run_mode) && line.input_name != nullptr) {
+  if (joins_parts(line)) {
+    int status = open_part_inputs(run, line, output);
+    if (status != kExitOk) return status;
+  } else if (writes_data(line.run_mode) && line.input_name != nullptr) {
     int status = output != nullptr ? check_same_fifo(run, line.input_name, output) : kExitOk;
     if (status == kExitOk) status = open_input(run, line.input_name);
     if (status != kExitOk) return status;
@@ -143,6 +151,7 @@ int open_what_is_read(DriverRun& run, const CommandLine& line) {
     if (status != kExitOk) return status;
     if (writes_data(line.run_mode)) run.output_name = output;
   }
+  if (writes_parts(line)) return check_part_names(run, line);
   if (writes_data(line.run_mode) && output == nullptr) return check_standard_streams(run);
   return kExitOk;
 }
@@ -171,6 +180,7 @@ int load_dictionary(DriverRun& run, const CommandLine& line, const verbit_option
     std::fclose(run.dictionary_file);
     run.dictionary_file = nullptr;
   }
+  if (loaded == VERBIT_OK && (writes_parts(line) || joins_parts(line))) return make_part_runs(run, line, options, write_output);
   verbit_status accepted = VERBIT_OK;
   if (loaded == VERBIT_OK && line.run_mode == RunMode::Encode)
     accepted = verbit_encoder_new(run.dictionary, &options, write_output, &run, &run.encoder, &error);
@@ -184,6 +194,7 @@ int load_dictionary(DriverRun& run, const CommandLine& line, const verbit_option
 
 // Step 5: the output opens only now, as a new file beside a regular one.
 int open_output(DriverRun& run, const CommandLine& line) {
+  if (writes_parts(line)) return open_part_outputs(run);
   const char* name = named_output(line);
   if (name == nullptr) return kExitOk;
   if (line.run_mode == RunMode::WriteDictionary)
@@ -197,6 +208,7 @@ int open_output(DriverRun& run, const CommandLine& line) {
 
 // A block of input for whichever of the two the run made.
 int feed_library(DriverRun& run, const char* bytes, size_t size) {
+  if (!run.parts.encoders.empty()) return feed_part_encoders(run, bytes, size);
   if (run.encoder != nullptr && verbit_encoder_feed(run.encoder, bytes, size) != VERBIT_OK)
     return fail_with(run, verbit_encoder_error(run.encoder));
   if (run.decoder != nullptr && verbit_decoder_feed(run.decoder, bytes, size) != VERBIT_OK)
@@ -205,6 +217,7 @@ int feed_library(DriverRun& run, const char* bytes, size_t size) {
 }
 
 int finish_library(DriverRun& run) {
+  if (!run.parts.encoders.empty()) return finish_part_encoders(run);
   if (run.encoder != nullptr && verbit_encoder_finish(run.encoder) != VERBIT_OK)
     return fail_with(run, verbit_encoder_error(run.encoder));
   if (run.decoder != nullptr && verbit_decoder_finish(run.decoder) != VERBIT_OK)
@@ -285,16 +298,18 @@ int run_mode(DriverRun& run, const CommandLine& line) {
   int status = kExitOk;
   switch (line.run_mode) {
     case RunMode::Encode:
-    case RunMode::Decode: status = pass_input(run); break;
+    case RunMode::Decode: status = joins_parts(line) ? pass_part_inputs(run, kInputBlock) : pass_input(run); break;
     case RunMode::WriteDictionary: return write_word_list(run, line.word_list_name);
     case RunMode::Usage: return kExitOk;
   }
+  if (status == kExitOk && writes_parts(line)) status = close_part_outputs(run);
   if (status != kExitOk) return status;
   return finish_output(run);
 }
 
 // Step 7: the new file takes the output's name.
 int commit_output(DriverRun& run, const CommandLine& line) {
+  if (writes_parts(line)) return commit_part_outputs(run);
   if (named_output(line) == nullptr) return kExitOk;
   return commit_output_file(run, run.output_file, output_kind(line));
 }
@@ -337,6 +352,7 @@ int carry_out(DriverRun& run, const CommandLine& line, const char* program_name,
 // written in place, stays, and its buffered bytes are handed on before leaving. A stream closed
 // already (its close failed) is gone, and fflush(nullptr) would flush them all.
 void leave_after_failure(DriverRun& run) {
+  discard_part_outputs(run);
   FILE* data_file = run.output != stdout ? run.output : nullptr;
   if (discard_output_file(run.output_file, data_file != nullptr ? data_file : run.word_list_file)) {
     if (data_file != nullptr) run.output = nullptr;
@@ -350,6 +366,7 @@ void leave_after_failure(DriverRun& run) {
 
 // What the run held: the library's objects, and the files it read.
 void release(DriverRun& run) {
+  release_parts(run);
   verbit_encoder_free(run.encoder);
   verbit_decoder_free(run.decoder);
   verbit_dictionary_free(run.dictionary);

@@ -24,7 +24,7 @@ void print_usage(FILE* stream, const char* program_name) {
                "   Flags may be grouped (-DV), values attached (-L40, -Fwords), and every option\n"
                "   has a long form: --checked --decode --encode --file=file --line-length=n\n"
                "   --text=file --threads=n --help (-h) --verbose --write=file --version.\n"
-               "   -- ends the options.\n"
+               "   -- ends the options.  Parts: -E --parts=N+R, then -D --parts any N of them.\n"
                "\n"
                "Default dictionary: %s\n"
                "verbit %s by the verbit authors; see README.md for contact and bug reports.\n",

@@ -5,6 +5,7 @@
 
 #include "common/streams.h"
 #include "cover/checked_encoder.h"
+#include "cover/checked_parts.h"
 #include "cover/encoder.h"
 #include "library/library_dictionary.h"
 #include "library/library_options.h"
@@ -15,6 +16,9 @@ struct verbit_encoder {
   EncoderProgress progress;
   bool checked = false;  // writes the checked format
   CheckedEncoder checked_encoder;
+  bool parts = false;  // writes one part of a message: the data becomes the part's payload first
+  PartWriter part_writer;
+  std::string part_bytes;
 };
 
 namespace {
@@ -26,6 +30,12 @@ uint32_t clock_second(const verbit_options& options) {
 
 verbit_status feed(verbit_encoder& encoder, const unsigned char* bytes, size_t size) {
   RunState& state = encoder.run.state;
+  if (encoder.parts) {
+    encoder.part_bytes.clear();
+    part_writer_fed(encoder.part_writer, bytes, size, encoder.part_bytes);
+    bytes = reinterpret_cast<const unsigned char*>(encoder.part_bytes.data());
+    size = encoder.part_bytes.size();
+  }
   do {
     size_t taken = take_input(state.input, bytes, size);
     bytes += taken;
@@ -43,6 +53,14 @@ verbit_status feed(verbit_encoder& encoder, const unsigned char* bytes, size_t s
 verbit_status finish(verbit_encoder& encoder) {
   RunState& state = encoder.run.state;
   encoder.run.finished = true;
+  if (encoder.parts) {
+    std::string rest;
+    finish_part_writer(encoder.part_writer, rest);
+    encoder.parts = false;
+    verbit_status fed = feed(encoder, reinterpret_cast<const unsigned char*>(rest.data()), rest.size());
+    encoder.parts = true;
+    if (fed != VERBIT_OK) return fed;
+  }
   int status = encoder.checked ? finish_checked_encoder(state, encoder.checked_encoder) : finish_encoder(state, encoder.progress);
   if (status != kStatusOk) {
     if (state.output.error != 0) return fail_for_write(encoder.run);
@@ -73,9 +91,15 @@ verbit_status verbit_encoder_new(const verbit_dictionary* dictionary, const verb
         set_up_run(made->run, read, write, write_context);
         attach_for_run(made->run.state, source);
         start_encoder(made->progress, clock_second(read));
-        if (read.checked != 0) {
+        if (read.parts_data > 0) {
+          made->parts = true;
+          made->checked_encoder.part_text = true;
+          start_part_writer(made->part_writer, PartFields{read.part, read.parts_data, read.parts_recovery, read.part_identity});
+        }
+        if (read.checked != 0 || made->parts) {
           made->checked = true;
-          if (start_checked_encoder(made->run.state, made->checked_encoder, read.checked, clock_second(read)) != kStatusOk) {
+          int preset = read.checked != 0 ? read.checked : VERBIT_CHECKED;
+          if (start_checked_encoder(made->run.state, made->checked_encoder, preset, clock_second(read)) != kStatusOk) {
             verbit_status refusal = hand_out_error(error, VERBIT_ERROR_USAGE, made->run.state.failure);
             delete made;
             return refusal;
@@ -117,6 +141,14 @@ verbit_status verbit_encoder_reset(verbit_encoder* encoder) {
       [&] {
         restart_run(encoder->run);
         start_encoder(encoder->progress, clock_second(encoder->run.options));
+        // A checked text, or a part, starts again from its decoy and header too.
+        if (encoder->checked) {
+          CheckedEncoder fresh;
+          fresh.part_text = encoder->parts;
+          start_checked_encoder(encoder->run.state, fresh, encoder->checked_encoder.preset, clock_second(encoder->run.options));
+          encoder->checked_encoder = std::move(fresh);
+        }
+        if (encoder->parts) start_part_writer(encoder->part_writer, PartFields(encoder->part_writer.fields));
         return VERBIT_OK;
       },
       [&] { return fail_for_memory(encoder->run); });

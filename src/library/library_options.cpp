@@ -7,6 +7,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "common/cauchy_code.h"
+
 namespace {
 
 // Every field after struct_size, in the header's order, with its default. Appending a field to
@@ -26,7 +28,11 @@ namespace {
   FIELD(output_name, nullptr)       \
   FIELD(size_hint, 0)               \
   FIELD(checked, 0)                 \
-  FIELD(threads, 1)
+  FIELD(threads, 1)                 \
+  FIELD(parts_data, 0)              \
+  FIELD(parts_recovery, 0)          \
+  FIELD(part, 0)                    \
+  FIELD(part_identity, 0)
 
 // Where each field ends: a program built with the fields up to one of them has a struct of that
 // end rounded up to the struct's alignment.
@@ -88,6 +94,23 @@ std::string read_options(const verbit_options* options, verbit_options& read) {
   return "";
 }
 
+namespace {
+
+static_assert(kMostParts == VERBIT_MOST_PARTS, "the parts' limit is one number");
+
+std::string check_part_options(const verbit_options& options) {
+  if (options.parts_data == 0 && options.parts_recovery == 0 && options.part == 0) return "";
+  if (options.parts_data < 1 || options.parts_recovery < 0 || options.parts_recovery > kMostParts - options.parts_data)
+    return "Parts need 1 or more data parts and 0 or more recovery parts, at most " + std::to_string(kMostParts) +
+           " in all, not " + std::to_string(options.parts_data) + "+" + std::to_string(options.parts_recovery) + ".\n";
+  if (options.part < 1 || options.part > options.parts_data + options.parts_recovery)
+    return "The part to write needs a number from 1 to " + std::to_string(options.parts_data + options.parts_recovery) +
+           ", not \"" + std::to_string(options.part) + "\".\n";
+  return "";
+}
+
+}  // namespace
+
 std::string check_options(const verbit_options& options) {
   if (options.threads < 0 || options.threads > kMostThreads)
     return "The number of threads needs a number from 0 to " + std::to_string(kMostThreads) + ", not \"" +
@@ -98,7 +121,7 @@ std::string check_options(const verbit_options& options) {
   if (options.checked < 0 || options.checked > VERBIT_CHECKED_HEAVY)
     return "The checked format's strength needs 0 (plain), 1 (light), 2 or 3 (heavy), not \"" +
            std::to_string(options.checked) + "\".\n";
-  return "";
+  return check_part_options(options);
 }
 
 void take_message_settings(RunState& state, const verbit_options& options) {

@@ -85,7 +85,7 @@ std::string usage_text(const std::string& program_name) {
          "   Flags may be grouped (-DV), values attached (-L40, -Fwords), and every option\n"
          "   has a long form: --checked --decode --encode --file=file --line-length=n\n"
          "   --text=file --threads=n --help (-h) --verbose --write=file --version.\n"
-         "   -- ends the options.\n"
+         "   -- ends the options.  Parts: -E --parts=N+R, then -D --parts any N of them.\n"
          "\n"
          "Default dictionary: verbit's own word list (built in)\n"
          "verbit " VERBIT_VERSION " by the verbit authors; see README.md for contact and bug reports.\n";

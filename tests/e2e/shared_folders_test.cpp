@@ -413,13 +413,15 @@ struct WaitingRun {
   int writer = -1;
 };
 
-WaitingRun start_waiting_run(const Scratch& scratch, bool hang_up_ignored = false) {
+WaitingRun start_waiting_run(const Scratch& scratch, bool hang_up_ignored = false,
+                             const std::vector<std::string>& options = {"-E"}) {
   WaitingRun run;
   std::string fifo = scratch.path("in");
   if (mkfifo(fifo.c_str(), 0600) != 0) return run;
   std::vector<std::string> words = verbit_runner();
-  for (const std::string& word : std::vector<std::string>{VERBIT_BINARY, "-E", fifo, scratch.path("out")})
-    words.push_back(word);
+  words.push_back(VERBIT_BINARY);
+  words.insert(words.end(), options.begin(), options.end());
+  for (const std::string& word : std::vector<std::string>{fifo, scratch.path("out")}) words.push_back(word);
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
@@ -488,6 +490,25 @@ TEST(SignalledRun, RemovesTheNewFileAndEndsByTheSignal) {
     EXPECT_TRUE(new_files(scratch).empty()) << new_files(scratch).front() << " was left behind";
     EXPECT_EQ(scratch.read("out"), kOld);
   }
+}
+
+// A message in parts has a new file a part: a signal removes every one of them.
+TEST(SignalledRun, RemovesTheNewFileOfEveryPart) {
+  Scratch scratch;
+  scratch.write("out.1", kOld);
+  WaitingRun run = start_waiting_run(scratch, false, {"-E", "--parts=2+1"});
+  ASSERT_GT(run.pid, 0);
+  int writer = open(scratch.path("in").c_str(), O_WRONLY);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(write(writer, "some data", 9), 9);
+  for (int tries = 0; tries < 2000 && new_files(scratch).size() < 3; ++tries) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(new_files(scratch).size(), 3u);
+  kill(run.pid, SIGTERM);
+  close(writer);
+  EXPECT_EQ(wait_for(run.pid), 128 + SIGTERM);
+  EXPECT_TRUE(new_files(scratch).empty()) << new_files(scratch).front() << " was left behind";
+  EXPECT_EQ(scratch.read("out.1"), kOld);
+  EXPECT_FALSE(scratch.exists("out.2"));
 }
 
 // Under nohup a hang-up is ignored, and the run goes on to write its output whole.
