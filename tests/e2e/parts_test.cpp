@@ -252,8 +252,9 @@ TEST(Parts, APartThatCannotBeMendedCountsAsMissing) {
 TEST(Parts, AFailedEncodingLeavesThePartFilesAsTheyWere) {
   Scratch scratch;
   scratch.write("out.1.txt", "old part\n");
-  scratch.write("small", e2e::word_list_text(e2e::generated_words(1000, 3)));
-  ProcessResult refused = e2e::run_verbit_in(scratch.dir(), {"-E", "--parts=2+1", "-F", "small", "-", "out.txt"}, "data");
+  // A list that holds the checked format's marker cannot write checked texts, parts included.
+  scratch.write("marked", e2e::word_list_text(e2e::generated_words(1000, 3)) + "verbit-2\n");
+  ProcessResult refused = e2e::run_verbit_in(scratch.dir(), {"-E", "--parts=2+1", "-F", "marked", "-", "out.txt"}, "data");
   EXPECT_EQ(refused.status, 2);
   EXPECT_EQ(scratch.read("out.1.txt"), "old part\n");
   EXPECT_FALSE(scratch.exists("out.2.txt"));
