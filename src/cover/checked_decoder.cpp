@@ -40,18 +40,40 @@ bool is_quote_mark(std::string_view token) {
   return !token.empty() && std::all_of(token.begin(), token.end(), [](char c) { return c == '>'; });
 }
 
-enum class EditKind { None, Missing, Extra, Span };
+enum class EditKind { None, Missing, Extra, Span, Runs };
 
 // Words missing from the text or one too many in it, as one run starting at slot `place`. A span
 // is what two runs close together make: `width` slots from `place` are taken as missing, and the
 // words after them are `count` words out of place (count < 0: that many missing; never more than
-// width).
+// width). Runs are several runs of missing words, far apart: run r takes the slots from
+// run_places[r] (ascending), run_counts[r] of them.
+constexpr int kMostRuns = 3;
 struct Edit {
   EditKind kind = EditKind::None;
   int place = 0;
   int count = 0;
   int width = 0;
+  int runs = 0;
+  int run_places[kMostRuns] = {};
+  int run_counts[kMostRuns] = {};
 };
+
+// For runs: whether slot i is missing, and how many words of the runs before it the text lacks.
+bool in_run(const Edit& edit, int i, int& missing_before) {
+  missing_before = 0;
+  for (int r = 0; r < edit.runs; ++r) {
+    if (i < edit.run_places[r]) return false;
+    if (i < edit.run_places[r] + edit.run_counts[r]) return true;
+    missing_before += edit.run_counts[r];
+  }
+  return false;
+}
+
+int run_words(const Edit& edit) {
+  int words = 0;
+  for (int r = 0; r < edit.runs; ++r) words += edit.run_counts[r];
+  return words;
+}
 
 struct CodeWordPlan {
   uint64_t position;  // the keystream number of its first word
@@ -108,6 +130,11 @@ Attempt try_code_word(const RunState& state, const CheckedDecoder& decoder, cons
       missing = i >= edit.place && i < edit.place + edit.width;
       if (i >= edit.place + edit.width) number = static_cast<uint64_t>(static_cast<int64_t>(number) + edit.count);
     }
+    if (edit.kind == EditKind::Runs) {
+      int missing_before = 0;
+      missing = in_run(edit, i, missing_before);
+      number -= static_cast<uint64_t>(missing_before);
+    }
     const CheckedToken* token = missing ? nullptr : token_at(decoder, number);
     slots[static_cast<size_t>(i)] = token;
     uint32_t value = 0x10000;
@@ -131,6 +158,7 @@ Attempt try_code_word(const RunState& state, const CheckedDecoder& decoder, cons
   if (!result.decoded || 2 * result.errors + result.erasures > checks - kSpareChecks) return attempt;
   attempt.accepted = true;
   int shift = edit.kind == EditKind::Missing ? -edit.count : edit.kind == EditKind::None ? 0 : edit.count;
+  if (edit.kind == EditKind::Runs) shift = -run_words(edit);
   attempt.cost = 2 * result.errors + result.erasures + (shift < 0 ? -shift : shift);
   attempt.consumed = static_cast<uint64_t>(n + shift);
   attempt.symbols.assign(word + kUnsentSymbols, word + kUnsentSymbols + n);
@@ -185,6 +213,70 @@ Attempt try_every_span(const RunState& state, const CheckedDecoder& decoder, con
     for (edit.place = 0; edit.place + edit.width <= n; ++edit.place)
       keep_better(best, try_code_word(state, decoder, plan, keys, start, edit));
   return best;
+}
+
+// Where a lost line's words are missing: before a word that begins a line of the text (the first
+// word held counts as one, and so does the end of the text), from `from` up to `to`.
+struct LineStarts {
+  std::vector<uint64_t> at;
+  int widest = 1;  // the most words on one line among them
+};
+
+LineStarts line_starts(const CheckedDecoder& decoder, uint64_t from, uint64_t to) {
+  LineStarts starts;
+  int on_line = 0;
+  for (uint64_t t = from; t <= to; ++t) {
+    const CheckedToken* token = token_at(decoder, t);
+    const CheckedToken* before = t > decoder.window_base ? token_at(decoder, t - 1) : nullptr;
+    if (token == nullptr || before == nullptr || token->line != before->line) {
+      starts.at.push_back(t);
+      on_line = 0;
+    }
+    if (token == nullptr) break;
+    starts.widest = std::max(starts.widest, ++on_line);
+  }
+  return starts;
+}
+
+// Lines are filled to a width, so a lost line takes about as many words as the longest line
+// held, and seldom more: a run longer than this is not tried.
+int longest_run(const LineStarts& starts) { return starts.widest + 2; }
+
+// Every reading of two runs the search may try for one block: with it the work on a damaged
+// block stays bounded, whatever its lines.
+constexpr int kMostRunReadings = 1 << 17;
+
+// Two runs of missing words far apart, `total` words in all, each where a line of the text
+// starts; the first reading the check accepts is taken (with two checks kept unused, a wrong one
+// is accepted about once in 2^32 readings, and the payload's CRC-32 stands behind it).
+Attempt try_two_runs(const RunState& state, const CheckedDecoder& decoder, const CodeWordPlan& plan,
+                     const std::vector<uint16_t>& keys, uint64_t start, int total, const LineStarts& starts, int& readings) {
+  Attempt attempt;
+  const int n = plan.data + plan.code->check_count;
+  const int longest = longest_run(starts);
+  if (total < 2 || total > plan.code->check_count - kSpareChecks || total > 2 * longest) return attempt;
+  Edit edit;
+  edit.kind = EditKind::Runs;
+  edit.runs = 2;
+  for (size_t first = 0; first < starts.at.size(); ++first) {
+    if (starts.at[first] < start) continue;
+    const int p1 = static_cast<int>(starts.at[first] - start);
+    for (int a = std::max(1, total - longest); a <= std::min(total - 1, longest); ++a) {
+      const int b = total - a;
+      for (size_t second = first + 1; second < starts.at.size(); ++second) {
+        const int p2 = static_cast<int>(starts.at[second] - start) + a;
+        if (p2 + b > n) break;
+        if (readings++ >= kMostRunReadings) return attempt;
+        edit.run_places[0] = p1;
+        edit.run_counts[0] = a;
+        edit.run_places[1] = p2;
+        edit.run_counts[1] = b;
+        attempt = try_code_word(state, decoder, plan, keys, start, edit);
+        if (attempt.accepted) return attempt;
+      }
+    }
+  }
+  return Attempt{};
 }
 
 CodeWordPlan block_plan(const CheckedDecoder& decoder, uint32_t block, bool last, int data) {
@@ -344,9 +436,17 @@ int process_block(RunState& state, CheckedDecoder& decoder, bool at_end) {
     return finish_payload(state, decoder);
   }
   int ahead = 0, shift = 0;
+  // The words a damaged block may span: its own, and as many again as the check can restore.
+  const LineStarts starts = line_starts(decoder, start, start + static_cast<uint64_t>(n));
+  int readings = 0;
   if (find_block_ahead(state, decoder, at_end, ahead, shift)) {
     if (shift != 0) {
       Attempt mended = try_every_place(state, decoder, full, keys, start, shift);
+      if (mended.accepted) return commit_block(state, decoder, mended, kBlockData);
+    }
+    // The next block in its place tells how many words this one lacks: two lost lines share them.
+    if (ahead == 1 && shift < 0) {
+      Attempt mended = try_two_runs(state, decoder, full, keys, start, -shift, starts, readings);
       if (mended.accepted) return commit_block(state, decoder, mended, kBlockData);
     }
     // The shift found ahead may be the sum of runs in several blocks (or a run of this block and
@@ -363,6 +463,12 @@ int process_block(RunState& state, CheckedDecoder& decoder, bool at_end) {
     if (shift != 0) {
       Attempt spanned = try_every_span(state, decoder, full, keys, start, shift);
       if (spanned.accepted) return commit_block(state, decoder, spanned, kBlockData);
+    }
+    // The shift ahead is shared with the blocks between, or with a line cut by the block's end.
+    for (int total = 2; total <= checks - kSpareChecks && total <= -shift; ++total) {
+      if (ahead == 1 && total == -shift) continue;
+      Attempt mended = try_two_runs(state, decoder, full, keys, start, total, starts, readings);
+      if (mended.accepted) return commit_block(state, decoder, mended, kBlockData);
     }
     lose_block(decoder, start, n);
     decoder.next_word = start + static_cast<uint64_t>(n) + static_cast<uint64_t>(static_cast<int64_t>(ahead == 1 ? shift : 0));
@@ -386,9 +492,29 @@ int process_block(RunState& state, CheckedDecoder& decoder, bool at_end) {
       }
       if (best.accepted) break;
     }
+    // Two lost lines in the last block: the end of the text fixes its length for each total.
+    for (int total = 2; total <= checks - kSpareChecks && !best.accepted; ++total) {
+      int64_t data = static_cast<int64_t>(available) + total - checks;
+      if (data < 1 || data > kBlockData) continue;
+      CodeWordPlan plan = block_plan(decoder, decoder.block, true, static_cast<int>(data));
+      best = try_two_runs(state, decoder, plan, keys, start, total, starts, readings);
+      best_data = static_cast<int>(data);
+    }
     if (best.accepted) {
       commit_block(state, decoder, best, best_data);
       return finish_payload(state, decoder);
+    }
+    // The block ahead may be the last one, damaged too, which no shift shows: this block is then
+    // mended by its check alone, with one run or two.
+    for (int magnitude = 1; magnitude <= kMostExtraWords; ++magnitude) {
+      for (int d : {-magnitude, magnitude}) {
+        Attempt mended = try_every_place(state, decoder, full, keys, start, d);
+        if (mended.accepted) return commit_block(state, decoder, mended, kBlockData);
+      }
+    }
+    for (int total = 2; total <= checks - kSpareChecks; ++total) {
+      Attempt mended = try_two_runs(state, decoder, full, keys, start, total, starts, readings);
+      if (mended.accepted) return commit_block(state, decoder, mended, kBlockData);
     }
   }
   lose_block(decoder, start, n);
