@@ -246,11 +246,15 @@ int longest_run(const LineStarts& starts) { return starts.widest + 2; }
 // block stays bounded, whatever its lines.
 constexpr int kMostRunReadings = 1 << 17;
 
+enum class SecondRun { Anywhere, EndsBlock };
+
 // Two runs of missing words far apart, `total` words in all, each where a line of the text
 // starts; the first reading the check accepts is taken (with two checks kept unused, a wrong one
-// is accepted about once in 2^32 readings, and the payload's CRC-32 stands behind it).
+// is accepted about once in 2^32 readings, and the payload's CRC-32 stands behind it). A second
+// run that ends the block is a line cut by the block's end, the rest of it missing from the next.
 Attempt try_two_runs(const RunState& state, const CheckedDecoder& decoder, const CodeWordPlan& plan,
-                     const std::vector<uint16_t>& keys, uint64_t start, int total, const LineStarts& starts, int& readings) {
+                     const std::vector<uint16_t>& keys, uint64_t start, int total, const LineStarts& starts, int& readings,
+                     SecondRun second_run = SecondRun::Anywhere) {
   Attempt attempt;
   const int n = plan.data + plan.code->check_count;
   const int longest = longest_run(starts);
@@ -266,6 +270,7 @@ Attempt try_two_runs(const RunState& state, const CheckedDecoder& decoder, const
       for (size_t second = first + 1; second < starts.at.size(); ++second) {
         const int p2 = static_cast<int>(starts.at[second] - start) + a;
         if (p2 + b > n) break;
+        if (second_run == SecondRun::EndsBlock && p2 + b < n) continue;
         if (readings++ >= kMostRunReadings) return attempt;
         edit.run_places[0] = p1;
         edit.run_counts[0] = a;
@@ -412,6 +417,24 @@ bool find_block_ahead(const RunState& state, const CheckedDecoder& decoder, bool
   return false;
 }
 
+// The block after this one is damaged too, and the one after it was found `shift` words out of
+// place: the words this block lacks, found where the next block reads with one run of its own
+// (-1: nowhere). Costs at most (1 - shift) times a block's words readings.
+int words_before_next(const RunState& state, const CheckedDecoder& decoder, int shift) {
+  const int n = kBlockData + decoder.code.check_count;
+  CodeWordPlan plan = block_plan(decoder, decoder.block + 1, false, kBlockData);
+  std::vector<uint16_t> keys = keystream_values(plan.position, n);
+  const uint64_t base = decoder.next_word + static_cast<uint64_t>(n);
+  for (int lacking = 0; lacking <= -shift && lacking <= decoder.code.check_count - kSpareChecks; ++lacking) {
+    int own = -shift - lacking;
+    uint64_t next_start = base - static_cast<uint64_t>(lacking);
+    if (own == 0 ? try_code_word(state, decoder, plan, keys, next_start, Edit{}).accepted
+                 : try_every_place(state, decoder, plan, keys, next_start, -own).accepted)
+      return lacking;
+  }
+  return -1;
+}
+
 // kStatusFailure when the last block's trailer disagrees with what the blocks gave.
 int process_block(RunState& state, CheckedDecoder& decoder, bool at_end) {
   const int checks = decoder.code.check_count;
@@ -445,8 +468,9 @@ int process_block(RunState& state, CheckedDecoder& decoder, bool at_end) {
       if (mended.accepted) return commit_block(state, decoder, mended, kBlockData);
     }
     // The next block in its place tells how many words this one lacks: two lost lines share them.
-    if (ahead == 1 && shift < 0) {
-      Attempt mended = try_two_runs(state, decoder, full, keys, start, -shift, starts, readings);
+    int lacking = ahead == 1 ? -shift : ahead == 2 ? words_before_next(state, decoder, shift) : -1;
+    if (lacking >= 2) {
+      Attempt mended = try_two_runs(state, decoder, full, keys, start, lacking, starts, readings);
       if (mended.accepted) return commit_block(state, decoder, mended, kBlockData);
     }
     // The shift found ahead may be the sum of runs in several blocks (or a run of this block and
@@ -464,9 +488,13 @@ int process_block(RunState& state, CheckedDecoder& decoder, bool at_end) {
       Attempt spanned = try_every_span(state, decoder, full, keys, start, shift);
       if (spanned.accepted) return commit_block(state, decoder, spanned, kBlockData);
     }
-    // The shift ahead is shared with the blocks between, or with a line cut by the block's end.
+    // Part of the shift ahead may be a line cut by this block's end, or the next block's own.
     for (int total = 2; total <= checks - kSpareChecks && total <= -shift; ++total) {
-      if (ahead == 1 && total == -shift) continue;
+      Attempt mended = try_two_runs(state, decoder, full, keys, start, total, starts, readings, SecondRun::EndsBlock);
+      if (mended.accepted) return commit_block(state, decoder, mended, kBlockData);
+    }
+    for (int total = 2; total <= checks - kSpareChecks && total <= -shift; ++total) {
+      if (total == lacking) continue;
       Attempt mended = try_two_runs(state, decoder, full, keys, start, total, starts, readings);
       if (mended.accepted) return commit_block(state, decoder, mended, kBlockData);
     }
