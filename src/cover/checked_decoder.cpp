@@ -246,42 +246,97 @@ int longest_run(const LineStarts& starts) { return starts.widest + 2; }
 // block stays bounded, whatever its lines.
 constexpr int kMostRunReadings = 1 << 17;
 
-enum class SecondRun { Anywhere, EndsBlock };
-
-// Two runs of missing words far apart, `total` words in all, each where a line of the text
-// starts; the first reading the check accepts is taken (with two checks kept unused, a wrong one
-// is accepted about once in 2^32 readings, and the payload's CRC-32 stands behind it). A second
-// run that ends the block is a line cut by the block's end, the rest of it missing from the next.
-Attempt try_two_runs(const RunState& state, const CheckedDecoder& decoder, const CodeWordPlan& plan,
-                     const std::vector<uint16_t>& keys, uint64_t start, int total, const LineStarts& starts, int& readings,
-                     SecondRun second_run = SecondRun::Anywhere) {
-  Attempt attempt;
-  const int n = plan.data + plan.code->check_count;
-  const int longest = longest_run(starts);
-  if (total < 2 || total > plan.code->check_count - kSpareChecks || total > 2 * longest) return attempt;
+// A search for several runs of missing words far apart, `total` words in all, each where a line
+// of the text starts. Which words fit which shift prunes it: read `s` slots late, a word of the
+// text gives a value no encoder writes about one time in ten unless s is its true shift, so a
+// stretch of words between two runs must give values at the shift the runs before it make.
+struct RunSearch {
+  const RunState& state;
+  const CheckedDecoder& decoder;
+  const CodeWordPlan& plan;
+  const std::vector<uint16_t>& keys;
+  uint64_t start;
+  int total;
+  int runs;
+  const LineStarts& starts;
+  int& readings;
+  // misfits[s][k]: the words among the first k of the text from start that give a value no
+  // encoder writes when read s slots late (a word not found fits anywhere: it is an erasure).
+  std::vector<std::vector<uint16_t>> misfits;
   Edit edit;
-  edit.kind = EditKind::Runs;
-  edit.runs = 2;
-  for (size_t first = 0; first < starts.at.size(); ++first) {
-    if (starts.at[first] < start) continue;
-    const int p1 = static_cast<int>(starts.at[first] - start);
-    for (int a = std::max(1, total - longest); a <= std::min(total - 1, longest); ++a) {
-      const int b = total - a;
-      for (size_t second = first + 1; second < starts.at.size(); ++second) {
-        const int p2 = static_cast<int>(starts.at[second] - start) + a;
-        if (p2 + b > n) break;
-        if (second_run == SecondRun::EndsBlock && p2 + b < n) continue;
-        if (readings++ >= kMostRunReadings) return attempt;
-        edit.run_places[0] = p1;
-        edit.run_counts[0] = a;
-        edit.run_places[1] = p2;
-        edit.run_counts[1] = b;
-        attempt = try_code_word(state, decoder, plan, keys, start, edit);
-        if (attempt.accepted) return attempt;
+  Attempt found;
+};
+
+void count_misfits(RunSearch& search) {
+  const int n = search.plan.data + search.plan.code->check_count;
+  const WordModulus& modulus = search.state.word_modulus;
+  search.misfits.assign(static_cast<size_t>(search.total + 1), std::vector<uint16_t>(static_cast<size_t>(n + 1), 0));
+  for (int s = 0; s <= search.total; ++s) {
+    std::vector<uint16_t>& counts = search.misfits[static_cast<size_t>(s)];
+    for (int k = 0; k < n; ++k) {
+      const CheckedToken* token = token_at(search.decoder, search.start + static_cast<uint64_t>(k));
+      bool misfit = false;
+      if (k + s < n && token != nullptr && token->index >= 0) {
+        uint32_t shifted = static_cast<uint32_t>(token->index) + modulus.lift - search.keys[static_cast<size_t>(k + s)];
+        misfit = remainder_of(shifted, modulus) > 0xFFFF;
       }
+      counts[static_cast<size_t>(k + 1)] = static_cast<uint16_t>(counts[static_cast<size_t>(k)] + (misfit ? 1 : 0));
     }
   }
-  return Attempt{};
+}
+
+// Whether the text's words from `from` up to `to` all fit `shift`.
+bool stretch_fits(const RunSearch& search, int shift, uint64_t from, uint64_t to) {
+  const std::vector<uint16_t>& counts = search.misfits[static_cast<size_t>(shift)];
+  const size_t last = counts.size() - 1;
+  size_t a = std::min(static_cast<size_t>(from - search.start), last);
+  size_t b = std::min(static_cast<size_t>(to - search.start), last);
+  return counts[b] == counts[a];
+}
+
+// Places run r and the runs after it, the text from `from` on being `shift` slots late; true once
+// a reading is accepted or the readings are spent.
+bool place_runs(RunSearch& search, int r, uint64_t from, int shift) {
+  if (r >= search.runs || r >= kMostRuns) return false;
+  const int n = search.plan.data + search.plan.code->check_count;
+  const int longest = longest_run(search.starts);
+  const std::vector<uint64_t>& at = search.starts.at;
+  for (auto it = std::lower_bound(at.begin(), at.end(), r == 0 ? from : from + 1); it != at.end(); ++it) {
+    const uint64_t t = *it;
+    if (!stretch_fits(search, shift, from, t)) break;
+    const int place = static_cast<int>(t - search.start) + shift;
+    const int left = search.total - shift;
+    if (place + left > n) break;
+    search.edit.run_places[r] = place;
+    if (r + 1 == search.runs) {
+      if (left > longest) return false;
+      if (!stretch_fits(search, search.total, t, search.start + static_cast<uint64_t>(n - search.total))) continue;
+      search.edit.run_counts[r] = left;
+      if (search.readings++ >= kMostRunReadings) return true;
+      search.found = try_code_word(search.state, search.decoder, search.plan, search.keys, search.start, search.edit);
+      if (search.found.accepted) return true;
+      continue;
+    }
+    for (int count = 1; count <= longest && count + (search.runs - r - 1) <= left; ++count) {
+      search.edit.run_counts[r] = count;
+      if (place_runs(search, r + 1, t, shift + count)) return true;
+    }
+  }
+  return false;
+}
+
+// `runs` runs (two or three), `total` missing words in all; the first reading the check accepts is
+// taken (with two checks kept unused, a wrong one is accepted about once in 2^32 readings, and the
+// payload's CRC-32 stands behind it).
+Attempt try_runs(const RunState& state, const CheckedDecoder& decoder, const CodeWordPlan& plan, const std::vector<uint16_t>& keys,
+                 uint64_t start, int total, int runs, const LineStarts& starts, int& readings) {
+  if (total < runs || total > plan.code->check_count - kSpareChecks || total > runs * longest_run(starts)) return Attempt{};
+  RunSearch search{state, decoder, plan, keys, start, total, runs, starts, readings, {}, Edit{}, Attempt{}};
+  search.edit.kind = EditKind::Runs;
+  search.edit.runs = runs;
+  count_misfits(search);
+  place_runs(search, 0, start, 0);
+  return search.found.accepted ? std::move(search.found) : Attempt{};
 }
 
 CodeWordPlan block_plan(const CheckedDecoder& decoder, uint32_t block, bool last, int data) {
@@ -467,10 +522,10 @@ int process_block(RunState& state, CheckedDecoder& decoder, bool at_end) {
       Attempt mended = try_every_place(state, decoder, full, keys, start, shift);
       if (mended.accepted) return commit_block(state, decoder, mended, kBlockData);
     }
-    // The next block in its place tells how many words this one lacks: two lost lines share them.
+    // The next block in its place tells how many words this one lacks: two or three lost lines share them.
     int lacking = ahead == 1 ? -shift : ahead == 2 ? words_before_next(state, decoder, shift) : -1;
-    if (lacking >= 2) {
-      Attempt mended = try_two_runs(state, decoder, full, keys, start, lacking, starts, readings);
+    for (int runs = 2; runs <= kMostRuns && lacking >= runs; ++runs) {
+      Attempt mended = try_runs(state, decoder, full, keys, start, lacking, runs, starts, readings);
       if (mended.accepted) return commit_block(state, decoder, mended, kBlockData);
     }
     // The shift found ahead may be the sum of runs in several blocks (or a run of this block and
@@ -490,13 +545,11 @@ int process_block(RunState& state, CheckedDecoder& decoder, bool at_end) {
     }
     // Part of the shift ahead may be a line cut by this block's end, or the next block's own.
     for (int total = 2; total <= checks - kSpareChecks && total <= -shift; ++total) {
-      Attempt mended = try_two_runs(state, decoder, full, keys, start, total, starts, readings, SecondRun::EndsBlock);
-      if (mended.accepted) return commit_block(state, decoder, mended, kBlockData);
-    }
-    for (int total = 2; total <= checks - kSpareChecks && total <= -shift; ++total) {
       if (total == lacking) continue;
-      Attempt mended = try_two_runs(state, decoder, full, keys, start, total, starts, readings);
-      if (mended.accepted) return commit_block(state, decoder, mended, kBlockData);
+      for (int runs = 2; runs <= kMostRuns; ++runs) {
+        Attempt mended = try_runs(state, decoder, full, keys, start, total, runs, starts, readings);
+        if (mended.accepted) return commit_block(state, decoder, mended, kBlockData);
+      }
     }
     lose_block(decoder, start, n);
     decoder.next_word = start + static_cast<uint64_t>(n) + static_cast<uint64_t>(static_cast<int64_t>(ahead == 1 ? shift : 0));
@@ -520,12 +573,13 @@ int process_block(RunState& state, CheckedDecoder& decoder, bool at_end) {
       }
       if (best.accepted) break;
     }
-    // Two lost lines in the last block: the end of the text fixes its length for each total.
+    // Lost lines in the last block: the end of the text fixes its length for each total.
     for (int total = 2; total <= checks - kSpareChecks && !best.accepted; ++total) {
       int64_t data = static_cast<int64_t>(available) + total - checks;
       if (data < 1 || data > kBlockData) continue;
       CodeWordPlan plan = block_plan(decoder, decoder.block, true, static_cast<int>(data));
-      best = try_two_runs(state, decoder, plan, keys, start, total, starts, readings);
+      for (int runs = 2; runs <= kMostRuns && !best.accepted; ++runs)
+        best = try_runs(state, decoder, plan, keys, start, total, runs, starts, readings);
       best_data = static_cast<int>(data);
     }
     if (best.accepted) {
@@ -533,7 +587,7 @@ int process_block(RunState& state, CheckedDecoder& decoder, bool at_end) {
       return finish_payload(state, decoder);
     }
     // The block ahead may be the last one, damaged too, which no shift shows: this block is then
-    // mended by its check alone, with one run or two.
+    // mended by its check alone, with one run or more.
     for (int magnitude = 1; magnitude <= kMostExtraWords; ++magnitude) {
       for (int d : {-magnitude, magnitude}) {
         Attempt mended = try_every_place(state, decoder, full, keys, start, d);
@@ -541,8 +595,10 @@ int process_block(RunState& state, CheckedDecoder& decoder, bool at_end) {
       }
     }
     for (int total = 2; total <= checks - kSpareChecks; ++total) {
-      Attempt mended = try_two_runs(state, decoder, full, keys, start, total, starts, readings);
-      if (mended.accepted) return commit_block(state, decoder, mended, kBlockData);
+      for (int runs = 2; runs <= kMostRuns; ++runs) {
+        Attempt mended = try_runs(state, decoder, full, keys, start, total, runs, starts, readings);
+        if (mended.accepted) return commit_block(state, decoder, mended, kBlockData);
+      }
     }
   }
   lose_block(decoder, start, n);
