@@ -239,8 +239,8 @@ LineStarts line_starts(const CheckedDecoder& decoder, uint64_t from, uint64_t to
 }
 
 // Lines are filled to a width, so a lost line takes about as many words as the longest line
-// held, and seldom more: a run longer than this is not tried.
-int longest_run(const LineStarts& starts) { return starts.widest + 2; }
+// held, and seldom more: a run longer than half as much again is not tried.
+int longest_run(const LineStarts& starts) { return starts.widest + starts.widest / 2 + 1; }
 
 // Every reading of two runs the search may try for one block: with it the work on a damaged
 // block stays bounded, whatever its lines.
@@ -622,6 +622,11 @@ int read_header(RunState& state, CheckedDecoder& decoder) {
     if (decoder.sent_identity >= 0 && static_cast<uint32_t>(decoder.sent_identity) != decoder.own_identity)
       return fail(state, "Checked text in %s was made with dictionary %s; this list is %s.\n", input_label(state.input).c_str(),
                   identity_text(static_cast<uint32_t>(decoder.sent_identity)).c_str(), identity_text(decoder.own_identity).c_str());
+    // The one identity the header's check can confirm is this list's, and it did not.
+    if (decoder.sent_identity < 0)
+      return fail(state, "Checked text in %s has a damaged identity token, \"%s\" on line %lld, and its header does not read with this list, %s.\n",
+                  input_label(state.input).c_str(), printable_word(decoder.identity_token).c_str(),
+                  static_cast<long long>(decoder.identity_line), identity_text(decoder.own_identity).c_str());
     return fail(state, "Checked text in %s: its header, on line %lld, cannot be read.\n", input_label(state.input).c_str(),
                 static_cast<long long>(decoder.identity_line));
   }
@@ -896,10 +901,6 @@ namespace {
 // no-break and other spaces that a channel puts in place of spaces (all beyond ASCII).
 bool parts_marker(unsigned char byte) { return !is_word_byte(byte) || byte == '\t' || byte >= 0x80; }
 
-bool is_hex_digit(unsigned char byte) {
-  return (byte >= '0' && byte <= '9') || (byte >= 'a' && byte <= 'f') || (byte >= 'A' && byte <= 'F');
-}
-
 }  // namespace
 
 bool holds_checked_marker(const unsigned char* text, size_t size) {
@@ -907,12 +908,9 @@ bool holds_checked_marker(const unsigned char* text, size_t size) {
   for (size_t found = all.find(kCheckedMarker); found != std::string_view::npos; found = all.find(kCheckedMarker, found + 1)) {
     if (found > 0 && !parts_marker(text[found - 1]) && text[found - 1] != '>') continue;
     size_t at = found + kCheckedMarker.size();
-    if (at == size || !parts_marker(text[at])) continue;
-    while (at < size && parts_marker(text[at])) ++at;
-    size_t digits = 0;
-    while (at + digits < size && is_hex_digit(text[at + digits])) ++digits;
-    // The identity must be whole: eight digits and something after them that parts words.
-    if (digits == 8 && at + digits < size && parts_marker(text[at + digits])) return true;
+    // The marker alone tells the format: an identity damaged after it is the checked reader's to
+    // mend or to name.
+    if (at < size && parts_marker(text[at])) return true;
   }
   return false;
 }
