@@ -186,17 +186,53 @@ void keep_better(Attempt& best, Attempt&& attempt) {
   if (attempt.accepted && (!best.accepted || attempt.cost < best.cost)) best = std::move(attempt);
 }
 
-// The run of `count` missing (count < 0: extra) words tried at every place of the code word.
+// Prefix counts of the words the check takes as erasures, the text from `start` read `s` slots
+// late (s < 0: early), over `length` words: counts[k] for the first k. A word counts when it is
+// not found or gives a value no encoder writes; with unknown_fits a word not found does not.
+std::vector<uint16_t> misfit_counts(const RunState& state, const CheckedDecoder& decoder, const std::vector<uint16_t>& keys,
+                                    uint64_t start, int n, int s, int length, bool unknown_fits) {
+  std::vector<uint16_t> counts(static_cast<size_t>(length + 1), 0);
+  for (int k = 0; k < length; ++k) {
+    const int slot = k + s;
+    bool misfit = false;
+    if (slot >= 0 && slot < n) {
+      const CheckedToken* token = token_at(decoder, start + static_cast<uint64_t>(k));
+      if (token == nullptr || token->index < 0) {
+        misfit = !unknown_fits;
+      } else {
+        uint32_t shifted = static_cast<uint32_t>(token->index) + state.word_modulus.lift - keys[static_cast<size_t>(slot)];
+        misfit = remainder_of(shifted, state.word_modulus) > 0xFFFF;
+      }
+    }
+    counts[static_cast<size_t>(k + 1)] = static_cast<uint16_t>(counts[static_cast<size_t>(k)] + (misfit ? 1 : 0));
+  }
+  return counts;
+}
+
+// The run of `count` missing (count < 0: extra) words tried at every place of the code word. A
+// place whose reading has more erasures than the check takes is passed over unread: the words
+// before and after it, at their two shifts, count them.
 Attempt try_every_place(const RunState& state, const CheckedDecoder& decoder, const CodeWordPlan& plan,
                         const std::vector<uint16_t>& keys, uint64_t start, int shift) {
   Attempt best;
   const int n = plan.data + plan.code->check_count;
+  const int budget = plan.code->check_count - kSpareChecks;
   Edit edit;
   edit.kind = shift < 0 ? EditKind::Missing : EditKind::Extra;
   edit.count = shift < 0 ? -shift : shift;
-  int last_place = edit.kind == EditKind::Missing ? n - edit.count : n;
-  for (edit.place = 0; edit.place <= last_place; ++edit.place)
+  const bool missing = edit.kind == EditKind::Missing;
+  const int allowed = budget - (missing ? edit.count : 0);
+  if (allowed < 0) return best;
+  const std::vector<uint16_t> before = misfit_counts(state, decoder, keys, start, n, 0, n, false);
+  const std::vector<uint16_t> after = missing ? misfit_counts(state, decoder, keys, start, n, edit.count, n, false)
+                                              : misfit_counts(state, decoder, keys, start, n, -edit.count, n + edit.count, false);
+  int last_place = missing ? n - edit.count : n;
+  for (edit.place = 0; edit.place <= last_place; ++edit.place) {
+    const size_t p = static_cast<size_t>(edit.place), c = static_cast<size_t>(edit.count), end = static_cast<size_t>(n);
+    int erasures = missing ? before[p] + after[end - c] - after[p] : before[p] + after[end + c] - after[p + c];
+    if (erasures > allowed) continue;
     keep_better(best, try_code_word(state, decoder, plan, keys, start, edit));
+  }
   return best;
 }
 
@@ -259,6 +295,7 @@ struct RunSearch {
   int total;
   int runs;
   const LineStarts& starts;
+  int longest;  // the most words one run may take
   int& readings;
   // misfits[s][k]: the words among the first k of the text from start that give a value no
   // encoder writes when read s slots late (a word not found fits anywhere: it is an erasure).
@@ -269,20 +306,9 @@ struct RunSearch {
 
 void count_misfits(RunSearch& search) {
   const int n = search.plan.data + search.plan.code->check_count;
-  const WordModulus& modulus = search.state.word_modulus;
-  search.misfits.assign(static_cast<size_t>(search.total + 1), std::vector<uint16_t>(static_cast<size_t>(n + 1), 0));
-  for (int s = 0; s <= search.total; ++s) {
-    std::vector<uint16_t>& counts = search.misfits[static_cast<size_t>(s)];
-    for (int k = 0; k < n; ++k) {
-      const CheckedToken* token = token_at(search.decoder, search.start + static_cast<uint64_t>(k));
-      bool misfit = false;
-      if (k + s < n && token != nullptr && token->index >= 0) {
-        uint32_t shifted = static_cast<uint32_t>(token->index) + modulus.lift - search.keys[static_cast<size_t>(k + s)];
-        misfit = remainder_of(shifted, modulus) > 0xFFFF;
-      }
-      counts[static_cast<size_t>(k + 1)] = static_cast<uint16_t>(counts[static_cast<size_t>(k)] + (misfit ? 1 : 0));
-    }
-  }
+  search.misfits.clear();
+  for (int s = 0; s <= search.total; ++s)
+    search.misfits.push_back(misfit_counts(search.state, search.decoder, search.keys, search.start, n, s, n, true));
 }
 
 // Whether the text's words from `from` up to `to` all fit `shift`.
@@ -299,7 +325,7 @@ bool stretch_fits(const RunSearch& search, int shift, uint64_t from, uint64_t to
 bool place_runs(RunSearch& search, int r, uint64_t from, int shift) {
   if (r >= search.runs || r >= kMostRuns) return false;
   const int n = search.plan.data + search.plan.code->check_count;
-  const int longest = longest_run(search.starts);
+  const int longest = search.longest;
   const std::vector<uint64_t>& at = search.starts.at;
   for (auto it = std::lower_bound(at.begin(), at.end(), r == 0 ? from : from + 1); it != at.end(); ++it) {
     const uint64_t t = *it;
@@ -325,13 +351,15 @@ bool place_runs(RunSearch& search, int r, uint64_t from, int shift) {
   return false;
 }
 
-// `runs` runs (two or three), `total` missing words in all; the first reading the check accepts is
+// `runs` runs (one to three), `total` missing words in all; the first reading the check accepts is
 // taken (with two checks kept unused, a wrong one is accepted about once in 2^32 readings, and the
-// payload's CRC-32 stands behind it).
+// payload's CRC-32 stands behind it). One run may be several lines lost one after the other.
 Attempt try_runs(const RunState& state, const CheckedDecoder& decoder, const CodeWordPlan& plan, const std::vector<uint16_t>& keys,
                  uint64_t start, int total, int runs, const LineStarts& starts, int& readings) {
-  if (total < runs || total > plan.code->check_count - kSpareChecks || total > runs * longest_run(starts)) return Attempt{};
-  RunSearch search{state, decoder, plan, keys, start, total, runs, starts, readings, {}, Edit{}, Attempt{}};
+  const int budget = plan.code->check_count - kSpareChecks;
+  const int longest = runs == 1 ? budget : longest_run(starts);
+  if (total < runs || total > budget || total > runs * longest) return Attempt{};
+  RunSearch search{state, decoder, plan, keys, start, total, runs, starts, longest, readings, {}, Edit{}, Attempt{}};
   search.edit.kind = EditKind::Runs;
   search.edit.runs = runs;
   count_misfits(search);
@@ -586,19 +614,13 @@ int process_block(RunState& state, CheckedDecoder& decoder, bool at_end) {
       commit_block(state, decoder, best, best_data);
       return finish_payload(state, decoder);
     }
-    // The block ahead may be the last one, damaged too, which no shift shows: this block is then
-    // mended by its check alone, with one run or more.
-    for (int magnitude = 1; magnitude <= kMostExtraWords; ++magnitude) {
-      for (int d : {-magnitude, magnitude}) {
-        Attempt mended = try_every_place(state, decoder, full, keys, start, d);
-        if (mended.accepted) return commit_block(state, decoder, mended, kBlockData);
-      }
-    }
-    for (int total = 2; total <= checks - kSpareChecks; ++total) {
-      for (int runs = 2; runs <= kMostRuns; ++runs) {
-        Attempt mended = try_runs(state, decoder, full, keys, start, total, runs, starts, readings);
-        if (mended.accepted) return commit_block(state, decoder, mended, kBlockData);
-      }
+  }
+  // The blocks ahead are damaged too (the next may be the last), which no shift shows: this block
+  // is then mended by its check alone, with lost lines as one run or more.
+  for (int total = 1; total <= checks - kSpareChecks; ++total) {
+    for (int runs = 1; runs <= kMostRuns; ++runs) {
+      Attempt mended = try_runs(state, decoder, full, keys, start, total, runs, starts, readings);
+      if (mended.accepted) return commit_block(state, decoder, mended, kBlockData);
     }
   }
   lose_block(decoder, start, n);
