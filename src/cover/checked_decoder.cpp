@@ -1,7 +1,8 @@
 // A block is first read where it should stand; when its check fails, the reader looks up to
 // three blocks ahead for one that reads, at offsets from all of its words missing to 64 extra, and
-// then tries the missing or extra words as one run at every place of the failed block. What
-// cannot be mended is reported by line and the reader goes on. It holds about four blocks of words.
+// then tries the missing or extra words as one run at every place of the failed block, or as two
+// or three runs where lines of the text begin (lost lines). What cannot be mended is reported by
+// line and the reader goes on. It holds about four blocks of words.
 #include "cover/checked_decoder.h"
 
 #include <algorithm>
@@ -278,8 +279,8 @@ LineStarts line_starts(const CheckedDecoder& decoder, uint64_t from, uint64_t to
 // held, and seldom more: a run longer than half as much again is not tried.
 int longest_run(const LineStarts& starts) { return starts.widest + starts.widest / 2 + 1; }
 
-// Every reading of two runs the search may try for one block: with it the work on a damaged
-// block stays bounded, whatever its lines.
+// The readings of runs the search may make for one block: with it the work on a damaged block
+// stays bounded, whatever its lines.
 constexpr int kMostRunReadings = 1 << 17;
 
 // A search for several runs of missing words far apart, `total` words in all, each where a line
@@ -550,7 +551,8 @@ int process_block(RunState& state, CheckedDecoder& decoder, bool at_end) {
       Attempt mended = try_every_place(state, decoder, full, keys, start, shift);
       if (mended.accepted) return commit_block(state, decoder, mended, kBlockData);
     }
-    // The next block in its place tells how many words this one lacks: two or three lost lines share them.
+    // The next block in its place tells how many words this one lacks: two or three lost lines
+    // share them.
     int lacking = ahead == 1 ? -shift : ahead == 2 ? words_before_next(state, decoder, shift) : -1;
     for (int runs = 2; runs <= kMostRuns && lacking >= runs; ++runs) {
       Attempt mended = try_runs(state, decoder, full, keys, start, lacking, runs, starts, readings);
@@ -646,7 +648,9 @@ int read_header(RunState& state, CheckedDecoder& decoder) {
                   identity_text(static_cast<uint32_t>(decoder.sent_identity)).c_str(), identity_text(decoder.own_identity).c_str());
     // The one identity the header's check can confirm is this list's, and it did not.
     if (decoder.sent_identity < 0)
-      return fail(state, "Checked text in %s has a damaged identity token, \"%s\" on line %lld, and its header does not read with this list, %s.\n",
+      return fail(state,
+                  "Checked text in %s has a damaged identity token, \"%s\" on line %lld, and its header does not read "
+                  "with this list, %s.\n",
                   input_label(state.input).c_str(), printable_word(decoder.identity_token).c_str(),
                   static_cast<long long>(decoder.identity_line), identity_text(decoder.own_identity).c_str());
     return fail(state, "Checked text in %s: its header, on line %lld, cannot be read.\n", input_label(state.input).c_str(),
