@@ -547,13 +547,20 @@ int process_block(RunState& state, CheckedDecoder& decoder, bool at_end) {
   const LineStarts starts = line_starts(decoder, start, start + static_cast<uint64_t>(n));
   int readings = 0;
   if (find_block_ahead(state, decoder, at_end, ahead, shift)) {
-    if (shift != 0) {
+    // The next block in its place tells how many words this one lacks: one lost line takes them,
+    // or two or three share them. A block found further ahead gives only the sum over the blocks
+    // between; a run at this block's end would take all of it and put the next block's start
+    // too early.
+    int lacking = ahead == 1 ? -shift : ahead == 2 && shift < 0 ? words_before_next(state, decoder, shift) : -1;
+    const int own_shift = ahead == 1 || lacking < 0 ? shift : -lacking;
+    if (own_shift != 0) {
+      Attempt mended = try_every_place(state, decoder, full, keys, start, own_shift);
+      if (mended.accepted) return commit_block(state, decoder, mended, kBlockData);
+    }
+    if (own_shift != shift && shift != 0) {
       Attempt mended = try_every_place(state, decoder, full, keys, start, shift);
       if (mended.accepted) return commit_block(state, decoder, mended, kBlockData);
     }
-    // The next block in its place tells how many words this one lacks: two or three lost lines
-    // share them.
-    int lacking = ahead == 1 ? -shift : ahead == 2 ? words_before_next(state, decoder, shift) : -1;
     for (int runs = 2; runs <= kMostRuns && lacking >= runs; ++runs) {
       Attempt mended = try_runs(state, decoder, full, keys, start, lacking, runs, starts, readings);
       if (mended.accepted) return commit_block(state, decoder, mended, kBlockData);
@@ -563,7 +570,7 @@ int process_block(RunState& state, CheckedDecoder& decoder, bool at_end) {
     // other, up to a long line's words.
     for (int magnitude = 1; magnitude <= kMostExtraWords; ++magnitude) {
       for (int d : {-magnitude, magnitude}) {
-        if (d == shift) continue;
+        if (d == shift || d == own_shift) continue;
         Attempt mended = try_every_place(state, decoder, full, keys, start, d);
         if (mended.accepted) return commit_block(state, decoder, mended, kBlockData);
       }
