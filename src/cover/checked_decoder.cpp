@@ -502,21 +502,29 @@ bool find_block_ahead(const RunState& state, const CheckedDecoder& decoder, bool
 }
 
 // The block after this one is damaged too, and the one after it was found `shift` words out of
-// place: the words this block lacks, found where the next block reads with one run of its own
-// (-1: nowhere). Costs at most (1 - shift) times a block's words readings.
-int words_before_next(const RunState& state, const CheckedDecoder& decoder, int shift) {
+// place: the counts of words this block may lack, each one that lets the next block read with one,
+// two or three runs of its own, fewest first. A run at the next block's head reads as well after
+// a start too late, so each count is only a candidate, which this block's own reading confirms.
+// Costs at most (1 - shift) times a block's words readings, and the run search's.
+std::vector<int> counts_before_next(const RunState& state, const CheckedDecoder& decoder, int shift, int& readings) {
   const int n = kBlockData + decoder.code.check_count;
   CodeWordPlan plan = block_plan(decoder, decoder.block + 1, false, kBlockData);
   std::vector<uint16_t> keys = keystream_values(plan.position, n);
   const uint64_t base = decoder.next_word + static_cast<uint64_t>(n);
-  for (int lacking = 0; lacking <= -shift && lacking <= decoder.code.check_count - kSpareChecks; ++lacking) {
+  std::vector<int> counts;
+  for (int lacking = 1; lacking <= -shift && lacking <= decoder.code.check_count - kSpareChecks; ++lacking) {
     int own = -shift - lacking;
     uint64_t next_start = base - static_cast<uint64_t>(lacking);
-    if (own == 0 ? try_code_word(state, decoder, plan, keys, next_start, Edit{}).accepted
-                 : try_every_place(state, decoder, plan, keys, next_start, -own).accepted)
-      return lacking;
+    bool reads = own == 0 ? try_code_word(state, decoder, plan, keys, next_start, Edit{}).accepted
+                          : try_every_place(state, decoder, plan, keys, next_start, -own).accepted;
+    if (!reads && own >= 2) {
+      const LineStarts starts = line_starts(decoder, next_start, next_start + static_cast<uint64_t>(n));
+      for (int runs = 2; runs <= kMostRuns && !reads; ++runs)
+        reads = try_runs(state, decoder, plan, keys, next_start, own, runs, starts, readings).accepted;
+    }
+    if (reads) counts.push_back(lacking);
   }
-  return -1;
+  return counts;
 }
 
 // kStatusFailure when the last block's trailer disagrees with what the blocks gave.
@@ -549,20 +557,23 @@ int process_block(RunState& state, CheckedDecoder& decoder, bool at_end) {
   if (find_block_ahead(state, decoder, at_end, ahead, shift)) {
     // The next block in its place tells how many words this one lacks: one lost line takes them,
     // or two or three share them. A block found further ahead gives only the sum over the blocks
-    // between; a run at this block's end would take all of it and put the next block's start
-    // too early.
-    int lacking = ahead == 1 ? -shift : ahead == 2 && shift < 0 ? words_before_next(state, decoder, shift) : -1;
-    const int own_shift = ahead == 1 || lacking < 0 ? shift : -lacking;
-    if (own_shift != 0) {
-      Attempt mended = try_every_place(state, decoder, full, keys, start, own_shift);
-      if (mended.accepted) return commit_block(state, decoder, mended, kBlockData);
-    }
-    if (own_shift != shift && shift != 0) {
+    // between, which a run at this block's end would take whole, putting the next block's start
+    // too early: the counts the next block allows are tried first.
+    std::vector<int> lacking;
+    if (ahead == 1 && shift < 0) lacking.push_back(-shift);
+    if (ahead == 2 && shift < 0) lacking = counts_before_next(state, decoder, shift, readings);
+    if (ahead == 1 && shift > 0) {
       Attempt mended = try_every_place(state, decoder, full, keys, start, shift);
       if (mended.accepted) return commit_block(state, decoder, mended, kBlockData);
     }
-    for (int runs = 2; runs <= kMostRuns && lacking >= runs; ++runs) {
-      Attempt mended = try_runs(state, decoder, full, keys, start, lacking, runs, starts, readings);
+    for (int count : lacking) {
+      Attempt mended = try_every_place(state, decoder, full, keys, start, -count);
+      for (int runs = 2; runs <= kMostRuns && count >= runs && !mended.accepted; ++runs)
+        mended = try_runs(state, decoder, full, keys, start, count, runs, starts, readings);
+      if (mended.accepted) return commit_block(state, decoder, mended, kBlockData);
+    }
+    if (ahead > 1 && shift != 0) {
+      Attempt mended = try_every_place(state, decoder, full, keys, start, shift);
       if (mended.accepted) return commit_block(state, decoder, mended, kBlockData);
     }
     // The shift found ahead may be the sum of runs in several blocks (or a run of this block and
@@ -570,7 +581,7 @@ int process_block(RunState& state, CheckedDecoder& decoder, bool at_end) {
     // other, up to a long line's words.
     for (int magnitude = 1; magnitude <= kMostExtraWords; ++magnitude) {
       for (int d : {-magnitude, magnitude}) {
-        if (d == shift || d == own_shift) continue;
+        if (d == shift || (d < 0 && std::find(lacking.begin(), lacking.end(), -d) != lacking.end())) continue;
         Attempt mended = try_every_place(state, decoder, full, keys, start, d);
         if (mended.accepted) return commit_block(state, decoder, mended, kBlockData);
       }
@@ -582,7 +593,7 @@ int process_block(RunState& state, CheckedDecoder& decoder, bool at_end) {
     }
     // Part of the shift ahead may be a line cut by this block's end, or the next block's own.
     for (int total = 2; total <= checks - kSpareChecks && total <= -shift; ++total) {
-      if (total == lacking) continue;
+      if (std::find(lacking.begin(), lacking.end(), total) != lacking.end()) continue;
       for (int runs = 2; runs <= kMostRuns; ++runs) {
         Attempt mended = try_runs(state, decoder, full, keys, start, total, runs, starts, readings);
         if (mended.accepted) return commit_block(state, decoder, mended, kBlockData);
