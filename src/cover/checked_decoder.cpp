@@ -1,7 +1,8 @@
 // A block is first read where it should stand; when its check fails, the reader looks up to
 // three blocks ahead for one that reads, at offsets from all of its words missing to 64 extra, and
-// then tries the missing or extra words as one run at every place of the failed block. What
-// cannot be mended is reported by line and the reader goes on. It holds about four blocks of words.
+// then tries the missing or extra words as one run at every place of the failed block, or as two
+// or three runs where lines of the text begin (lost lines). What cannot be mended is reported by
+// line and the reader goes on. It holds about four blocks of words.
 #include "cover/checked_decoder.h"
 
 #include <algorithm>
@@ -41,18 +42,40 @@ bool is_quote_mark(std::string_view token) {
   return !token.empty() && std::all_of(token.begin(), token.end(), [](char c) { return c == '>'; });
 }
 
-enum class EditKind { None, Missing, Extra, Span };
+enum class EditKind { None, Missing, Extra, Span, Runs };
 
 // Words missing from the text or one too many in it, as one run starting at slot `place`. A span
 // is what two runs close together make: `width` slots from `place` are taken as missing, and the
 // words after them are `count` words out of place (count < 0: that many missing; never more than
-// width).
+// width). Runs are several runs of missing words, far apart: run r takes the slots from
+// run_places[r] (ascending), run_counts[r] of them.
+constexpr int kMostRuns = 3;
 struct Edit {
   EditKind kind = EditKind::None;
   int place = 0;
   int count = 0;
   int width = 0;
+  int runs = 0;
+  int run_places[kMostRuns] = {};
+  int run_counts[kMostRuns] = {};
 };
+
+// For runs: whether slot i is missing, and how many words of the runs before it the text lacks.
+bool in_run(const Edit& edit, int i, int& missing_before) {
+  missing_before = 0;
+  for (int r = 0; r < edit.runs; ++r) {
+    if (i < edit.run_places[r]) return false;
+    if (i < edit.run_places[r] + edit.run_counts[r]) return true;
+    missing_before += edit.run_counts[r];
+  }
+  return false;
+}
+
+int run_words(const Edit& edit) {
+  int words = 0;
+  for (int r = 0; r < edit.runs; ++r) words += edit.run_counts[r];
+  return words;
+}
 
 struct CodeWordPlan {
   uint64_t position;  // the keystream number of its first word
@@ -120,6 +143,11 @@ Attempt try_code_word(const RunState& state, const CheckedDecoder& decoder, cons
       missing = i >= edit.place && i < edit.place + edit.width;
       if (i >= edit.place + edit.width) number = static_cast<uint64_t>(static_cast<int64_t>(number) + edit.count);
     }
+    if (edit.kind == EditKind::Runs) {
+      int missing_before = 0;
+      missing = in_run(edit, i, missing_before);
+      number -= static_cast<uint64_t>(missing_before);
+    }
     const CheckedToken* token = missing ? nullptr : token_at(decoder, number);
     slots[static_cast<size_t>(i)] = token;
     uint32_t value = kNoWordValue;
@@ -140,6 +168,7 @@ Attempt try_code_word(const RunState& state, const CheckedDecoder& decoder, cons
   if (!result.decoded || 2 * result.errors + result.erasures > checks - kSpareChecks) return attempt;
   attempt.accepted = true;
   int shift = edit.kind == EditKind::Missing ? -edit.count : edit.kind == EditKind::None ? 0 : edit.count;
+  if (edit.kind == EditKind::Runs) shift = -run_words(edit);
   attempt.cost = 2 * result.errors + result.erasures + (shift < 0 ? -shift : shift);
   attempt.consumed = static_cast<uint64_t>(n + shift);
   attempt.symbols.assign(word + kUnsentSymbols, word + kUnsentSymbols + symbol_count);
@@ -168,17 +197,65 @@ void keep_better(Attempt& best, Attempt&& attempt) {
   if (attempt.accepted && (!best.accepted || attempt.cost < best.cost)) best = std::move(attempt);
 }
 
-// The run of `count` missing (count < 0: extra) words tried at every place of the code word.
+// The largest value an encoder writes in word `slot` of a code word whose first `narrow` words are
+// data symbols: a whole symbol, a narrow one, or one piece of a wide one.
+uint32_t slot_limit(const SymbolLayout& layout, int narrow, int slot) {
+  if (layout_is_whole(layout)) return 0xFFFF;
+  int bits = slot < narrow ? layout.symbol_bits : layout.piece_bits[(slot - narrow) % layout.pieces];
+  return (uint32_t{1} << bits) - 1;
+}
+
+// Prefix counts of the words the check takes as erasures, the text from `start` read `s` slots
+// late (s < 0: early), over `length` words: counts[k] for the first k. A word counts when it is
+// not found or gives a value no encoder writes; with unknown_fits a word not found does not.
+std::vector<uint16_t> misfit_counts(const RunState& state, const CheckedDecoder& decoder, const CodeWordPlan& plan,
+                                    const std::vector<uint16_t>& keys, uint64_t start, int s, int length, bool unknown_fits) {
+  const int n = plan_words(decoder, plan);
+  const int narrow = narrow_symbols(decoder, plan);
+  std::vector<uint16_t> counts(static_cast<size_t>(length + 1), 0);
+  for (int k = 0; k < length; ++k) {
+    const int slot = k + s;
+    bool misfit = false;
+    if (slot >= 0 && slot < n) {
+      const CheckedToken* token = token_at(decoder, start + static_cast<uint64_t>(k));
+      if (token == nullptr || token->index < 0) {
+        misfit = !unknown_fits;
+      } else {
+        uint32_t shifted = static_cast<uint32_t>(token->index) + state.word_modulus.lift - keys[static_cast<size_t>(slot)];
+        misfit = remainder_of(shifted, state.word_modulus) > slot_limit(decoder.layout, narrow, slot);
+      }
+    }
+    counts[static_cast<size_t>(k + 1)] = static_cast<uint16_t>(counts[static_cast<size_t>(k)] + (misfit ? 1 : 0));
+  }
+  return counts;
+}
+
+// The run of `count` missing (count < 0: extra) words tried at every place of the code word. A
+// place whose reading has more erasures than the check takes is passed over unread: the words
+// before and after it, at their two shifts, count them.
 Attempt try_every_place(const RunState& state, const CheckedDecoder& decoder, const CodeWordPlan& plan,
                         const std::vector<uint16_t>& keys, uint64_t start, int shift) {
   Attempt best;
   const int n = plan_words(decoder, plan);
+  const int budget = plan.code->check_count - kSpareChecks;
   Edit edit;
   edit.kind = shift < 0 ? EditKind::Missing : EditKind::Extra;
   edit.count = shift < 0 ? -shift : shift;
-  int last_place = edit.kind == EditKind::Missing ? n - edit.count : n;
-  for (edit.place = 0; edit.place <= last_place; ++edit.place)
+  const bool missing = edit.kind == EditKind::Missing;
+  // Words count as erasures one for one only where each word is a symbol: with a smaller list a
+  // wide symbol spans several words, so no place is passed over unread.
+  const int allowed = layout_is_whole(decoder.layout) ? budget - (missing ? edit.count : 0) : n + edit.count;
+  if (allowed < 0) return best;
+  const std::vector<uint16_t> before = misfit_counts(state, decoder, plan, keys, start, 0, n, false);
+  const std::vector<uint16_t> after = missing ? misfit_counts(state, decoder, plan, keys, start, edit.count, n, false)
+                                              : misfit_counts(state, decoder, plan, keys, start, -edit.count, n + edit.count, false);
+  int last_place = missing ? n - edit.count : n;
+  for (edit.place = 0; edit.place <= last_place; ++edit.place) {
+    const size_t p = static_cast<size_t>(edit.place), c = static_cast<size_t>(edit.count), end = static_cast<size_t>(n);
+    int erasures = missing ? before[p] + after[end - c] - after[p] : before[p] + after[end + c] - after[p + c];
+    if (erasures > allowed) continue;
     keep_better(best, try_code_word(state, decoder, plan, keys, start, edit));
+  }
   return best;
 }
 
@@ -195,6 +272,122 @@ Attempt try_every_span(const RunState& state, const CheckedDecoder& decoder, con
     for (edit.place = 0; edit.place + edit.width <= n; ++edit.place)
       keep_better(best, try_code_word(state, decoder, plan, keys, start, edit));
   return best;
+}
+
+// Where a lost line's words are missing: before a word that begins a line of the text (the first
+// word held counts as one, and so does the end of the text), from `from` up to `to`.
+struct LineStarts {
+  std::vector<uint64_t> at;
+  int widest = 1;  // the most words on one line among them
+};
+
+LineStarts line_starts(const CheckedDecoder& decoder, uint64_t from, uint64_t to) {
+  LineStarts starts;
+  int on_line = 0;
+  for (uint64_t t = from; t <= to; ++t) {
+    const CheckedToken* token = token_at(decoder, t);
+    const CheckedToken* before = t > decoder.window_base ? token_at(decoder, t - 1) : nullptr;
+    if (token == nullptr || before == nullptr || token->line != before->line) {
+      starts.at.push_back(t);
+      on_line = 0;
+    }
+    if (token == nullptr) break;
+    starts.widest = std::max(starts.widest, ++on_line);
+  }
+  return starts;
+}
+
+// Lines are filled to a width, so a lost line takes about as many words as the longest line
+// held, and seldom more: a run longer than half as much again is not tried.
+int longest_run(const LineStarts& starts) { return starts.widest + starts.widest / 2 + 1; }
+
+// The readings of runs the search may make for one block: with it the work on a damaged block
+// stays bounded, whatever its lines.
+constexpr int kMostRunReadings = 1 << 17;
+
+// A search for several runs of missing words far apart, `total` words in all, each where a line
+// of the text starts. Which words fit which shift prunes it: read `s` slots late, a word of the
+// text gives a value no encoder writes about one time in ten unless s is its true shift, so a
+// stretch of words between two runs must give values at the shift the runs before it make.
+struct RunSearch {
+  const RunState& state;
+  const CheckedDecoder& decoder;
+  const CodeWordPlan& plan;
+  const std::vector<uint16_t>& keys;
+  uint64_t start;
+  int total;
+  int runs;
+  const LineStarts& starts;
+  int longest;  // the most words one run may take
+  int& readings;
+  // misfits[s][k]: the words among the first k of the text from start that give a value no
+  // encoder writes when read s slots late (a word not found fits anywhere: it is an erasure).
+  std::vector<std::vector<uint16_t>> misfits;
+  Edit edit;
+  Attempt found;
+};
+
+void count_misfits(RunSearch& search) {
+  const int n = plan_words(search.decoder, search.plan);
+  search.misfits.clear();
+  for (int s = 0; s <= search.total; ++s)
+    search.misfits.push_back(misfit_counts(search.state, search.decoder, search.plan, search.keys, search.start, s, n, true));
+}
+
+// Whether the text's words from `from` up to `to` all fit `shift`.
+bool stretch_fits(const RunSearch& search, int shift, uint64_t from, uint64_t to) {
+  const std::vector<uint16_t>& counts = search.misfits[static_cast<size_t>(shift)];
+  const size_t last = counts.size() - 1;
+  size_t a = std::min(static_cast<size_t>(from - search.start), last);
+  size_t b = std::min(static_cast<size_t>(to - search.start), last);
+  return counts[b] == counts[a];
+}
+
+// Places run r and the runs after it, the text from `from` on being `shift` slots late; true once
+// a reading is accepted or the readings are spent.
+bool place_runs(RunSearch& search, int r, uint64_t from, int shift) {
+  if (r >= search.runs || r >= kMostRuns) return false;
+  const int n = plan_words(search.decoder, search.plan);
+  const int longest = search.longest;
+  const std::vector<uint64_t>& at = search.starts.at;
+  for (auto it = std::lower_bound(at.begin(), at.end(), r == 0 ? from : from + 1); it != at.end(); ++it) {
+    const uint64_t t = *it;
+    if (!stretch_fits(search, shift, from, t)) break;
+    const int place = static_cast<int>(t - search.start) + shift;
+    const int left = search.total - shift;
+    if (place + left > n) break;
+    search.edit.run_places[r] = place;
+    if (r + 1 == search.runs) {
+      if (left > longest) return false;
+      if (!stretch_fits(search, search.total, t, search.start + static_cast<uint64_t>(n - search.total))) continue;
+      search.edit.run_counts[r] = left;
+      if (search.readings++ >= kMostRunReadings) return true;
+      search.found = try_code_word(search.state, search.decoder, search.plan, search.keys, search.start, search.edit);
+      if (search.found.accepted) return true;
+      continue;
+    }
+    for (int count = 1; count <= longest && count + (search.runs - r - 1) <= left; ++count) {
+      search.edit.run_counts[r] = count;
+      if (place_runs(search, r + 1, t, shift + count)) return true;
+    }
+  }
+  return false;
+}
+
+// `runs` runs (one to three), `total` missing words in all; the first reading the check accepts is
+// taken (with two checks kept unused, a wrong one is accepted about once in 2^32 readings, and the
+// payload's CRC-32 stands behind it). One run may be several lines lost one after the other.
+Attempt try_runs(const RunState& state, const CheckedDecoder& decoder, const CodeWordPlan& plan, const std::vector<uint16_t>& keys,
+                 uint64_t start, int total, int runs, const LineStarts& starts, int& readings) {
+  const int budget = plan.code->check_count - kSpareChecks;
+  const int longest = runs == 1 ? budget : longest_run(starts);
+  if (total < runs || total > budget || total > runs * longest) return Attempt{};
+  RunSearch search{state, decoder, plan, keys, start, total, runs, starts, longest, readings, {}, Edit{}, Attempt{}};
+  search.edit.kind = EditKind::Runs;
+  search.edit.runs = runs;
+  count_misfits(search);
+  place_runs(search, 0, start, 0);
+  return search.found.accepted ? std::move(search.found) : Attempt{};
 }
 
 CodeWordPlan block_plan(const CheckedDecoder& decoder, uint32_t block, bool last, int data) {
@@ -337,6 +530,32 @@ bool find_block_ahead(const RunState& state, const CheckedDecoder& decoder, bool
   return false;
 }
 
+// The block after this one is damaged too, and the one after it was found `shift` words out of
+// place: the counts of words this block may lack, each one that lets the next block read with one,
+// two or three runs of its own, fewest first. A run at the next block's head reads as well after
+// a start too late, so each count is only a candidate, which this block's own reading confirms.
+// Costs at most (1 - shift) times a block's words readings, and the run search's.
+std::vector<int> counts_before_next(const RunState& state, const CheckedDecoder& decoder, int shift, int& readings) {
+  const int n = block_words(decoder);
+  CodeWordPlan plan = block_plan(decoder, decoder.block + 1, false, kBlockData);
+  std::vector<uint16_t> keys = keystream_values(plan.position, n);
+  const uint64_t base = decoder.next_word + static_cast<uint64_t>(n);
+  std::vector<int> counts;
+  for (int lacking = 1; lacking <= -shift && lacking <= decoder.code.check_count - kSpareChecks; ++lacking) {
+    int own = -shift - lacking;
+    uint64_t next_start = base - static_cast<uint64_t>(lacking);
+    bool reads = own == 0 ? try_code_word(state, decoder, plan, keys, next_start, Edit{}).accepted
+                          : try_every_place(state, decoder, plan, keys, next_start, -own).accepted;
+    if (!reads && own >= 2) {
+      const LineStarts starts = line_starts(decoder, next_start, next_start + static_cast<uint64_t>(n));
+      for (int runs = 2; runs <= kMostRuns && !reads; ++runs)
+        reads = try_runs(state, decoder, plan, keys, next_start, own, runs, starts, readings).accepted;
+    }
+    if (reads) counts.push_back(lacking);
+  }
+  return counts;
+}
+
 // kStatusFailure when the last block's trailer disagrees with what the blocks gave.
 int process_block(RunState& state, CheckedDecoder& decoder, bool at_end) {
   const int checks = code_word_words(decoder.layout, 0, decoder.code.check_count);  // the check words
@@ -362,8 +581,28 @@ int process_block(RunState& state, CheckedDecoder& decoder, bool at_end) {
     return finish_payload(state, decoder);
   }
   int ahead = 0, shift = 0;
+  // The words a damaged block may span: its own, and as many again as the check can restore.
+  const LineStarts starts = line_starts(decoder, start, start + static_cast<uint64_t>(n));
+  int readings = 0;
   if (find_block_ahead(state, decoder, at_end, ahead, shift)) {
-    if (shift != 0) {
+    // The next block in its place tells how many words this one lacks: one lost line takes them,
+    // or two or three share them. A block found further ahead gives only the sum over the blocks
+    // between, which a run at this block's end would take whole, putting the next block's start
+    // too early: the counts the next block allows are tried first.
+    std::vector<int> lacking;
+    if (ahead == 1 && shift < 0) lacking.push_back(-shift);
+    if (ahead == 2 && shift < 0) lacking = counts_before_next(state, decoder, shift, readings);
+    if (ahead == 1 && shift > 0) {
+      Attempt mended = try_every_place(state, decoder, full, keys, start, shift);
+      if (mended.accepted) return commit_block(state, decoder, mended, kBlockData);
+    }
+    for (int count : lacking) {
+      Attempt mended = try_every_place(state, decoder, full, keys, start, -count);
+      for (int runs = 2; runs <= kMostRuns && count >= runs && !mended.accepted; ++runs)
+        mended = try_runs(state, decoder, full, keys, start, count, runs, starts, readings);
+      if (mended.accepted) return commit_block(state, decoder, mended, kBlockData);
+    }
+    if (ahead > 1 && shift != 0) {
       Attempt mended = try_every_place(state, decoder, full, keys, start, shift);
       if (mended.accepted) return commit_block(state, decoder, mended, kBlockData);
     }
@@ -372,7 +611,7 @@ int process_block(RunState& state, CheckedDecoder& decoder, bool at_end) {
     // other, up to a long line's words.
     for (int magnitude = 1; magnitude <= kMostExtraWords; ++magnitude) {
       for (int d : {-magnitude, magnitude}) {
-        if (d == shift) continue;
+        if (d == shift || (d < 0 && std::find(lacking.begin(), lacking.end(), -d) != lacking.end())) continue;
         Attempt mended = try_every_place(state, decoder, full, keys, start, d);
         if (mended.accepted) return commit_block(state, decoder, mended, kBlockData);
       }
@@ -381,6 +620,14 @@ int process_block(RunState& state, CheckedDecoder& decoder, bool at_end) {
     if (shift != 0) {
       Attempt spanned = try_every_span(state, decoder, full, keys, start, shift);
       if (spanned.accepted) return commit_block(state, decoder, spanned, kBlockData);
+    }
+    // Part of the shift ahead may be a line cut by this block's end, or the next block's own.
+    for (int total = 2; total <= checks - kSpareChecks && total <= -shift; ++total) {
+      if (std::find(lacking.begin(), lacking.end(), total) != lacking.end()) continue;
+      for (int runs = 2; runs <= kMostRuns; ++runs) {
+        Attempt mended = try_runs(state, decoder, full, keys, start, total, runs, starts, readings);
+        if (mended.accepted) return commit_block(state, decoder, mended, kBlockData);
+      }
     }
     lose_block(decoder, start, n);
     decoder.next_word = start + static_cast<uint64_t>(n) + static_cast<uint64_t>(static_cast<int64_t>(ahead == 1 ? shift : 0));
@@ -404,9 +651,26 @@ int process_block(RunState& state, CheckedDecoder& decoder, bool at_end) {
       }
       if (best.accepted) break;
     }
+    // Lost lines in the last block: the end of the text fixes its length for each total.
+    for (int total = 2; total <= checks - kSpareChecks && !best.accepted; ++total) {
+      int64_t data = static_cast<int64_t>(available) + total - checks;
+      if (data < 1 || data > kBlockData) continue;
+      CodeWordPlan plan = block_plan(decoder, decoder.block, true, static_cast<int>(data));
+      for (int runs = 2; runs <= kMostRuns && !best.accepted; ++runs)
+        best = try_runs(state, decoder, plan, keys, start, total, runs, starts, readings);
+      best_data = static_cast<int>(data);
+    }
     if (best.accepted) {
       commit_block(state, decoder, best, best_data);
       return finish_payload(state, decoder);
+    }
+  }
+  // The blocks ahead are damaged too (the next may be the last), which no shift shows: this block
+  // is then mended by its check alone, with lost lines as one run or more.
+  for (int total = 1; total <= checks - kSpareChecks; ++total) {
+    for (int runs = 1; runs <= kMostRuns; ++runs) {
+      Attempt mended = try_runs(state, decoder, full, keys, start, total, runs, starts, readings);
+      if (mended.accepted) return commit_block(state, decoder, mended, kBlockData);
     }
   }
   lose_block(decoder, start, n);
@@ -430,6 +694,13 @@ int read_header(RunState& state, CheckedDecoder& decoder) {
     if (decoder.sent_identity >= 0 && static_cast<uint32_t>(decoder.sent_identity) != decoder.own_identity)
       return fail(state, "Checked text in %s was made with dictionary %s; this list is %s.\n", input_label(state.input).c_str(),
                   identity_text(static_cast<uint32_t>(decoder.sent_identity)).c_str(), identity_text(decoder.own_identity).c_str());
+    // The one identity the header's check can confirm is this list's, and it did not.
+    if (decoder.sent_identity < 0)
+      return fail(state,
+                  "Checked text in %s has a damaged identity token, \"%s\" on line %lld, and its header does not read "
+                  "with this list, %s.\n",
+                  input_label(state.input).c_str(), printable_word(decoder.identity_token).c_str(),
+                  static_cast<long long>(decoder.identity_line), identity_text(decoder.own_identity).c_str());
     return fail(state, "Checked text in %s: its header, on line %lld, cannot be read.\n", input_label(state.input).c_str(),
                 static_cast<long long>(decoder.identity_line));
   }
@@ -724,10 +995,6 @@ namespace {
 // no-break and other spaces that a channel puts in place of spaces (all beyond ASCII).
 bool parts_marker(unsigned char byte) { return !is_word_byte(byte) || byte == '\t' || byte >= 0x80; }
 
-bool is_hex_digit(unsigned char byte) {
-  return (byte >= '0' && byte <= '9') || (byte >= 'a' && byte <= 'f') || (byte >= 'A' && byte <= 'F');
-}
-
 }  // namespace
 
 bool holds_checked_marker(const unsigned char* text, size_t size) {
@@ -735,12 +1002,9 @@ bool holds_checked_marker(const unsigned char* text, size_t size) {
   for (size_t found = all.find(kCheckedMarker); found != std::string_view::npos; found = all.find(kCheckedMarker, found + 1)) {
     if (found > 0 && !parts_marker(text[found - 1]) && text[found - 1] != '>') continue;
     size_t at = found + kCheckedMarker.size();
-    if (at == size || !parts_marker(text[at])) continue;
-    while (at < size && parts_marker(text[at])) ++at;
-    size_t digits = 0;
-    while (at + digits < size && is_hex_digit(text[at + digits])) ++digits;
-    // The identity must be whole: eight digits and something after them that parts words.
-    if (digits == 8 && at + digits < size && parts_marker(text[at + digits])) return true;
+    // The marker alone tells the format: an identity damaged after it is the checked reader's to
+    // mend or to name.
+    if (at < size && parts_marker(text[at])) return true;
   }
   return false;
 }

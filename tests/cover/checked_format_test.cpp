@@ -75,8 +75,11 @@ TEST(CheckedFormatFields, TheSignOfACheckedText) {
   const Case cases[] = {
       {"Aachen verbit-2 287c85a4 amble.\n", true},
       {"Hi Bob,\n\n> Aachen verbit-2 287c85a4 amble\n", true},
-      {"Aachen verbit-2 287c85a4", false},  // the identity may go on in the next piece
-      {"Aachen verbit-2 hello world\n", false},
+      // The marker alone tells the format: a damaged identity after it is the checked reader's.
+      {"Aachen verbit-2 287c85a4", true},
+      {"Aachen verbit-2 28zc85a4 amble\n", true},
+      {"Aachen verbit-2", false},  // the marker may go on in the next piece
+      {"Aachen verbit-23 287c85a4\n", false},
       {"Aachen amble verbit-3 287c85a4\n", false},
       {"Aachen extincted pluckiest packaged\n", false},
   };

@@ -3,6 +3,7 @@
 // another dictionary naming both, and fails naming the blocks it cannot mend.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <random>
@@ -52,6 +53,38 @@ std::vector<Place> symbol_places(const Lines& lines) {
   for (size_t l = 0; l < lines.size(); ++l)
     for (size_t w = (l == 0 ? 3 : 0); w < lines[l].size(); ++w) places.push_back({l, w});
   return places;
+}
+
+// Loses `count` lines of words far apart (three lines or more between them) whose words all stand
+// in one block of `block_words` words, at most `most` words in all: what the block's check can
+// restore once the runs are found.
+void lose_lines_in_one_block(Lines& lines, std::mt19937& random, size_t count, size_t block_words, size_t most) {
+  const size_t header_words = 17;
+  std::vector<Place> places = symbol_places(lines);
+  std::vector<std::pair<size_t, size_t>> line_blocks;  // (line, block) of the lines inside one block
+  for (size_t k = 0; k < places.size();) {
+    size_t line = places[k].line, first = k;
+    while (k < places.size() && places[k].line == line) ++k;
+    if (line == 0 || line + 1 == lines.size() || first < header_words) continue;
+    size_t block = (first - header_words) / block_words;
+    if ((k - 1 - header_words) / block_words == block) line_blocks.push_back({line, block});
+  }
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    std::vector<size_t> chosen;
+    size_t block = line_blocks[random() % line_blocks.size()].second, words = 0;
+    for (int tries = 0; tries < 50 && chosen.size() < count; ++tries) {
+      auto [line, in] = line_blocks[random() % line_blocks.size()];
+      bool apart = std::all_of(chosen.begin(), chosen.end(), [&](size_t c) { return line > c + 3 || c > line + 3; });
+      if (in != block || !apart || words + lines[line].size() > most) continue;
+      chosen.push_back(line);
+      words += lines[line].size();
+    }
+    if (chosen.size() < count) continue;
+    std::sort(chosen.rbegin(), chosen.rend());
+    for (size_t line : chosen) lines.erase(lines.begin() + static_cast<long>(line));
+    return;
+  }
+  ADD_FAILURE() << "no " << count << " lines far apart in one block";
 }
 
 ProcessResult encode(const std::vector<std::string>& options, const std::string& data) {
@@ -122,6 +155,7 @@ TEST(CheckedFormat, DamageIsMendedAndReported) {
   struct Case {
     const char* name;
     std::function<void(Lines&, std::mt19937&)> damage;
+    const char* strength = "-C";
   };
   const std::vector<std::string> others = {"apple", "Zurich", "overturned", "quietly", "xqzzy", "wrongly"};
   auto place_of = [](const Lines& lines, std::mt19937& random) {
@@ -163,6 +197,12 @@ TEST(CheckedFormat, DamageIsMendedAndReported) {
          while (l[line].empty()) line = 1 + r() % (l.size() - 2);
          l.erase(l.begin() + static_cast<long>(line));
        }},
+      // Blocks of 256 words (default) and 272 (heavy), whose checks restore 14 and 30 words.
+      {"two lines lost from one block", [&](Lines& l, std::mt19937& r) { lose_lines_in_one_block(l, r, 2, 256, 14); }},
+      {"two lines lost from one block, heavy", [&](Lines& l, std::mt19937& r) { lose_lines_in_one_block(l, r, 2, 272, 30); },
+       "--checks=heavy"},
+      {"three lines lost from one block, heavy", [&](Lines& l, std::mt19937& r) { lose_lines_in_one_block(l, r, 3, 272, 30); },
+       "--checks=heavy"},
   };
   // The built-in list, a word list read with -F and prose read with -T, each of 16 bits a word.
   Scratch scratch;
@@ -171,9 +211,9 @@ TEST(CheckedFormat, DamageIsMendedAndReported) {
   std::mt19937 random(2027);
   for (const std::vector<std::string>& dictionary : dictionaries) {
     std::string shown = dictionary.empty() ? "the built-in list" : dictionary[0];
-    std::vector<std::string> options = {"-C"};
-    options.insert(options.end(), dictionary.begin(), dictionary.end());
     for (const Case& c : cases) {
+      std::vector<std::string> options = {c.strength};
+      options.insert(options.end(), dictionary.begin(), dictionary.end());
       for (int round = 0; round < 4; ++round) {
         std::string data = random_bytes(1500 + static_cast<size_t>(round) * 311, static_cast<uint32_t>(round) + 40);
         ProcessResult made = encode(options, data);
@@ -307,15 +347,47 @@ TEST(CheckedFormat, WordListAndProseDictionaries) {
   }
 }
 
-TEST(CheckedFormat, APlainDecoderStopsAtTheMarker) {
-  // Without its identity the text is not taken for a checked one, so the plain decoder reads it,
-  // as every decoder from before the checked format does: it stops at the marker, writing nothing.
-  std::string text = checked_text(random_bytes(100, 11));
-  text.erase(text.find(" 287c85a4"), 9);
-  ProcessResult back = decode({}, text);
-  EXPECT_EQ(back.status, 2);
-  EXPECT_EQ(back.out, "");
-  EXPECT_EQ(back.err, "Disaster!!  Word \"verbit-2\" not found in dictionary.\nThe text may have been made with another dictionary.\n");
+TEST(CheckedFormat, ADamagedIdentityTokenIsMendedOrNamed) {
+  // The marker tells the format whatever follows it; the header's check, which covers the list's
+  // identity, confirms this list's identity in place of a damaged token, or the message names it.
+  std::string data = random_bytes(700, 11);
+  std::string text = checked_text(data);
+  auto with_identity = [&](const std::string& token) {
+    std::string changed = text;
+    changed.replace(changed.find("287c85a4"), 8, token);
+    return changed;
+  };
+  struct Case {
+    const char* name;
+    std::string text;
+  };
+  const Case mended[] = {
+      {"a letter no digit", with_identity("28zc85a4")},
+      {"a digit short", with_identity("287c85a")},
+      {"another identity", with_identity("287c85a5")},
+  };
+  for (const Case& c : mended) {
+    ProcessResult back = decode({"-V"}, c.text);
+    ASSERT_EQ(back.status, 0) << c.name << ": " << back.err;
+    EXPECT_EQ(back.out, data) << c.name;
+    std::string token = c.text.substr(c.text.find("verbit-2 ") + 9);
+    token.resize(token.find(' '));
+    EXPECT_NE(back.err.find("Word \"" + token + "\" on line 1 corrected to \"287c85a4\".\n"), std::string::npos) << c.name << ": " << back.err;
+  }
+  // Without its identity the first header word stands in its place, and the header is one short.
+  std::string lost = text;
+  lost.erase(lost.find(" 287c85a4"), 9);
+  ProcessResult back = decode({}, lost);
+  ASSERT_EQ(back.status, 0) << back.err;
+  EXPECT_EQ(back.out, data);
+  // Another list confirms nothing.
+  ProcessResult other = decode({"-F", e2e::kSystemWords}, with_identity("28zc85a4"));
+  ProcessResult system = encode({"-C", "-F", e2e::kSystemWords}, "x");
+  ASSERT_EQ(system.status, 0) << system.err;
+  EXPECT_EQ(other.status, 2);
+  EXPECT_EQ(other.out, "");
+  EXPECT_EQ(other.err, "Checked text in standard input has a damaged identity token, \"28zc85a4\" on line 1, and its header does not read "
+                       "with this list, " + split_text(system.out)[0][2] + ".\n");
 }
 
 TEST(CheckedFormat, ChannelsThatChangeSpacesAndLineEnds) {
