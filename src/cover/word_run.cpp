@@ -58,10 +58,16 @@ int64_t line_at(const unsigned char* text, LineCount& count, size_t position) {
   // Each lane counts its line feeds (a compare gives -1) for up to 255 steps; a sum of absolute
   // differences then adds the lanes up. The machine's population count is not in the base set.
   const __m128i feed = _mm_set1_epi8('\n');
+  auto feeds_in = [&](size_t from) { return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + from)), feed); };
   while (at + 16 <= position) {
     __m128i lanes = _mm_setzero_si128();
-    for (int step = 0; step < 255 && at + 16 <= position; ++step, at += 16)
-      lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at)), feed));
+    // 64 bytes a step while they last, so that the loop's own work is shared by four loads.
+    int step = 0;
+    for (; step < 252 && at + 64 <= position; step += 4, at += 64) {
+      __m128i pair = _mm_add_epi8(feeds_in(at), feeds_in(at + 16));
+      lanes = _mm_sub_epi8(lanes, _mm_add_epi8(pair, _mm_add_epi8(feeds_in(at + 32), feeds_in(at + 48))));
+    }
+    for (; step < 255 && at + 16 <= position; ++step, at += 16) lanes = _mm_sub_epi8(lanes, feeds_in(at));
     __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
     feeds += _mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4);
   }
@@ -377,8 +383,11 @@ struct RunWindow {
   uint64_t word_at_end;  // 1 when the window's last byte is a word byte
 };
 
-[[gnu::noinline]] void load_window(const unsigned char* text, size_t stop, RunWindow& w) {
-  uint64_t stops = stop_mask(text + w.base);
+// Out of line, so that the word loop around it keeps its own values in registers.
+[[gnu::noinline]] uint64_t window_stops(const unsigned char* at) { return stop_mask(at); }
+
+inline void load_window(const unsigned char* text, size_t stop, RunWindow& w) {
+  uint64_t stops = window_stops(text + w.base);
   uint64_t word_bytes = ~stops;
   uint64_t after_word = (word_bytes << 1) | w.word_at_end;
   w.starts = word_bytes & ~after_word;
@@ -391,14 +400,17 @@ struct RunWindow {
 // Takes the words from the window on, up to a batch, into words (their places; their checks
 // come after); returns how many. done: the run has no more, and resume is where the caller goes
 // on (stop, or the start of the word that stop ends). Starts and ends alternate, so each word
-// takes the lowest bit of each mask; the loop holds little else, so that it stays in registers.
-inline int take_run_words(const unsigned char* text, size_t stop, RunWindow& w, RunWord* words, size_t& resume, bool& done) {
+// takes the lowest bit of each mask. The window is a local copy while the loop runs, so that it
+// stays in registers.
+inline int take_run_words(const unsigned char* text, size_t stop, RunWindow& window, RunWord* words, size_t& resume, bool& done) {
+  RunWindow w = window;
   int count = 0;
   while (count < kRunBatch) {
     while (w.starts == 0) {
       w.base += 64;
       if (w.base >= stop) {
         done = true;
+        window = w;
         return count;
       }
       load_window(text, stop, w);
@@ -415,10 +427,13 @@ inline int take_run_words(const unsigned char* text, size_t stop, RunWindow& w, 
     if (end == stop) {
       resume = start;
       done = true;
-      return count;
+      break;
     }
-    words[count++] = RunWord{static_cast<uint32_t>(start), static_cast<uint32_t>(end - start), 0};
+    words[count].start = static_cast<uint32_t>(start);
+    words[count].length = static_cast<uint32_t>(end - start);
+    ++count;
   }
+  window = w;
   return count;
 }
 
