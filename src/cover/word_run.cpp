@@ -1,10 +1,14 @@
-// The decoder's hot loop. Words are found with a 64-byte mask of stop bytes kept across words,
-// looked up 32 at a time (their table entries and texts asked for ahead), and their frames leave
-// four bytes at a store. Anything out of the ordinary goes to the general word path.
+// The decoder's hot loop. Words are found with masks of word starts and ends over 64 bytes kept
+// across words, looked up 32 at a time (their table entries asked for ahead), and their frames
+// leave four bytes at a store. Anything out of the ordinary goes to the general word path.
 #include "cover/word_run.h"
 
 #include <cstring>
 #include <string_view>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "bits/bit_writer.h"
 #include "common/byte_order.h"
@@ -16,7 +20,6 @@
 namespace {
 
 constexpr int kRunBatch = 32;
-constexpr int kTextLag = 8;
 
 struct RunWord {
   uint32_t start;
@@ -167,14 +170,11 @@ RunTable<builtin> run_table(const WordIndex& index) {
   }
 }
 
-// Asks for a word's home entry, and later for the text that entry points to, so that both are in
-// the cache when the word is looked up. A prefetch never faults, so a free entry's is harmless.
+// Asks for a word's home entry as soon as its check is known, so that the entry is in the cache
+// when the batch is looked up. (Asking for the entry's text too, a few words on, cost more
+// instructions than it saved in time.)
 inline void ask_for_entry(const RunTable<true>& table, uint32_t check) { __builtin_prefetch(table.lookup + (check & table.mask)); }
 inline void ask_for_entry(const RunTable<false>& table, uint32_t check) { __builtin_prefetch(table.lookup + (check & table.mask)); }
-inline void ask_for_text(const RunTable<true>& table, uint32_t check) {
-  __builtin_prefetch(table.text + builtin_entry_start(table.lookup[check & table.mask]));
-}
-inline void ask_for_text(const RunTable<false>& table, uint32_t check) { __builtin_prefetch(table.lookup[check & table.mask].text); }
 
 // Most words stand in one of the first four entries from their home: those four are read at once
 // and the one whose check agrees is compared, so that no branch hangs on how far the word stands
@@ -275,7 +275,6 @@ int decode_words(RunState& state, RunRegisters& r, RunText& run, const RunWord* 
   const uint32_t frame_mask = static_cast<uint32_t>((uint64_t{1} << width) - 1);
   const WordModulus modulus = state.word_modulus;
   const char* chars = reinterpret_cast<const char*>(run.text);
-  for (int i = count > kTextLag ? count - kTextLag : 0; i < count; ++i) ask_for_text(table, words[i].check);
   // A watched word takes the general path; only that path turns watching on or off, so the loop
   // asks only at the batch's start and after a word of that path.
   int i = 0;
@@ -381,13 +380,75 @@ struct RunWindow {
   uint64_t starts;
   uint64_t ends;
   uint64_t word_at_end;  // 1 when the window's last byte is a word byte
+  uint64_t (*stops_of)(const unsigned char*);
 };
 
 // Out of line, so that the word loop around it keeps its own values in registers.
 [[gnu::noinline]] uint64_t window_stops(const unsigned char* at) { return stop_mask(at); }
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define VERBIT_WIDE_STOPS 1
+// The same mask 32 bytes at a compare, on the processors that have them (chosen when a run starts,
+// since the base instruction set has only 16): the same compares as word_stop_bits, so the same bits.
+// The compares' bytes, 32 of each, as constants in memory: built in registers they cost three
+// instructions each.
+struct alignas(32) WideBytes {
+  unsigned char bytes[32];
+};
+
+constexpr WideBytes wide(unsigned char byte) {
+  WideBytes w{};
+  for (unsigned char& b : w.bytes) b = byte;
+  return w;
+}
+
+inline constexpr WideBytes kWideBytes[] = {wide(1),   wide(2),   wide(32),  wide(0),   wide('\n'), wide('\r'), wide('!'),
+                                           wide('"'), wide(')'), wide('.'), wide(';'), wide('?'),  wide('`'),  wide('{'),
+                                           wide('}')};
+
+// The table's address goes through an empty asm statement, so that the compiler cannot see the
+// values and fold them back into instructions that build them.
+[[gnu::target("avx2")]] inline __m256i wide_byte_at(const WideBytes* table, int i) {
+  return _mm256_load_si256(reinterpret_cast<const __m256i*>(table[i].bytes));
+}
+
+[[gnu::target("avx2")]] inline uint32_t wide_stop_bits(const unsigned char* at) {
+  const WideBytes* table = kWideBytes;
+  asm("" : "+r"(table));
+  __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+  __m256i low1 = _mm256_or_si256(bytes, wide_byte_at(table, 0));
+  __m256i low2 = _mm256_or_si256(bytes, wide_byte_at(table, 1));
+  __m256i bit5 = _mm256_or_si256(bytes, wide_byte_at(table, 2));
+  __m256i hits = _mm256_or_si256(_mm256_cmpeq_epi8(bytes, wide_byte_at(table, 3)), _mm256_cmpeq_epi8(bytes, wide_byte_at(table, 4)));
+  hits = _mm256_or_si256(hits, _mm256_cmpeq_epi8(bytes, wide_byte_at(table, 5)));
+  hits = _mm256_or_si256(hits, _mm256_cmpeq_epi8(low1, wide_byte_at(table, 6)));
+  hits = _mm256_or_si256(hits, _mm256_cmpeq_epi8(bytes, wide_byte_at(table, 7)));
+  hits = _mm256_or_si256(hits, _mm256_cmpeq_epi8(low1, wide_byte_at(table, 8)));
+  hits = _mm256_or_si256(hits, _mm256_cmpeq_epi8(low2, wide_byte_at(table, 9)));
+  hits = _mm256_or_si256(hits, _mm256_cmpeq_epi8(low1, wide_byte_at(table, 10)));
+  hits = _mm256_or_si256(hits, _mm256_cmpeq_epi8(bytes, wide_byte_at(table, 11)));
+  hits = _mm256_or_si256(hits, _mm256_cmpeq_epi8(bytes, wide_byte_at(table, 12)));
+  hits = _mm256_or_si256(hits, _mm256_cmpeq_epi8(bit5, wide_byte_at(table, 13)));
+  hits = _mm256_or_si256(hits, _mm256_cmpeq_epi8(bit5, wide_byte_at(table, 14)));
+  return static_cast<uint32_t>(_mm256_movemask_epi8(hits));
+}
+
+[[gnu::target("avx2"), gnu::noinline]] uint64_t wide_window_stops(const unsigned char* at) {
+  return uint64_t{wide_stop_bits(at)} | (uint64_t{wide_stop_bits(at + 32)} << 32);
+}
+#endif
+
+using WindowStops = uint64_t (*)(const unsigned char*);
+
+WindowStops choose_window_stops() {
+#if defined(VERBIT_WIDE_STOPS)
+  if (__builtin_cpu_supports("avx2")) return wide_window_stops;
+#endif
+  return window_stops;
+}
+
 inline void load_window(const unsigned char* text, size_t stop, RunWindow& w) {
-  uint64_t stops = window_stops(text + w.base);
+  uint64_t stops = w.stops_of(text + w.base);
   uint64_t word_bytes = ~stops;
   uint64_t after_word = (word_bytes << 1) | w.word_at_end;
   w.starts = word_bytes & ~after_word;
@@ -447,19 +508,18 @@ size_t scan_run(RunState& state, RunRegisters& r, RunText& run, size_t at, size_
   const RunTable<builtin> table = run_table<builtin>(state.dictionary->index);
   RunWord words[kRunBatch];
   // The byte before at is never a word's: the scan stands at a word's start or at a stop byte.
-  RunWindow w{at, 0, 0, 0};
+  RunWindow w{at, 0, 0, 0, choose_window_stops()};
   load_window(text, stop, w);
   size_t resume = stop;
   bool done = false;
   while (!done) {
     int count = take_run_words(text, stop, w, words, resume, done);
     if (count == 0) break;
-    // Each word's check, its home entry asked for, and a few words on the text that entry points to.
+    // Each word's check, and its home entry asked for.
     for (int i = 0; i < count; ++i) {
       uint32_t check = padded_word_check(reinterpret_cast<const char*>(text) + words[i].start, words[i].length);
       words[i].check = check;
       ask_for_entry(table, check);
-      if (i >= kTextLag) ask_for_text(table, words[i - kTextLag].check);
     }
     status = decode_run_batch<builtin, piece>(state, r, run, words, count);
     count_run_batch(run, words, count);
