@@ -265,6 +265,14 @@ constexpr int kOutOfTheWay = -1;
   return i;
 }
 
+// Out of line, like the other loops over a batch, so that each is given the machine's registers
+// to itself.
+template <bool builtin>
+[[gnu::noinline]] void look_up_run_words(const RunTable<builtin>& table, const WordIndex& index, const char* chars, const RunWord* words,
+                                         int count, int32_t* indices) {
+  for (int j = 0; j < count; ++j) indices[j] = find_run_word(table, index, chars + words[j].start, words[j].length, words[j].check);
+}
+
 // sixteen: the word's frame is sixteen bits, as with the built-in list and most large ones, so
 // that the shifts are constants.
 template <bool builtin, bool piece, bool sixteen>
@@ -304,7 +312,7 @@ int decode_words(RunState& state, RunRegisters& r, RunText& run, const RunWord* 
   // The lookups first, each word's apart from the others' and from the registers below, so that
   // both loops keep what they use in machine registers.
   int32_t indices[kRunBatch];
-  for (int j = i; j < count; ++j) indices[j] = find_run_word(table, index, chars + words[j].start, words[j].length, words[j].check);
+  look_up_run_words(table, index, chars, words + i, count - i, indices + i);
   for (; i < count; ++i) {
     int32_t found = indices[i];
     uint32_t drawn = keystream * 1103515245u + 12345u;
@@ -380,11 +388,7 @@ struct RunWindow {
   uint64_t starts;
   uint64_t ends;
   uint64_t word_at_end;  // 1 when the window's last byte is a word byte
-  uint64_t (*stops_of)(const unsigned char*);
 };
-
-// Out of line, so that the word loop around it keeps its own values in registers.
-[[gnu::noinline]] uint64_t window_stops(const unsigned char* at) { return stop_mask(at); }
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define VERBIT_WIDE_STOPS 1
@@ -433,22 +437,14 @@ inline constexpr WideBytes kWideBytes[] = {wide(1),   wide(2),   wide(32),  wide
   return static_cast<uint32_t>(_mm256_movemask_epi8(hits));
 }
 
-[[gnu::target("avx2"), gnu::noinline]] uint64_t wide_window_stops(const unsigned char* at) {
+[[gnu::target("avx2")]] inline uint64_t wide_stop_mask(const unsigned char* at) {
   return uint64_t{wide_stop_bits(at)} | (uint64_t{wide_stop_bits(at + 32)} << 32);
 }
 #endif
 
-using WindowStops = uint64_t (*)(const unsigned char*);
-
-WindowStops choose_window_stops() {
-#if defined(VERBIT_WIDE_STOPS)
-  if (__builtin_cpu_supports("avx2")) return wide_window_stops;
-#endif
-  return window_stops;
-}
-
+template <uint64_t (*stops_of)(const unsigned char*)>
 inline void load_window(const unsigned char* text, size_t stop, RunWindow& w) {
-  uint64_t stops = w.stops_of(text + w.base);
+  uint64_t stops = stops_of(text + w.base);
   uint64_t word_bytes = ~stops;
   uint64_t after_word = (word_bytes << 1) | w.word_at_end;
   w.starts = word_bytes & ~after_word;
@@ -462,8 +458,10 @@ inline void load_window(const unsigned char* text, size_t stop, RunWindow& w) {
 // come after); returns how many. done: the run has no more, and resume is where the caller goes
 // on (stop, or the start of the word that stop ends). Starts and ends alternate, so each word
 // takes the lowest bit of each mask. The window is a local copy while the loop runs, so that it
-// stays in registers.
-inline int take_run_words(const unsigned char* text, size_t stop, RunWindow& window, RunWord* words, size_t& resume, bool& done) {
+// stays in registers; the stop mask is made inline, with no call to make the loop keep its values
+// in memory.
+template <uint64_t (*stops_of)(const unsigned char*)>
+inline int take_words_with(const unsigned char* text, size_t stop, RunWindow& window, RunWord* words, size_t& resume, bool& done) {
   RunWindow w = window;
   int count = 0;
   while (count < kRunBatch) {
@@ -474,14 +472,14 @@ inline int take_run_words(const unsigned char* text, size_t stop, RunWindow& win
         window = w;
         return count;
       }
-      load_window(text, stop, w);
+      load_window<stops_of>(text, stop, w);
     }
     size_t start = w.base + static_cast<size_t>(__builtin_ctzll(w.starts));
     w.starts &= w.starts - 1;
     // A stop byte stands at stop at the latest.
     while (w.ends == 0) {
       w.base += 64;
-      load_window(text, stop, w);
+      load_window<stops_of>(text, stop, w);
     }
     size_t end = w.base + static_cast<size_t>(__builtin_ctzll(w.ends));
     w.ends &= w.ends - 1;
@@ -498,6 +496,39 @@ inline int take_run_words(const unsigned char* text, size_t stop, RunWindow& win
   return count;
 }
 
+using TakeRunWords = int (*)(const unsigned char* text, size_t stop, RunWindow& window, RunWord* words, size_t& resume, bool& done);
+
+[[gnu::noinline]] int take_run_words(const unsigned char* text, size_t stop, RunWindow& window, RunWord* words, size_t& resume,
+                                     bool& done) {
+  return take_words_with<stop_mask>(text, stop, window, words, resume, done);
+}
+
+#if defined(VERBIT_WIDE_STOPS)
+// flatten: the wide compares are inlined into this one function, the only one built for them.
+[[gnu::target("avx2"), gnu::noinline, gnu::flatten]] int take_run_words_wide(const unsigned char* text, size_t stop, RunWindow& window,
+                                                                             RunWord* words, size_t& resume, bool& done) {
+  return take_words_with<wide_stop_mask>(text, stop, window, words, resume, done);
+}
+#endif
+
+// Chosen once a run: the wide compares where the processor has them.
+TakeRunWords choose_take_run_words() {
+#if defined(VERBIT_WIDE_STOPS)
+  if (__builtin_cpu_supports("avx2")) return take_run_words_wide;
+#endif
+  return take_run_words;
+}
+
+// Each word's check, and its home entry asked for.
+template <bool builtin>
+[[gnu::noinline]] void check_run_words(const RunTable<builtin>& table, const unsigned char* text, RunWord* words, int count) {
+  for (int i = 0; i < count; ++i) {
+    uint32_t check = padded_word_check(reinterpret_cast<const char*>(text) + words[i].start, words[i].length);
+    words[i].check = check;
+    ask_for_entry(table, check);
+  }
+}
+
 // Finds the words of text[at, stop) and decodes them in batches; returns where the caller goes
 // on (stop, or the start of the word that stop ends). status: the first failure, or in a piece
 // kOutOfTheWay.
@@ -508,19 +539,15 @@ size_t scan_run(RunState& state, RunRegisters& r, RunText& run, size_t at, size_
   const RunTable<builtin> table = run_table<builtin>(state.dictionary->index);
   RunWord words[kRunBatch];
   // The byte before at is never a word's: the scan stands at a word's start or at a stop byte.
-  RunWindow w{at, 0, 0, 0, choose_window_stops()};
-  load_window(text, stop, w);
+  RunWindow w{at, 0, 0, 0};
+  load_window<stop_mask>(text, stop, w);
+  const TakeRunWords take = choose_take_run_words();
   size_t resume = stop;
   bool done = false;
   while (!done) {
-    int count = take_run_words(text, stop, w, words, resume, done);
+    int count = take(text, stop, w, words, resume, done);
     if (count == 0) break;
-    // Each word's check, and its home entry asked for.
-    for (int i = 0; i < count; ++i) {
-      uint32_t check = padded_word_check(reinterpret_cast<const char*>(text) + words[i].start, words[i].length);
-      words[i].check = check;
-      ask_for_entry(table, check);
-    }
+    check_run_words(table, text, words, count);
     status = decode_run_batch<builtin, piece>(state, r, run, words, count);
     count_run_batch(run, words, count);
     if (status != kStatusOk) return resume;  // the state is the failing word's
