@@ -275,8 +275,16 @@ template <bool builtin>
 
 // sixteen: the word's frame is sixteen bits, as with the built-in list and most large ones, so
 // that the shifts are constants.
+// GCC's pairing of scalars into vector registers takes the two held values for a pair and moves
+// them through vector registers at every word; this loop is better without it.
+#if defined(__GNUC__) && !defined(__clang__)
+#define VERBIT_SCALAR_LOOP gnu::optimize("no-tree-slp-vectorize")
+#else
+#define VERBIT_SCALAR_LOOP
+#endif
+
 template <bool builtin, bool piece, bool sixteen>
-int decode_words(RunState& state, RunRegisters& r, RunText& run, const RunWord* words, int count) {
+[[VERBIT_SCALAR_LOOP]] int decode_words(RunState& state, RunRegisters& r, RunText& run, const RunWord* words, int count) {
   const WordIndex& index = state.dictionary->index;
   const RunTable<builtin> table = run_table<builtin>(index);
   const int32_t width = sixteen ? 16 : state.bits_per_word;
