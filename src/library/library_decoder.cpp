@@ -56,9 +56,9 @@ verbit_status decode_failure(verbit_decoder& decoder) {
 
 verbit_status feed_format(verbit_decoder& decoder, const unsigned char* bytes, size_t size) {
   RunState& state = decoder.run.state;
-  // With threads a plain text's scan reads through a block of its own, one long piece a thread;
-  // a checked text is read by one thread.
-  if (state.threads != 1 && decoder.format == TextFormat::Plain) {
+  // A plain text is scanned where the caller's bytes stand, in blocks long enough for a long
+  // piece a thread; a checked text is read by one thread, through the input block.
+  if (decoder.format == TextFormat::Plain) {
     if (decode_bytes(state, decoder.scan, bytes, size) != kStatusOk) return decode_failure(decoder);
     if (!flush_output(state.output)) return fail_for_write(decoder.run);
     return VERBIT_OK;
