@@ -621,6 +621,53 @@ void decode_piece(RunState& state, const unsigned char* text, size_t at, size_t 
   piece.last = r.last;
 }
 
+#if defined(VERBIT_WIDE_STOPS)
+namespace {
+
+[[gnu::target("avx2")]] inline uint64_t wide_feed_mask(const unsigned char* at) {
+  const __m256i feed = _mm256_set1_epi8('\n');
+  uint64_t low = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)), feed)));
+  uint64_t high =
+      static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32)), feed)));
+  return low | (high << 32);
+}
+
+// Every processor with the wide compares counts bits in one instruction too.
+[[gnu::target("avx2,popcnt"), gnu::flatten]] void count_wide(const unsigned char* text, size_t from, size_t to, int64_t& words,
+                                                              int64_t& line_feeds) {
+  int64_t starts_seen = 0, feeds_seen = 0;
+  uint64_t stop_before = 1;  // the byte before from ends no word
+  for (size_t base = from; base < to; base += 64) {
+    uint64_t stops = wide_stop_mask(text + base);
+    uint64_t feeds = wide_feed_mask(text + base);
+    uint64_t starts = ~stops & ((stops << 1) | stop_before);
+    if (to - base < 64) {
+      uint64_t inside = (uint64_t{1} << (to - base)) - 1;
+      starts &= inside;
+      feeds &= inside;
+    }
+    starts_seen += __builtin_popcountll(starts);
+    feeds_seen += __builtin_popcountll(feeds);
+    stop_before = stops >> 63;
+  }
+  words = starts_seen;
+  line_feeds = feeds_seen;
+}
+
+}  // namespace
+#endif
+
+bool count_words_and_line_feeds(const unsigned char* text, size_t from, size_t to, int64_t& words, int64_t& line_feeds) {
+#if defined(VERBIT_WIDE_STOPS)
+  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt")) {
+    count_wide(text, from, to, words, line_feeds);
+    return true;
+  }
+#endif
+  (void)text, (void)from, (void)to, (void)words, (void)line_feeds;
+  return false;
+}
+
 int64_t count_line_feeds(const unsigned char* text, size_t from, size_t to) {
   LineCount count{from, 0};
   return line_at(text, count, to);
