@@ -100,7 +100,12 @@ verbit_status pass_sniffed(verbit_decoder& decoder, bool at_end) {
 verbit_status feed(verbit_decoder& decoder, const unsigned char* bytes, size_t size) {
   RunState& state = decoder.run.state;
   verbit_status status = VERBIT_OK;
-  if (decoder.format == TextFormat::Undecided) {
+  if (decoder.format == TextFormat::Undecided && decoder.sniffed.empty() && size >= kFormatSniffBytes) {
+    // A first piece long enough tells the format by itself, as it would once held: it is read
+    // where it stands, not copied aside first.
+    choose_format(decoder, holds_checked_marker(bytes, size) ? TextFormat::Checked : TextFormat::Plain);
+    status = feed_format(decoder, bytes, size);
+  } else if (decoder.format == TextFormat::Undecided) {
     decoder.sniffed.append(reinterpret_cast<const char*>(bytes), size);
     status = pass_sniffed(decoder, false);
   } else {
