@@ -208,6 +208,10 @@ bool damaged(const RunState& state) {
 
 namespace {
 
+// How far back from the end of what may be scanned in place a byte that ends no word is looked
+// for; a longer word goes through the scan's own block.
+constexpr size_t kInPlaceSearch = 64 * 1024;
+
 // A word looked up among the first few that is unknown, or gives a value that no encoder writes,
 // points at another dictionary more than at damage, which could as well have hit any later word.
 constexpr int64_t kEarlyWords = 3;
@@ -475,11 +479,41 @@ size_t wide_block_bytes(const RunState& state) {
   return kParallelBlockBytes * static_cast<size_t>(resolve_thread_count(state.threads));
 }
 
+namespace {
+
+// Where the caller's bytes can be scanned in place up to: a byte that ends no word, at or before
+// limit and after from, so that the scan never runs past it; 0 when none stands near enough.
+size_t in_place_end(const unsigned char* bytes, size_t from, size_t limit) {
+  size_t lowest = limit - from > kInPlaceSearch ? limit - kInPlaceSearch : from + 1;
+  for (size_t at = limit; at >= lowest; --at)
+    if (kCoverByteClass[bytes[at]] != CoverByte::Word) return at;
+  return 0;
+}
+
+}  // namespace
+
 int decode_bytes(RunState& state, TextScan& scan, const unsigned char* bytes, size_t size) {
-  // As large as the pieces fed ask for, up to a block for every thread; one byte more for the zero
-  // that ends what the block holds, and slack behind it, zeroed, so that what the scan reads past
-  // the zero is never uninitialised memory.
+  // The scan reads up to kStreamSlack bytes past the end it is given and needs a byte there that
+  // ends no word; the caller's bytes have both, but for their last few, so all but those are
+  // scanned where they stand, a block at a time, with no copy. Blocks may end anywhere: a word
+  // cut by one is carried into the next, as when the input comes in reads.
   size_t capacity = wide_block_bytes(state);
+  while (size > kStreamSlack + 1) {
+    size_t limit = size - kStreamSlack - 1;
+    if (limit > capacity) limit = capacity;
+    size_t end = in_place_end(bytes, 0, limit);
+    if (end == 0) break;
+    int status = scan_block(state, scan, bytes, end);
+    if (status != kStatusOk) return status;
+    if (state.output.error != 0)
+      return fail(state, "Cannot write %s: %s\n", output_label(state.output).c_str(), reason_text(state.output.error));
+    bytes += end;
+    size -= end;
+  }
+  // The rest through the scan's own block, as large as it asks for, up to a block for every thread;
+  // one byte more for the zero that ends what the block holds, and slack behind it, zeroed, so
+  // that what the scan reads past the zero is never uninitialised memory.
+  if (size == 0) return kStatusOk;
   size_t wanted = size < capacity ? size : capacity;
   if (!scan.wide_block || scan.wide_size < wanted) {
     scan.wide_block.reset(new unsigned char[wanted + 1 + kStreamSlack]);

@@ -144,8 +144,10 @@ int64_t count_words(const unsigned char* text, size_t from, size_t to) {
 // other by spinning on a counter, since a sleep and a wake-up cost about as much as a piece.
 void count_piece(ParallelDecoding& decoding, size_t piece_number) {
   size_t from = decoding.cuts[piece_number], to = decoding.cuts[piece_number + 1];
-  decoding.counts[piece_number].words = count_words(decoding.text, from, to);
-  decoding.counts[piece_number].line_feeds = count_line_feeds(decoding.text, from, to);
+  PieceCount& count = decoding.counts[piece_number];
+  if (count_words_and_line_feeds(decoding.text, from, to, count.words, count.line_feeds)) return;
+  count.words = count_words(decoding.text, from, to);
+  count.line_feeds = count_line_feeds(decoding.text, from, to);
 }
 
 void decode_counted_piece(ParallelDecoding& decoding, size_t piece_number) {

@@ -1,10 +1,14 @@
-// The decoder's hot loop. Words are found with a 64-byte mask of stop bytes kept across words,
-// looked up 32 at a time (their table entries and texts asked for ahead), and their frames leave
-// four bytes at a store. Anything out of the ordinary goes to the general word path.
+// The decoder's hot loop. Words are found with masks of word starts and ends over 64 bytes kept
+// across words, looked up 32 at a time (their table entries asked for ahead), and their frames
+// leave four bytes at a store. Anything out of the ordinary goes to the general word path.
 #include "cover/word_run.h"
 
 #include <cstring>
 #include <string_view>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "bits/bit_writer.h"
 #include "common/byte_order.h"
@@ -16,7 +20,6 @@
 namespace {
 
 constexpr int kRunBatch = 32;
-constexpr int kTextLag = 8;
 
 struct RunWord {
   uint32_t start;
@@ -36,8 +39,12 @@ struct RunRegisters {
   char* guard;        // below it, a frame cannot fill the block
   char* out;          // where the next four bytes go
   char* out_begin;    // where out stood at the last read
-  int64_t frames;     // frames gathered since the last write-back
   int64_t looked_up;
+  // Frames gathered since the last write-back: the words looked up since, but for the few that
+  // found no value held before them (the text's first two), counted apart so that the loop
+  // keeps one count.
+  int64_t looked_up_at_read;
+  int64_t unframed;
 };
 
 // Counts line feeds as far as they are asked for, so that a word's line costs nothing until a
@@ -54,10 +61,16 @@ int64_t line_at(const unsigned char* text, LineCount& count, size_t position) {
   // Each lane counts its line feeds (a compare gives -1) for up to 255 steps; a sum of absolute
   // differences then adds the lanes up. The machine's population count is not in the base set.
   const __m128i feed = _mm_set1_epi8('\n');
+  auto feeds_in = [&](size_t from) { return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + from)), feed); };
   while (at + 16 <= position) {
     __m128i lanes = _mm_setzero_si128();
-    for (int step = 0; step < 255 && at + 16 <= position; ++step, at += 16)
-      lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at)), feed));
+    // 64 bytes a step while they last, so that the loop's own work is shared by four loads.
+    int step = 0;
+    for (; step < 252 && at + 64 <= position; step += 4, at += 64) {
+      __m128i pair = _mm_add_epi8(feeds_in(at), feeds_in(at + 16));
+      lanes = _mm_sub_epi8(lanes, _mm_add_epi8(pair, _mm_add_epi8(feeds_in(at + 32), feeds_in(at + 48))));
+    }
+    for (; step < 255 && at + 16 <= position; ++step, at += 16) lanes = _mm_sub_epi8(lanes, feeds_in(at));
     __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
     feeds += _mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4);
   }
@@ -98,18 +111,20 @@ void read_registers(RunState& state, RunRegisters& r) {
   r.block = state.output.block.get();
   r.out = r.out_begin = r.block + state.output.used;
   r.guard = r.block + (state.output.capacity - 16);
-  r.frames = 0;
-  r.looked_up = state.words_looked_up;
+  r.looked_up = r.looked_up_at_read = state.words_looked_up;
+  r.unframed = 0;
 }
 
 void store_whole_bytes(RunRegisters& r);
+
+int64_t frames_gathered(const RunRegisters& r) { return r.looked_up - r.looked_up_at_read - r.unframed; }
 
 void write_registers(RunState& state, RunRegisters& r) {
   // Whole bytes leave; 0 to 7 bits stay in the buffer, as the bit writer keeps them.
   store_whole_bytes(r);
   state.output.used = static_cast<size_t>(r.out - r.block);
   state.bits.byte_count += r.out - r.out_begin;
-  state.bits.bit_count += r.frames * state.bits_per_word;
+  state.bits.bit_count += frames_gathered(r) * state.bits_per_word;
   state.bits.bit_buffer = r.bits;
   state.bits.bit_position = r.held;
   state.keystream_state = r.keystream;
@@ -122,58 +137,81 @@ void write_registers(RunState& state, RunRegisters& r) {
 // no branch on the length. The stored text must end in `end` ('\n' in the built-in list, a zero
 // elsewhere) and have sixteen readable bytes, as both stores keep; the word, eight past its end.
 inline bool same_short_text(const char* text, const char* word, uint32_t n, char end) {
-  uint32_t up_to_8 = n < 8 ? n : 8;
-  uint32_t at_least_8 = n < 8 ? 8 : n;
-  uint64_t first = (load_little_endian_64(text) ^ load_little_endian_64(word)) & kKeptBytes[up_to_8];
-  uint64_t second = (load_little_endian_64(text + 8) ^ load_little_endian_64(word + 8)) & kKeptBytes[at_least_8 - 8];
+  const FirstPieces& kept = kFirstPieces[n];
+  uint64_t first = (load_little_endian_64(text) ^ load_little_endian_64(word)) & kept.first;
+  uint64_t second = (load_little_endian_64(text + 8) ^ load_little_endian_64(word + 8)) & kept.second;
   return ((first | second) == 0) & (text[n] == end);
 }
 
+// What a run reads of the lookup table for every word, taken out of the index once a batch, so
+// that the stores of frames (which may alias anything) do not make the loop read them anew.
+template <bool builtin>
+struct RunTable;
+
+template <>
+struct RunTable<true> {
+  const uint64_t* lookup;
+  size_t mask;
+  const char* text;
+};
+
+template <>
+struct RunTable<false> {
+  const LookupEntry* lookup;
+  size_t mask;
+};
+
+template <bool builtin>
+RunTable<builtin> run_table(const WordIndex& index) {
+  if constexpr (builtin) {
+    return RunTable<true>{index.builtin->lookup, index.builtin->lookup_size - size_t{1}, index.builtin->text};
+  } else {
+    return RunTable<false>{index.lookup, index.lookup_mask};
+  }
+}
+
+// Asks for a word's home entry as soon as its check is known, so that the entry is in the cache
+// when the batch is looked up. (Asking for the entry's text too, a few words on, cost more
+// instructions than it saved in time.)
+inline void ask_for_entry(const RunTable<true>& table, uint32_t check) { __builtin_prefetch(table.lookup + (check & table.mask)); }
+inline void ask_for_entry(const RunTable<false>& table, uint32_t check) { __builtin_prefetch(table.lookup + (check & table.mask)); }
+
 // Most words stand in one of the first four entries from their home: those four are read at once
 // and the one whose check agrees is compared, so that no branch hangs on how far the word stands
-// from its home. The others take the probe loop. An entry with the word's text is the word's,
-// wherever it stands, so a free entry among the four changes nothing.
-inline int32_t find_builtin_run_word(const WordIndex& index, const char* word, uint32_t n, uint32_t check) {
-  const BuiltinWords& builtin = *index.builtin;
-  const size_t mask = builtin.lookup_size - 1;
-  const uint64_t* lookup = builtin.lookup;
-  size_t home = check & mask;
-  uint64_t e0 = lookup[home], e1 = lookup[(home + 1) & mask], e2 = lookup[(home + 2) & mask], e3 = lookup[(home + 3) & mask];
-  uint64_t entry = builtin_entry_checks(e3, check) ? e3 : 0;
-  entry = builtin_entry_checks(e2, check) ? e2 : entry;
-  entry = builtin_entry_checks(e1, check) ? e1 : entry;
-  entry = builtin_entry_checks(e0, check) ? e0 : entry;
-  if (n <= 16 && !builtin_entry_free(entry) && same_short_text(builtin.text + builtin_entry_start(entry), word, n, '\n')) [[likely]]
-    return builtin_entry_index(entry);
-  return find_probed_padded_word(index, std::string_view(word, n), WordProbe{check});
-}
-
-inline int32_t find_loaded_run_word(const WordIndex& index, const char* word, uint32_t n, uint32_t check) {
-  const size_t mask = index.lookup_mask;
-  const LookupEntry* lookup = index.lookup;
-  size_t home = check & mask;
-  const LookupEntry* e0 = &lookup[home];
-  const LookupEntry* e1 = &lookup[(home + 1) & mask];
-  const LookupEntry* e2 = &lookup[(home + 2) & mask];
-  const LookupEntry* e3 = &lookup[(home + 3) & mask];
-  const LookupEntry* entry = e3->check == check ? e3 : nullptr;
-  entry = e2->check == check ? e2 : entry;
-  entry = e1->check == check ? e1 : entry;
-  entry = e0->check == check ? e0 : entry;
-  // A stored text of fifteen bytes or less has its zero within the sixteen bytes read.
-  if (n <= 15 && entry != nullptr && entry->text != nullptr && same_short_text(entry->text, word, n, '\0')) [[likely]]
-    return entry->index;
-  return find_probed_padded_word(index, std::string_view(word, n), WordProbe{check});
-}
-
-// The kind of table is chosen once a batch, so that each loop holds one lookup.
-template <bool builtin>
-[[gnu::always_inline]] inline int32_t find_run_word(const WordIndex& index, const char* word, uint32_t n, uint32_t check) {
-  if constexpr (builtin) {
-    return find_builtin_run_word(index, word, n, check);
-  } else {
-    return find_loaded_run_word(index, word, n, check);
+// from its home. The others, and the few homes whose four entries wrap round the table's end,
+// take the probe loop. An entry with the word's text is the word's, wherever it stands, so a free
+// entry among the four changes nothing.
+inline int32_t find_run_word(const RunTable<true>& table, const WordIndex& index, const char* word, uint32_t n, uint32_t check) {
+  size_t home = check & table.mask;
+  if (home <= table.mask - 3 && n <= 16) [[likely]] {
+    const uint64_t* at = table.lookup + home;
+    // An entry whose top bits are the check's: its xor with the check's part is below them.
+    const uint64_t wanted = builtin_check_part(check);
+    constexpr uint64_t kBelowCheck = uint64_t{1} << (kBuiltinStartBits + kBuiltinIndexBits);
+    uint64_t e0 = at[0], e1 = at[1], e2 = at[2], e3 = at[3];
+    uint64_t entry = (e3 ^ wanted) < kBelowCheck ? e3 : 0;
+    entry = (e2 ^ wanted) < kBelowCheck ? e2 : entry;
+    entry = (e1 ^ wanted) < kBelowCheck ? e1 : entry;
+    entry = (e0 ^ wanted) < kBelowCheck ? e0 : entry;
+    if (!builtin_entry_free(entry) && same_short_text(table.text + builtin_entry_start(entry), word, n, '\n')) [[likely]]
+      return builtin_entry_index(entry);
   }
+  return find_probed_padded_word(index, std::string_view(word, n), WordProbe{check});
+}
+
+inline int32_t find_run_word(const RunTable<false>& table, const WordIndex& index, const char* word, uint32_t n, uint32_t check) {
+  size_t home = check & table.mask;
+  // A stored text of fifteen bytes or less has its zero within the sixteen bytes read.
+  if (home <= table.mask - 3 && n <= 15) [[likely]] {
+    const LookupEntry* at = table.lookup + home;
+    const LookupEntry* entry = at[3].check == check ? &at[3] : nullptr;
+    entry = at[2].check == check ? &at[2] : entry;
+    entry = at[1].check == check ? &at[1] : entry;
+    entry = at[0].check == check ? &at[0] : entry;
+    if (entry != nullptr && entry->text != nullptr && same_short_text(entry->text, word, n, '\0')) [[likely]]
+      return entry->index;
+  }
+  return find_probed_padded_word(index, std::string_view(word, n), WordProbe{check});
 }
 
 constexpr size_t kNoWord = ~size_t{0};
@@ -227,13 +265,32 @@ constexpr int kOutOfTheWay = -1;
   return i;
 }
 
-template <bool builtin, bool piece>
-int decode_words(RunState& state, RunRegisters& r, RunText& run, const RunWord* words, int count) {
+// Out of line, like the other loops over a batch, so that each is given the machine's registers
+// to itself.
+template <bool builtin>
+[[gnu::noinline]] void look_up_run_words(const RunTable<builtin>& table, const WordIndex& index, const char* chars, const RunWord* words,
+                                         int count, int32_t* indices) {
+  for (int j = 0; j < count; ++j) indices[j] = find_run_word(table, index, chars + words[j].start, words[j].length, words[j].check);
+}
+
+// sixteen: the word's frame is sixteen bits, as with the built-in list and most large ones, so
+// that the shifts are constants.
+// GCC's pairing of scalars into vector registers takes the two held values for a pair and moves
+// them through vector registers at every word; this loop is better without it.
+#if defined(__GNUC__) && !defined(__clang__)
+#define VERBIT_SCALAR_LOOP gnu::optimize("no-tree-slp-vectorize")
+#else
+#define VERBIT_SCALAR_LOOP
+#endif
+
+template <bool builtin, bool piece, bool sixteen>
+[[VERBIT_SCALAR_LOOP]] int decode_words(RunState& state, RunRegisters& r, RunText& run, const RunWord* words, int count) {
   const WordIndex& index = state.dictionary->index;
-  const int32_t width = state.bits_per_word;
+  const RunTable<builtin> table = run_table<builtin>(index);
+  const int32_t width = sixteen ? 16 : state.bits_per_word;
   const uint32_t frame_mask = static_cast<uint32_t>((uint64_t{1} << width) - 1);
   const WordModulus modulus = state.word_modulus;
-  for (int i = count > kTextLag ? count - kTextLag : 0; i < count; ++i) prefetch_candidate(index, WordProbe{words[i].check});
+  const char* chars = reinterpret_cast<const char*>(run.text);
   // A watched word takes the general path; only that path turns watching on or off, so the loop
   // asks only at the batch's start and after a word of that path.
   int i = 0;
@@ -243,65 +300,85 @@ int decode_words(RunState& state, RunRegisters& r, RunText& run, const RunWord* 
     i = take_watched_words(state, r, run, words, count, 0, status);
     if (status != kStatusOk) return status;
   }
-  RunRegisters k = r;
+  // The registers as plain locals, not a record, so that the compiler keeps each in a machine
+  // register; they go back to r around anything that reads or writes the state.
+  uint32_t keystream = r.keystream;
+  int32_t pending = r.pending, last = r.last;
+  uint64_t bits = r.bits;
+  int32_t held = r.held;
+  char* out = r.out;
+  char* guard = r.guard;
+  int64_t looked_up = r.looked_up;
+  auto to_record = [&] {
+    r.keystream = keystream, r.pending = pending, r.last = last, r.bits = bits, r.held = held;
+    r.out = out, r.looked_up = looked_up;
+  };
+  auto from_record = [&] {
+    keystream = r.keystream, pending = r.pending, last = r.last, bits = r.bits, held = r.held;
+    out = r.out, guard = r.guard, looked_up = r.looked_up;
+  };
+  // The lookups first, each word's apart from the others' and from the registers below, so that
+  // both loops keep what they use in machine registers.
+  int32_t indices[kRunBatch];
+  look_up_run_words(table, index, chars, words + i, count - i, indices + i);
   for (; i < count; ++i) {
-    const RunWord& word = words[i];
-    int32_t found = find_run_word<builtin>(index, reinterpret_cast<const char*>(run.text) + word.start, word.length, word.check);
-    uint32_t keystream = k.keystream * 1103515245u + 12345u;
-    uint32_t shifted = static_cast<uint32_t>(found) + modulus.lift - ((keystream >> 16) & 0x7fff);
+    int32_t found = indices[i];
+    uint32_t drawn = keystream * 1103515245u + 12345u;
+    uint32_t shifted = static_cast<uint32_t>(found) + modulus.lift - ((drawn >> 16) & 0x7fff);
     uint32_t value = remainder_of(shifted, modulus);
     // A word not found, and a value that no encoder writes, are the general path's to judge.
     if (found < 0 || (value >> width) != 0) [[unlikely]] {
       if constexpr (piece) return kOutOfTheWay;
-      r = k;
+      to_record();
       int status = take_general_word(state, r, run, words, i, found);
       if (status == kStatusOk && state.watch_words) [[unlikely]]
         i = take_watched_words(state, r, run, words, count, i + 1, status) - 1;
       if (status != kStatusOk) return status;
-      k = r;
+      from_record();
       continue;
     }
-    k.keystream = keystream;
-    k.looked_up++;
-    if (k.pending != -1) [[likely]] {
+    keystream = drawn;
+    looked_up++;
+    if (pending != -1) [[likely]] {
       // The bit writer hands its block on when a frame that completes a byte finds fewer than
       // eight bytes of room: so here, so that the writes are cut where they always were.
-      if (!piece && k.out >= k.guard && state.output.capacity < kStreamBlockSize) [[unlikely]] {
-        r = k;
-        write_registers(state, r);
-        output_room(state.output, kStreamBlockSize - state.output.used);
-        read_registers(state, r);
-        k = r;
+      if (!piece && out >= guard) [[unlikely]] {
+        to_record();
+        if (state.output.capacity < kStreamBlockSize) {
+          write_registers(state, r);
+          output_room(state.output, kStreamBlockSize - state.output.used);
+          read_registers(state, r);
+        }
+        if (r.out >= r.guard && static_cast<size_t>(r.out - r.block) + static_cast<size_t>(r.held >> 3) > kStreamBlockSize - 8 &&
+            (r.held & 7) + width >= 8) {
+          write_registers(state, r);
+          flush_output(state.output);
+          state.output.used = 0;
+          read_registers(state, r);
+        }
+        from_record();
       }
-      if (!piece && k.out >= k.guard && static_cast<size_t>(k.out - k.block) + static_cast<size_t>(k.held >> 3) > kStreamBlockSize - 8 &&
-          (k.held & 7) + width >= 8) [[unlikely]] {
-        r = k;
-        write_registers(state, r);
-        flush_output(state.output);
-        state.output.used = 0;
-        read_registers(state, r);
-        k = r;
+      bits = (bits << width) | (static_cast<uint32_t>(pending) & frame_mask);
+      held += width;
+      if (held >= 32) {
+        store_big_endian_64(out, bits << (64 - held));
+        out += 4;
+        held -= 32;
       }
-      k.bits = (k.bits << width) | (static_cast<uint32_t>(k.pending) & frame_mask);
-      k.held += width;
-      k.frames++;
-      if (k.held >= 32) {
-        store_big_endian_64(k.out, k.bits << (64 - k.held));
-        k.out += 4;
-        k.held -= 32;
-      }
+    } else {
+      r.unframed++;
     }
-    k.pending = k.last;
-    k.last = static_cast<int32_t>(value);
+    pending = last;
+    last = static_cast<int32_t>(value);
   }
-  r = k;
+  to_record();
   return kStatusOk;
 }
 
-template <bool piece>
+template <bool builtin, bool piece>
 int decode_run_batch(RunState& state, RunRegisters& r, RunText& run, const RunWord* words, int count) {
-  if (state.dictionary->index.builtin != nullptr) return decode_words<true, piece>(state, r, run, words, count);
-  return decode_words<false, piece>(state, r, run, words, count);
+  if (state.bits_per_word == 16) return decode_words<builtin, piece, true>(state, r, run, words, count);
+  return decode_words<builtin, piece, false>(state, r, run, words, count);
 }
 
 // What the general path asks of the words before the next batch's; the rest is noted once the run
@@ -311,61 +388,185 @@ inline void count_run_batch(RunText& run, const RunWord* words, int count) {
   run.words += count;
 }
 
+// 64 bytes of the run from base: where words start (a word byte after a stop byte, or after
+// the byte before base when that one is no word byte) and where they end (the stop byte after a
+// word byte). A word that runs on past the window ends in a later one; its start is here.
+struct RunWindow {
+  size_t base;
+  uint64_t starts;
+  uint64_t ends;
+  uint64_t word_at_end;  // 1 when the window's last byte is a word byte
+};
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define VERBIT_WIDE_STOPS 1
+// The same mask 32 bytes at a compare, on the processors that have them (chosen when a run starts,
+// since the base instruction set has only 16): the same compares as word_stop_bits, so the same bits.
+// The compares' bytes, 32 of each, as constants in memory: built in registers they cost three
+// instructions each.
+struct alignas(32) WideBytes {
+  unsigned char bytes[32];
+};
+
+constexpr WideBytes wide(unsigned char byte) {
+  WideBytes w{};
+  for (unsigned char& b : w.bytes) b = byte;
+  return w;
+}
+
+inline constexpr WideBytes kWideBytes[] = {wide(1),   wide(2),   wide(32),  wide(0),   wide('\n'), wide('\r'), wide('!'),
+                                           wide('"'), wide(')'), wide('.'), wide(';'), wide('?'),  wide('`'),  wide('{'),
+                                           wide('}')};
+
+// The table's address goes through an empty asm statement, so that the compiler cannot see the
+// values and fold them back into instructions that build them.
+[[gnu::target("avx2")]] inline __m256i wide_byte_at(const WideBytes* table, int i) {
+  return _mm256_load_si256(reinterpret_cast<const __m256i*>(table[i].bytes));
+}
+
+[[gnu::target("avx2")]] inline uint32_t wide_stop_bits(const unsigned char* at) {
+  const WideBytes* table = kWideBytes;
+  asm("" : "+r"(table));
+  __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+  __m256i low1 = _mm256_or_si256(bytes, wide_byte_at(table, 0));
+  __m256i low2 = _mm256_or_si256(bytes, wide_byte_at(table, 1));
+  __m256i bit5 = _mm256_or_si256(bytes, wide_byte_at(table, 2));
+  __m256i hits = _mm256_or_si256(_mm256_cmpeq_epi8(bytes, wide_byte_at(table, 3)), _mm256_cmpeq_epi8(bytes, wide_byte_at(table, 4)));
+  hits = _mm256_or_si256(hits, _mm256_cmpeq_epi8(bytes, wide_byte_at(table, 5)));
+  hits = _mm256_or_si256(hits, _mm256_cmpeq_epi8(low1, wide_byte_at(table, 6)));
+  hits = _mm256_or_si256(hits, _mm256_cmpeq_epi8(bytes, wide_byte_at(table, 7)));
+  hits = _mm256_or_si256(hits, _mm256_cmpeq_epi8(low1, wide_byte_at(table, 8)));
+  hits = _mm256_or_si256(hits, _mm256_cmpeq_epi8(low2, wide_byte_at(table, 9)));
+  hits = _mm256_or_si256(hits, _mm256_cmpeq_epi8(low1, wide_byte_at(table, 10)));
+  hits = _mm256_or_si256(hits, _mm256_cmpeq_epi8(bytes, wide_byte_at(table, 11)));
+  hits = _mm256_or_si256(hits, _mm256_cmpeq_epi8(bytes, wide_byte_at(table, 12)));
+  hits = _mm256_or_si256(hits, _mm256_cmpeq_epi8(bit5, wide_byte_at(table, 13)));
+  hits = _mm256_or_si256(hits, _mm256_cmpeq_epi8(bit5, wide_byte_at(table, 14)));
+  return static_cast<uint32_t>(_mm256_movemask_epi8(hits));
+}
+
+[[gnu::target("avx2")]] inline uint64_t wide_stop_mask(const unsigned char* at) {
+  return uint64_t{wide_stop_bits(at)} | (uint64_t{wide_stop_bits(at + 32)} << 32);
+}
+#endif
+
+template <uint64_t (*stops_of)(const unsigned char*)>
+inline void load_window(const unsigned char* text, size_t stop, RunWindow& w) {
+  uint64_t stops = stops_of(text + w.base);
+  uint64_t word_bytes = ~stops;
+  uint64_t after_word = (word_bytes << 1) | w.word_at_end;
+  w.starts = word_bytes & ~after_word;
+  w.ends = stops & after_word;
+  w.word_at_end = word_bytes >> 63;
+  // Nothing at or past stop starts a word of the run (the bytes past it are another run's, or slack).
+  if (stop - w.base < 64) w.starts &= (uint64_t{1} << (stop - w.base)) - 1;
+}
+
+// Takes the words from the window on, up to a batch, into words (their places; their checks
+// come after); returns how many. done: the run has no more, and resume is where the caller goes
+// on (stop, or the start of the word that stop ends). Starts and ends alternate, so each word
+// takes the lowest bit of each mask. The window is a local copy while the loop runs, so that it
+// stays in registers; the stop mask is made inline, with no call to make the loop keep its values
+// in memory.
+template <uint64_t (*stops_of)(const unsigned char*)>
+inline int take_words_with(const unsigned char* text, size_t stop, RunWindow& window, RunWord* words, size_t& resume, bool& done) {
+  RunWindow w = window;
+  int count = 0;
+  while (count < kRunBatch) {
+    while (w.starts == 0) {
+      w.base += 64;
+      if (w.base >= stop) {
+        done = true;
+        window = w;
+        return count;
+      }
+      load_window<stops_of>(text, stop, w);
+    }
+    size_t start = w.base + static_cast<size_t>(__builtin_ctzll(w.starts));
+    w.starts &= w.starts - 1;
+    // A stop byte stands at stop at the latest.
+    while (w.ends == 0) {
+      w.base += 64;
+      load_window<stops_of>(text, stop, w);
+    }
+    size_t end = w.base + static_cast<size_t>(__builtin_ctzll(w.ends));
+    w.ends &= w.ends - 1;
+    if (end == stop) {
+      resume = start;
+      done = true;
+      break;
+    }
+    words[count].start = static_cast<uint32_t>(start);
+    words[count].length = static_cast<uint32_t>(end - start);
+    ++count;
+  }
+  window = w;
+  return count;
+}
+
+using TakeRunWords = int (*)(const unsigned char* text, size_t stop, RunWindow& window, RunWord* words, size_t& resume, bool& done);
+
+[[gnu::noinline]] int take_run_words(const unsigned char* text, size_t stop, RunWindow& window, RunWord* words, size_t& resume,
+                                     bool& done) {
+  return take_words_with<stop_mask>(text, stop, window, words, resume, done);
+}
+
+#if defined(VERBIT_WIDE_STOPS)
+// flatten: the wide compares are inlined into this one function, the only one built for them.
+[[gnu::target("avx2"), gnu::noinline, gnu::flatten]] int take_run_words_wide(const unsigned char* text, size_t stop, RunWindow& window,
+                                                                             RunWord* words, size_t& resume, bool& done) {
+  return take_words_with<wide_stop_mask>(text, stop, window, words, resume, done);
+}
+#endif
+
+// Chosen once a run: the wide compares where the processor has them.
+TakeRunWords choose_take_run_words() {
+#if defined(VERBIT_WIDE_STOPS)
+  if (__builtin_cpu_supports("avx2")) return take_run_words_wide;
+#endif
+  return take_run_words;
+}
+
+// Each word's check, and its home entry asked for.
+template <bool builtin>
+[[gnu::noinline]] void check_run_words(const RunTable<builtin>& table, const unsigned char* text, RunWord* words, int count) {
+  for (int i = 0; i < count; ++i) {
+    uint32_t check = padded_word_check(reinterpret_cast<const char*>(text) + words[i].start, words[i].length);
+    words[i].check = check;
+    ask_for_entry(table, check);
+  }
+}
+
 // Finds the words of text[at, stop) and decodes them in batches; returns where the caller goes
 // on (stop, or the start of the word that stop ends). status: the first failure, or in a piece
 // kOutOfTheWay.
-template <bool piece>
+template <bool builtin, bool piece>
 size_t scan_run(RunState& state, RunRegisters& r, RunText& run, size_t at, size_t stop, int& status) {
   const unsigned char* text = run.text;
   status = kStatusOk;
-  const WordIndex& index = state.dictionary->index;
+  const RunTable<builtin> table = run_table<builtin>(state.dictionary->index);
   RunWord words[kRunBatch];
-  int count = 0;
-  size_t base = at;
-  uint64_t stops = stop_mask(text + base);
-  size_t position = at;
+  // The byte before at is never a word's: the scan stands at a word's start or at a stop byte.
+  RunWindow w{at, 0, 0, 0};
+  load_window<stop_mask>(text, stop, w);
+  const TakeRunWords take = choose_take_run_words();
   size_t resume = stop;
-  for (;;) {
-    // The next word byte: its start.
-    uint64_t starts = ~stops & (~uint64_t{0} << (position - base));
-    while (starts == 0) {
-      base += 64;
-      if (base >= stop) break;
-      stops = stop_mask(text + base);
-      starts = ~stops;
-    }
-    if (starts == 0) break;
-    size_t start = base + static_cast<size_t>(__builtin_ctzll(starts));
-    if (start >= stop) break;
-    // The next stop byte: its end. One stands at stop at the latest.
-    uint64_t ends = stops & (~uint64_t{0} << (start - base));
-    while (ends == 0) {
-      base += 64;
-      stops = stop_mask(text + base);
-      ends = stops;
-    }
-    size_t end = base + static_cast<size_t>(__builtin_ctzll(ends));
-    if (end == stop) {
-      resume = start;
-      break;
-    }
-    position = end;
-    std::string_view word(reinterpret_cast<const char*>(text) + start, end - start);
-    uint32_t check = probe_checked_word(index, padded_word_check(word.data(), word.size())).check;
-    words[count] = RunWord{static_cast<uint32_t>(start), static_cast<uint32_t>(end - start), check};
-    if (count >= kTextLag) prefetch_candidate(index, WordProbe{words[count - kTextLag].check});
-    if (++count == kRunBatch) {
-      status = decode_run_batch<piece>(state, r, run, words, count);
-      count_run_batch(run, words, count);
-      count = 0;
-      if (status != kStatusOk) return position;  // the state is the failing word's
-    }
-  }
-  if (count > 0) {
-    status = decode_run_batch<piece>(state, r, run, words, count);
+  bool done = false;
+  while (!done) {
+    int count = take(text, stop, w, words, resume, done);
+    if (count == 0) break;
+    check_run_words(table, text, words, count);
+    status = decode_run_batch<builtin, piece>(state, r, run, words, count);
     count_run_batch(run, words, count);
+    if (status != kStatusOk) return resume;  // the state is the failing word's
   }
   return resume;
+}
+
+template <bool piece>
+size_t scan_run(RunState& state, RunRegisters& r, RunText& run, size_t at, size_t stop, int& status) {
+  if (state.dictionary->index.builtin != nullptr) return scan_run<true, piece>(state, r, run, at, stop, status);
+  return scan_run<false, piece>(state, r, run, at, stop, status);
 }
 
 // Whole bytes of the registers stored; 0 to 7 bits stay.
@@ -412,12 +613,59 @@ void decode_piece(RunState& state, const unsigned char* text, size_t at, size_t 
   piece.whole = status == kStatusOk;
   store_whole_bytes(r);
   piece.values = r.looked_up;
-  piece.frames = r.frames;
+  piece.frames = frames_gathered(r);
   piece.bytes = static_cast<size_t>(r.out - piece.output);
   piece.bits = r.bits;
   piece.held = r.held;
   piece.pending = r.pending;
   piece.last = r.last;
+}
+
+#if defined(VERBIT_WIDE_STOPS)
+namespace {
+
+[[gnu::target("avx2")]] inline uint64_t wide_feed_mask(const unsigned char* at) {
+  const __m256i feed = _mm256_set1_epi8('\n');
+  uint64_t low = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)), feed)));
+  uint64_t high =
+      static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32)), feed)));
+  return low | (high << 32);
+}
+
+// Every processor with the wide compares counts bits in one instruction too.
+[[gnu::target("avx2,popcnt"), gnu::flatten]] void count_wide(const unsigned char* text, size_t from, size_t to, int64_t& words,
+                                                              int64_t& line_feeds) {
+  int64_t starts_seen = 0, feeds_seen = 0;
+  uint64_t stop_before = 1;  // the byte before from ends no word
+  for (size_t base = from; base < to; base += 64) {
+    uint64_t stops = wide_stop_mask(text + base);
+    uint64_t feeds = wide_feed_mask(text + base);
+    uint64_t starts = ~stops & ((stops << 1) | stop_before);
+    if (to - base < 64) {
+      uint64_t inside = (uint64_t{1} << (to - base)) - 1;
+      starts &= inside;
+      feeds &= inside;
+    }
+    starts_seen += __builtin_popcountll(starts);
+    feeds_seen += __builtin_popcountll(feeds);
+    stop_before = stops >> 63;
+  }
+  words = starts_seen;
+  line_feeds = feeds_seen;
+}
+
+}  // namespace
+#endif
+
+bool count_words_and_line_feeds(const unsigned char* text, size_t from, size_t to, int64_t& words, int64_t& line_feeds) {
+#if defined(VERBIT_WIDE_STOPS)
+  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt")) {
+    count_wide(text, from, to, words, line_feeds);
+    return true;
+  }
+#endif
+  (void)text, (void)from, (void)to, (void)words, (void)line_feeds;
+  return false;
 }
 
 int64_t count_line_feeds(const unsigned char* text, size_t from, size_t to) {

@@ -44,6 +44,11 @@ struct WordPiece {
 void decode_piece(RunState& state, const unsigned char* text, size_t at, size_t stop, WordPiece& piece);
 
 int64_t count_line_feeds(const unsigned char* text, size_t from, size_t to);
+// The words that start in text[from, to), where no word runs in across from, and the line feeds
+// there, in one pass: the wide compares where the processor has them. text[to] and the 63 bytes
+// behind it must be readable. Returns false, counting nothing, where the machine has no such
+// compares, for the caller to count its own way.
+bool count_words_and_line_feeds(const unsigned char* text, size_t from, size_t to, int64_t& words, int64_t& line_feeds);
 // Whether a full stop, question or exclamation mark stands between the last word before
 // `position` and `position`, with mark_at_from telling what stood before `from`.
 bool sentence_mark_before(const unsigned char* text, size_t from, size_t position, bool mark_at_from);

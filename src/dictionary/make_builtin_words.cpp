@@ -15,6 +15,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cover/delimiters.h"
@@ -78,16 +79,34 @@ int main(int argc, char** argv) {
     return refuse("more words or bytes than the lookup table's entries can hold", count);
 
   // Open addressing from the check, linear probing, at most four fifths full: as the index made
-  // at run time.
+  // at run time. A word that would stand further from its home than the one in its way takes that
+  // entry and moves the other on: no entry is free between a word and its home, so the probe loop
+  // finds every word as before, and far more of them stand among the four entries from their home
+  // that the decoder reads at once.
   size_t size = 1024;
   while (count * 5 > size * 4) size *= 2;
+  const size_t mask = size - 1;
   std::vector<uint64_t> lookup(size, 0);
   std::vector<bool> used(size, false);
+  std::vector<uint32_t> home_check(size, 0);
   for (size_t i = 0; i < count; ++i) {
-    size_t probe = checks[i] & (size - 1);
-    while (used[probe]) probe = (probe + 1) & (size - 1);
+    uint32_t check = checks[i];
+    uint64_t entry = pack_builtin_entry(check, starts[i], i);
+    size_t probe = check & mask;
+    size_t distance = 0;
+    while (used[probe]) {
+      size_t theirs = (probe - (home_check[probe] & mask)) & mask;
+      if (theirs < distance) {
+        std::swap(entry, lookup[probe]);
+        std::swap(check, home_check[probe]);
+        distance = theirs;
+      }
+      probe = (probe + 1) & mask;
+      ++distance;
+    }
     used[probe] = true;
-    lookup[probe] = pack_builtin_entry(checks[i], starts[i], i);
+    lookup[probe] = entry;
+    home_check[probe] = check;
   }
 
   std::FILE* out = std::fopen(argv[2], "w");

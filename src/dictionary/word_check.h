@@ -29,15 +29,28 @@ inline uint32_t mix_word_check(uint64_t h) {
   return static_cast<uint32_t>(h >> 32) ^ static_cast<uint32_t>(h);
 }
 
+// The bytes of the first two eight-byte pieces that a word of n bytes holds, for n from 0 to 16
+// (a longer word fills both): one table row a length, so that the masks cost one clamp.
+struct FirstPieces {
+  uint64_t first;
+  uint64_t second;
+};
+inline constexpr FirstPieces kFirstPieces[17] = {
+    {kKeptBytes[0], 0}, {kKeptBytes[1], 0}, {kKeptBytes[2], 0}, {kKeptBytes[3], 0}, {kKeptBytes[4], 0},
+    {kKeptBytes[5], 0}, {kKeptBytes[6], 0}, {kKeptBytes[7], 0}, {~0ull, 0},          {~0ull, kKeptBytes[1]},
+    {~0ull, kKeptBytes[2]}, {~0ull, kKeptBytes[3]}, {~0ull, kKeptBytes[4]}, {~0ull, kKeptBytes[5]},
+    {~0ull, kKeptBytes[6]}, {~0ull, kKeptBytes[7]}, {~0ull, ~0ull}};
+
+inline const FirstPieces& first_pieces(size_t n) { return kFirstPieces[n < 16 ? n : 16]; }
+
 // For a word with sixteen readable bytes from its start and eight past its end (a word in an input
 // block, with its slack).
 inline uint32_t padded_word_check(const char* p, size_t n) {
-  // Clamped with selects, not branches: half the words are shorter than eight bytes, at random.
-  size_t first = n < 8 ? n : 8;
-  size_t upto16 = n < 16 ? n : 16;
-  size_t second = (upto16 < 8 ? 8 : upto16) - 8;
-  uint64_t h = (0x9E3779B97F4A7C15ull ^ n) ^ (load_little_endian_64(p) & kKeptBytes[first]);
-  h = h * 0xFF51AFD7ED558CCDull ^ (load_little_endian_64(p + 8) & kKeptBytes[second]);
+  // The masks come from the length by a table, not by branches: half the words are shorter than
+  // eight bytes, at random.
+  const FirstPieces& kept = first_pieces(n);
+  uint64_t h = (0x9E3779B97F4A7C15ull ^ n) ^ (load_little_endian_64(p) & kept.first);
+  h = h * 0xFF51AFD7ED558CCDull ^ (load_little_endian_64(p + 8) & kept.second);
   for (size_t at = 16; at < n; at += 8)
     h = h * 0xFF51AFD7ED558CCDull ^ (load_little_endian_64(p + at) & kKeptBytes[n - at < 8 ? n - at : 8]);
   return mix_word_check(h);

@@ -1,6 +1,7 @@
 // The streaming decoder: each piece fed is scanned at once (a word it cuts is carried to the next
 // piece), so decoded bytes leave as they are done; a failure keeps back what is still held unless
 // the caller asked for partial output.
+#include <memory>
 #include <new>
 
 #include "common/streams.h"
@@ -22,7 +23,9 @@ struct verbit_decoder {
   TextScan scan;
   TextFormat format = TextFormat::Undecided;
   std::string sniffed;
-  CheckedDecoder checked;
+  // Made only for a checked text: its ring of words is some 100 KB, which a short plain text's
+  // call would make and free for nothing.
+  std::unique_ptr<CheckedDecoder> checked;
 };
 
 namespace {
@@ -53,9 +56,9 @@ verbit_status decode_failure(verbit_decoder& decoder) {
 
 verbit_status feed_format(verbit_decoder& decoder, const unsigned char* bytes, size_t size) {
   RunState& state = decoder.run.state;
-  // With threads a plain text's scan reads through a block of its own, one long piece a thread;
-  // a checked text is read by one thread.
-  if (state.threads != 1 && decoder.format == TextFormat::Plain) {
+  // A plain text is scanned where the caller's bytes stand, in blocks long enough for a long
+  // piece a thread; a checked text is read by one thread, through the input block.
+  if (decoder.format == TextFormat::Plain) {
     if (decode_bytes(state, decoder.scan, bytes, size) != kStatusOk) return decode_failure(decoder);
     if (!flush_output(state.output)) return fail_for_write(decoder.run);
     return VERBIT_OK;
@@ -64,7 +67,7 @@ verbit_status feed_format(verbit_decoder& decoder, const unsigned char* bytes, s
     size_t taken = take_input(state.input, bytes, size);
     bytes += taken;
     size -= taken;
-    int status = decoder.format == TextFormat::Checked ? checked_decode_fed(state, decoder.checked) : decode_fed(state, decoder.scan);
+    int status = decoder.format == TextFormat::Checked ? checked_decode_fed(state, *decoder.checked) : decode_fed(state, decoder.scan);
     if (status != kStatusOk) return decode_failure(decoder);
   }
   return VERBIT_OK;
@@ -72,7 +75,10 @@ verbit_status feed_format(verbit_decoder& decoder, const unsigned char* bytes, s
 
 void choose_format(verbit_decoder& decoder, TextFormat format) {
   decoder.format = format;
-  if (format == TextFormat::Checked) start_checked_decoder(decoder.run.state, decoder.checked);
+  if (format == TextFormat::Checked) {
+    decoder.checked = std::make_unique<CheckedDecoder>();
+    start_checked_decoder(decoder.run.state, *decoder.checked);
+  }
 }
 
 // Hands the held first bytes on once the format is known; at_end: no more bytes come.
@@ -94,7 +100,12 @@ verbit_status pass_sniffed(verbit_decoder& decoder, bool at_end) {
 verbit_status feed(verbit_decoder& decoder, const unsigned char* bytes, size_t size) {
   RunState& state = decoder.run.state;
   verbit_status status = VERBIT_OK;
-  if (decoder.format == TextFormat::Undecided) {
+  if (decoder.format == TextFormat::Undecided && decoder.sniffed.empty() && size >= kFormatSniffBytes) {
+    // A first piece long enough tells the format by itself, as it would once held: it is read
+    // where it stands, not copied aside first.
+    choose_format(decoder, holds_checked_marker(bytes, size) ? TextFormat::Checked : TextFormat::Plain);
+    status = feed_format(decoder, bytes, size);
+  } else if (decoder.format == TextFormat::Undecided) {
     decoder.sniffed.append(reinterpret_cast<const char*>(bytes), size);
     status = pass_sniffed(decoder, false);
   } else {
@@ -112,7 +123,7 @@ verbit_status finish(verbit_decoder& decoder) {
     verbit_status status = pass_sniffed(decoder, true);
     if (status != VERBIT_OK) return status;
   }
-  int status = decoder.format == TextFormat::Checked ? finish_checked_decoder(state, decoder.checked) : finish_decoder(state, decoder.scan);
+  int status = decoder.format == TextFormat::Checked ? finish_checked_decoder(state, *decoder.checked) : finish_decoder(state, decoder.scan);
   if (status != kStatusOk) return decode_failure(decoder);
   if (!flush_output(state.output)) return fail_for_write(decoder.run);
   return VERBIT_OK;
@@ -180,6 +191,10 @@ verbit_status verbit_decoder_reset(verbit_decoder* decoder) {
         decoder->scan = TextScan{};
         decoder->scan.carried = std::move(carried);
         start_decoder(decoder->run.state, decoder->scan);
+        // The next text's format is told from its own first bytes.
+        decoder->format = TextFormat::Undecided;
+        decoder->sniffed.clear();
+        decoder->checked.reset();
         return VERBIT_OK;
       },
       [&] { return fail_for_memory(decoder->run); });
@@ -202,13 +217,13 @@ const verbit_error* verbit_decoder_error(const verbit_decoder* decoder) {
 
 size_t verbit_decoder_corrections(const verbit_decoder* decoder) {
   if (decoder == nullptr || decoder->format != TextFormat::Checked) return 0;
-  return decoder->checked.corrections.size();
+  return decoder->checked->corrections.size();
 }
 
 int verbit_decoder_correction(const verbit_decoder* decoder, size_t i, int64_t* line, const char** found,
                               const char** corrected) {
   if (i >= verbit_decoder_corrections(decoder)) return -1;
-  const CheckedCorrection& c = decoder->checked.corrections[i];
+  const CheckedCorrection& c = decoder->checked->corrections[i];
   if (line != nullptr) *line = c.line;
   if (found != nullptr) *found = c.found.c_str();
   if (corrected != nullptr) *corrected = c.corrected_text.c_str();

@@ -75,6 +75,28 @@ TEST(LibraryReset, ARestartedObjectWorksAsANewOne) {
   verbit_decoder_free(decoder);
 }
 
+// A reset decoder tells the next text's format from that text: a plain text after a checked one,
+// and a checked one after a plain one, each decodes as a new decoder would decode it.
+TEST(LibraryReset, EachTextIsToldItsOwnFormat) {
+  verbit_options plain = options_with(kClock);
+  verbit_options checked = options_with(kClock);
+  checked.checked = VERBIT_CHECKED;
+  std::string data = random_bytes(3000, 7);
+  std::string texts[] = {encode_whole(nullptr, plain, data).bytes, encode_whole(nullptr, checked, data).bytes};
+  Sink sink;
+  verbit_decoder* decoder = nullptr;
+  ASSERT_EQ(verbit_decoder_new(nullptr, &plain, write_to_sink, &sink, &decoder, nullptr), VERBIT_OK);
+  for (int round : {0, 1, 0, 1, 1, 0}) {
+    sink.bytes.clear();
+    ASSERT_EQ(verbit_decoder_feed(decoder, texts[round].data(), texts[round].size()), VERBIT_OK) << round;
+    ASSERT_EQ(verbit_decoder_finish(decoder), VERBIT_OK) << round;
+    EXPECT_EQ(sink.bytes, data) << round;
+    EXPECT_EQ(verbit_decoder_corrections(decoder), 0u);
+    ASSERT_EQ(verbit_decoder_reset(decoder), VERBIT_OK);
+  }
+  verbit_decoder_free(decoder);
+}
+
 TEST(LibraryReset, WaitingOutputIsForgotten) {
   verbit_options options = options_with(kClock);
   verbit_encoder* encoder = nullptr;

@@ -94,6 +94,33 @@ TEST(LibraryPieces, HowTheInputIsCutChangesNoByte) {
   }
 }
 
+// The decoder scans what it is fed where it stands, all but the last few bytes of each call:
+// pieces that end around that tail, and a word longer than the decoder looks back for a place to
+// stop, decode as one call does, on one thread and on three.
+TEST(LibraryPieces, ScanningInPlaceEndsAnywhere) {
+  std::string data = random_bytes(60000, 9);
+  std::string text = encode_whole(nullptr, options_with(kClock), data).bytes;
+  size_t line = text.find('\n', text.size() / 2) + 1;
+  std::string long_word = text.substr(0, line) + std::string(70000, 'q') + " " + text.substr(line);
+  for (int threads : {1, 3}) {
+    verbit_options options = options_with(kClock);
+    options.threads = threads;
+    for (const std::string* input : {&text, &long_word}) {
+      Result whole = decode_whole(nullptr, options, *input);
+      EXPECT_EQ(whole.status, input == &text ? VERBIT_OK : VERBIT_ERROR_WORD_NOT_FOUND);
+      for (int64_t piece : {64, 65, 66, 67, 131, 70001, 262144}) {
+        Result cut = decode_in_pieces(nullptr, options, *input, Cutting{piece, 1, false});
+        EXPECT_EQ(cut.status, whole.status) << threads << " " << piece;
+        EXPECT_EQ(cut.message, whole.message) << threads << " " << piece;
+        EXPECT_EQ(cut.line, whole.line) << threads << " " << piece;
+        EXPECT_EQ(cut.word_number, whole.word_number) << threads << " " << piece;
+        if (whole.status == VERBIT_OK) EXPECT_EQ(cut.bytes, data) << threads << " " << piece;
+        else EXPECT_EQ(cut.bytes, data.substr(0, cut.bytes.size())) << threads << " " << piece;
+      }
+    }
+  }
+}
+
 // The command line's text at the same clock second: the run happens within a second or two, and
 // one of those seconds gives its text exactly.
 TEST(LibraryMatchesCommandLine, SameTextAtTheSameSecond) {
