@@ -26,9 +26,13 @@ int64_t utf8_width(const char* text, size_t length) {
   return width;
 }
 
+}  // namespace
+
 int64_t width_of(const RunState& state, const char* text, size_t length) {
   return counts_characters(state) ? utf8_width(text, length) : static_cast<int64_t>(length);
 }
+
+namespace {
 
 void put_text(const RunState& state, CoverLine& line, const char* text, size_t length) {
   std::memcpy(output_room(line.out, length), text, length);
@@ -41,12 +45,16 @@ void end_line(CoverLine& line, const char* ending) {
   line.length = 0;
 }
 
+}  // namespace
+
 void place_decoy(RunState& state, CoverLine& line, uint32_t clock_seconds) {
   const WordEntry decoy = word_at(state.dictionary->word_list, remainder_of(clock_seconds, state.word_modulus));
   char* first = output_room(line.out, decoy.length);
   put_text(state, line, decoy.text, decoy.length);
   capitalise_first(first, decoy.length);
 }
+
+namespace {
 
 // Both terms are non-negative and far below 2^32, so the remainder is the ordinary one.
 uint32_t word_index_for(RunState& state, int32_t value) {

@@ -12,6 +12,10 @@ struct CoverLine {
   int64_t length = 0;
 };
 
+// The characters a text takes on a line: its bytes, but in UTF-8 prose those that start a character.
+int64_t width_of(const RunState& state, const char* text, size_t length);
+// Starts the text with the decoy word, its first letter a capital; it depends on the clock alone.
+void place_decoy(RunState& state, CoverLine& line, uint32_t clock_seconds);
 // Attaches the punctuation that the style stream picks for the word before w.
 void punctuate_before(RunState& state, CoverLine& line, const WordEntry& w);
 // Puts w on the line, starting a new line when w would bring it to line_length or more.

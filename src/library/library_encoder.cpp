@@ -6,6 +6,7 @@
 #include "common/streams.h"
 #include "cover/checked_encoder.h"
 #include "cover/encoder.h"
+#include "cover/parallel_encoder.h"
 #include "library/library_dictionary.h"
 #include "library/library_options.h"
 #include "library/library_runs.h"
@@ -15,6 +16,8 @@ struct verbit_encoder {
   EncoderProgress progress;
   bool checked = false;  // writes the checked format
   CheckedEncoder checked_encoder;
+  bool threaded = false;  // a plain text on threads: the caller's bytes go to it as they are
+  ParallelEncoderProgress parallel;
 };
 
 namespace {
@@ -26,6 +29,11 @@ uint32_t clock_second(const verbit_options& options) {
 
 verbit_status feed(verbit_encoder& encoder, const unsigned char* bytes, size_t size) {
   RunState& state = encoder.run.state;
+  if (encoder.threaded) {
+    if (parallel_encode_fed(state, encoder.parallel, bytes, size) != kStatusOk) return fail_for_write(encoder.run);
+    if (!flush_output(state.output)) return fail_for_write(encoder.run);
+    return VERBIT_OK;
+  }
   do {
     size_t taken = take_input(state.input, bytes, size);
     bytes += taken;
@@ -43,7 +51,9 @@ verbit_status feed(verbit_encoder& encoder, const unsigned char* bytes, size_t s
 verbit_status finish(verbit_encoder& encoder) {
   RunState& state = encoder.run.state;
   encoder.run.finished = true;
-  int status = encoder.checked ? finish_checked_encoder(state, encoder.checked_encoder) : finish_encoder(state, encoder.progress);
+  int status = encoder.checked    ? finish_checked_encoder(state, encoder.checked_encoder)
+               : encoder.threaded ? finish_parallel_encoder(state, encoder.parallel)
+                                  : finish_encoder(state, encoder.progress);
   if (status != kStatusOk) {
     if (state.output.error != 0) return fail_for_write(encoder.run);
     return keep_failure(encoder.run, VERBIT_ERROR_READ);
@@ -73,6 +83,8 @@ verbit_status verbit_encoder_new(const verbit_dictionary* dictionary, const verb
         set_up_run(made->run, read, write, write_context);
         attach_for_run(made->run.state, source);
         start_encoder(made->progress, clock_second(read));
+        made->threaded = read.threads != 1 && read.checked == 0;
+        start_parallel_encoder(made->parallel, clock_second(read));
         if (read.checked != 0) {
           made->checked = true;
           if (start_checked_encoder(made->run.state, made->checked_encoder, read.checked, clock_second(read)) != kStatusOk) {
@@ -117,6 +129,7 @@ verbit_status verbit_encoder_reset(verbit_encoder* encoder) {
       [&] {
         restart_run(encoder->run);
         start_encoder(encoder->progress, clock_second(encoder->run.options));
+        start_parallel_encoder(encoder->parallel, clock_second(encoder->run.options));
         return VERBIT_OK;
       },
       [&] { return fail_for_memory(encoder->run); });

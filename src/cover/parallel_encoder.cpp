@@ -1,0 +1,468 @@
+// Encoding a stretch of data on several threads. A frame's word needs only the frame's bits and the
+// keystream value of its place, which a jump of the generator reaches at once; what one word's
+// layout leaves to the next (the style stream's place, the line's length) needs only each word's
+// width and whether it starts with a capital. So the threads pick the words of their pieces, one
+// thread lays out the whole stretch as a byte a word, and the threads write the pieces' texts.
+#include "cover/parallel_encoder.h"
+
+#include <atomic>
+#include <cstring>
+#include <vector>
+
+#include "common/byte_order.h"
+#include "common/messages.h"
+#include "common/word_modulus.h"
+#include "cover/encoder.h"
+#include "cover/parallel_decoder.h"
+#include "cover/worker_pool.h"
+#include "dictionary/builtin_words.h"
+#include "dictionary/char_sets.h"
+#include "random/generators.h"
+
+namespace {
+
+// A word's layout, decided by the sequential pass: what punctuation goes on the word before it
+// (bits 0-1), which sentence mark (bits 2-3), and what separates it from the text before (bits 4-5).
+enum : uint8_t {
+  kComma = 1,
+  kMarkAndSpace = 2,
+  kMarkAndParagraph = 3,
+  kExclamation = 1 << 2,
+  kQuestion = 2 << 2,
+  kSpace = 1 << 4,
+  kLineBreak = 2 << 4,
+};
+
+struct LayoutText {
+  char bytes[4];
+  uint8_t size;
+};
+
+constexpr LayoutText layout_text(uint8_t code) {
+  LayoutText text{{0, 0, 0, 0}, 0};
+  const char mark = (code & 12) == kExclamation ? '!' : (code & 12) == kQuestion ? '?' : '.';
+  switch (code & 3) {
+    case kComma: text.bytes[text.size++] = ','; break;
+    case kMarkAndSpace:
+      text.bytes[text.size++] = mark;
+      text.bytes[text.size++] = ' ';
+      break;
+    case kMarkAndParagraph:
+      text.bytes[text.size++] = mark;
+      text.bytes[text.size++] = '\n';
+      text.bytes[text.size++] = '\n';
+      break;
+    default: break;
+  }
+  if ((code & 48) == kSpace) text.bytes[text.size++] = ' ';
+  if ((code & 48) == kLineBreak) text.bytes[text.size++] = '\n';
+  return text;
+}
+
+struct LayoutTexts {
+  LayoutText of[64];
+};
+
+constexpr LayoutTexts make_layout_texts() {
+  LayoutTexts texts{};
+  for (int code = 0; code < 64; ++code) texts.of[code] = layout_text(static_cast<uint8_t>(code));
+  return texts;
+}
+
+constexpr LayoutTexts kLayoutTexts = make_layout_texts();
+
+// The most frames a piece takes, and the least a piece is given when there are threads to share:
+// fewer frames cost more to hand out and join than they save.
+constexpr size_t kMostPieceFrames = 32768;
+constexpr size_t kLeastPieceFrames = 8192;
+// A piece's text stays within this, whatever the longest word: a word takes at most its length and
+// four bytes of punctuation and separator.
+constexpr size_t kMostPieceText = 1024 * 1024;
+constexpr size_t kPiecesPerThread = 4;
+// Bytes read behind the data: a frame is cut from an eight-byte load.
+constexpr size_t kDataSlack = 8;
+
+struct EncodedPiece {
+  size_t first_frame = 0;
+  size_t frames = 0;
+  size_t text_bytes = 0;  // the words' bytes once picked; with their layout once laid out
+  size_t text_at = 0;     // where the piece's text starts in the stretch's text
+};
+
+}  // namespace
+
+struct ParallelEncoding {
+  WorkerPool pool;
+  bool pool_started = false;
+  const RunState* state = nullptr;
+  // The stretch: its data bytes (those held from before first), the bits of the first byte that
+  // earlier frames took, and its frames, the last one short when the data ends within it.
+  std::vector<unsigned char> data;
+  size_t data_size = 0;
+  int32_t phase = 0;
+  size_t frames = 0;
+  int32_t last_bits = 0;  // the data bits of the stretch's last frame
+  uint32_t keystream = 0;  // the keystream state before the stretch's first frame
+  std::vector<uint32_t> words;   // each frame's word
+  std::vector<uint32_t> shapes;  // each word's width on the line, shifted left once, | 1 for a capital
+  std::vector<uint8_t> layouts;  // each word's layout code
+  std::vector<EncodedPiece> pieces;
+  std::vector<char> text;
+  std::atomic<size_t> next_piece{0};
+};
+
+void ParallelEncodingRelease::operator()(ParallelEncoding* encoding) const {
+  if (encoding->pool_started) stop_pool(encoding->pool);
+  delete encoding;
+}
+
+namespace {
+
+template <bool builtin>
+WordEntry word_of(const WordList& list, uint32_t i) {
+  if constexpr (builtin) {
+    return word_at(list, i);
+  } else {
+    return list.entries[i];
+  }
+}
+
+int64_t utf8_characters(const char* text, size_t length) {
+  int64_t width = 0;
+  for (size_t i = 0; i < length; ++i) width += (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
+  return width;
+}
+
+// The frame of width bits at the bit `bit` of the data, most significant bit first.
+inline uint32_t frame_at(const unsigned char* data, uint64_t bit, int32_t width) {
+  uint64_t chunk = load_big_endian_64(data + (bit >> 3)) << (bit & 7);
+  return static_cast<uint32_t>(chunk >> (64 - width));
+}
+
+// The words of a piece's frames, their shapes, and the bytes of their texts.
+template <bool builtin, bool in_characters>
+void pick_piece(ParallelEncoding& encoding, EncodedPiece& piece) {
+  const RunState& state = *encoding.state;
+  const WordList& list = state.dictionary->word_list;
+  const int32_t width = state.bits_per_word;
+  uint32_t keystream = generator_jump(encoding.keystream, piece.first_frame);
+  uint64_t bit = static_cast<uint64_t>(encoding.phase) + static_cast<uint64_t>(piece.first_frame) * static_cast<uint64_t>(width);
+  const unsigned char* data = encoding.data.data();
+  const size_t end = piece.first_frame + piece.frames;
+  // Bits missing after the end of the data enter the last frame as 1-bits; those behind the data
+  // are zero bytes, so they need only be set.
+  const uint32_t fill = (uint32_t{1} << (width - encoding.last_bits)) - 1;
+  size_t text_bytes = 0;
+  for (size_t k = piece.first_frame; k < end; ++k, bit += static_cast<uint64_t>(width)) {
+    uint32_t value = frame_at(data, bit, width);
+    if (k + 1 == encoding.frames) value |= fill;
+    uint32_t word = remainder_of(value + static_cast<uint32_t>(generator_step(keystream)), state.word_modulus);
+    encoding.words[k] = word;
+    const WordEntry entry = word_of<builtin>(list, word);
+    const uint32_t characters = in_characters ? static_cast<uint32_t>(utf8_characters(entry.text, entry.length)) : entry.length;
+    encoding.shapes[k] = characters << 1 | (begins_with_capital(entry.text, entry.length) ? 1u : 0u);
+    text_bytes += entry.length;
+  }
+  piece.text_bytes = text_bytes;
+}
+
+// The layout of every word of the stretch, in order, as the single-threaded encoder draws it:
+// before a capital a sentence may end (and a paragraph with it), before anything else a comma may
+// stand; a word that would bring the line to line_length characters or more starts a new line.
+void lay_out_stretch(RunState& state, ParallelEncoding& encoding, int64_t& line_length) {
+  int64_t length = line_length;
+  const int64_t limit = state.line_length - 1;
+  uint32_t style = state.style_state;
+  for (EncodedPiece& piece : encoding.pieces) {
+    size_t layout_bytes = 0;
+    const size_t end = piece.first_frame + piece.frames;
+    for (size_t k = piece.first_frame; k < end; ++k) {
+      const uint32_t shape = encoding.shapes[k];
+      const int64_t characters = shape >> 1;
+      uint8_t code = 0;
+      if (length != 0) {
+        if ((shape & 1) != 0) {
+          if ((generator_step(style) & 1) == 0) {
+            int pick = (generator_step(style) >> 6) & 15;
+            code = pick == 2 ? kExclamation : pick == 6 ? kQuestion : 0;
+            if ((generator_step(style) & 3) != 0) {
+              code |= kMarkAndSpace;
+              length += 2;
+            } else {
+              code |= kMarkAndParagraph;
+              length = 0;
+            }
+          }
+        } else if ((generator_step(style) & 7) == 7) {
+          code = kComma;
+          length += 1;
+        }
+      }
+      if (length != 0) {
+        if (length + characters > limit) {
+          code |= kLineBreak;
+          length = 0;
+        } else {
+          code |= kSpace;
+          length += 1;
+        }
+      }
+      length += characters;
+      encoding.layouts[k] = code;
+      layout_bytes += kLayoutTexts.of[code].size;
+    }
+    piece.text_bytes += layout_bytes;
+  }
+  state.style_state = style;
+  line_length = length;
+}
+
+// A piece's text at its place: words up to 16 bytes are copied in one 16-byte move, as the
+// single-threaded encoder copies them, but for the last few of the piece, whose moves would reach
+// into the next piece's text while another thread writes it.
+template <bool builtin>
+void write_piece(ParallelEncoding& encoding, const EncodedPiece& piece) {
+  const WordList& list = encoding.state->dictionary->word_list;
+  char* at = encoding.text.data() + piece.text_at;
+  char* const stop = at + piece.text_bytes;
+  const size_t end = piece.first_frame + piece.frames;
+  for (size_t k = piece.first_frame; k < end; ++k) {
+    const LayoutText& layout = kLayoutTexts.of[encoding.layouts[k]];
+    const WordEntry entry = word_of<builtin>(list, encoding.words[k]);
+    if (stop - at >= 20 && entry.length <= 16) {
+      std::memcpy(at, layout.bytes, 4);
+      at += layout.size;
+      std::memcpy(at, entry.text, 16);
+    } else {
+      std::memcpy(at, layout.bytes, layout.size);
+      at += layout.size;
+      std::memcpy(at, entry.text, entry.length);
+    }
+    at += entry.length;
+  }
+}
+
+enum class Stage { Pick, Write };
+
+struct StageJob {
+  ParallelEncoding* encoding;
+  Stage stage;
+  bool builtin;
+  bool in_characters;
+};
+
+void run_piece(const StageJob& job, EncodedPiece& piece) {
+  ParallelEncoding& encoding = *job.encoding;
+  if (job.stage == Stage::Write) {
+    if (job.builtin) write_piece<true>(encoding, piece);
+    else write_piece<false>(encoding, piece);
+  } else if (job.builtin) {
+    if (job.in_characters) pick_piece<true, true>(encoding, piece);
+    else pick_piece<true, false>(encoding, piece);
+  } else {
+    if (job.in_characters) pick_piece<false, true>(encoding, piece);
+    else pick_piece<false, false>(encoding, piece);
+  }
+}
+
+// A thread takes pieces one after the other until none is left; there are more pieces than
+// threads, so that a thread the machine sets aside for a while holds up one piece, not a share.
+void take_pieces(void* context, int) {
+  const StageJob& job = *static_cast<const StageJob*>(context);
+  ParallelEncoding& encoding = *job.encoding;
+  for (size_t i; (i = encoding.next_piece.fetch_add(1)) < encoding.pieces.size();) run_piece(job, encoding.pieces[i]);
+}
+
+void run_stage(RunState& state, ParallelEncoding& encoding, Stage stage, bool threaded) {
+  StageJob job{&encoding, stage, state.dictionary->word_list.builtin != nullptr, state.dictionary->reader.utf8_text};
+  encoding.next_piece.store(0);
+  if (threaded) {
+    run_on_pool(encoding.pool, take_pieces, &job);
+  } else {
+    take_pieces(&job, 0);
+  }
+}
+
+size_t piece_frames(const RunState& state) {
+  size_t most = kMostPieceText / (static_cast<size_t>(state.dictionary->longest_word) + 4);
+  if (most > kMostPieceFrames) most = kMostPieceFrames;
+  return most < 8 ? 8 : most;
+}
+
+// Cuts the stretch's frames into pieces: one when they are too few to share, else as many as
+// there are threads to take them, four each, of kLeastPieceFrames frames or more.
+bool cut_stretch(RunState& state, ParallelEncoding& encoding, int threads) {
+  const size_t most = piece_frames(state);
+  size_t count = (encoding.frames + most - 1) / most;
+  bool threaded = threads >= 2 && encoding.frames >= 2 * kLeastPieceFrames;
+  if (threaded) {
+    const size_t shares = encoding.frames / kLeastPieceFrames;
+    size_t wanted = kPiecesPerThread * static_cast<size_t>(threads);
+    if (wanted > shares) wanted = shares;
+    if (count < wanted) count = wanted;
+  }
+  if (count == 0) count = 1;
+  encoding.pieces.assign(count, EncodedPiece{});
+  for (size_t i = 0; i < count; ++i) {
+    encoding.pieces[i].first_frame = encoding.frames * i / count;
+    encoding.pieces[i].frames = encoding.frames * (i + 1) / count - encoding.pieces[i].first_frame;
+  }
+  return threaded;
+}
+
+bool start_threads(ParallelEncoding& encoding, int threads) {
+  if (!encoding.pool_started) {
+    start_pool(encoding.pool, threads - 1);
+    encoding.pool_started = true;
+  }
+  return !encoding.pool.threads.empty();
+}
+
+// The stretch's text goes on in the output stream's blocks, handed on when full as the stream
+// hands them on; a whole block is handed on from the text itself rather than copied first.
+void hand_on_text(OutputStream& out, const char* text, size_t size) {
+  while (size > 0 && out.error == 0) {
+    if (out.used == 0 && out.sink != nullptr && size >= kStreamBlockSize) {
+      out.error = out.sink(out.sink_context, text, kStreamBlockSize);
+      text += kStreamBlockSize;
+      size -= kStreamBlockSize;
+      continue;
+    }
+    size_t part = kStreamBlockSize - out.used;
+    if (part > size) part = size;
+    std::memcpy(output_room(out, part), text, part);
+    out.used += part;
+    text += part;
+    size -= part;
+    if (out.used == kStreamBlockSize) flush_output(out);
+  }
+}
+
+void place_decoy_once(RunState& state, ParallelEncoderProgress& progress) {
+  if (progress.begun) return;
+  CoverLine line{state.output, 0};
+  place_decoy(state, line, progress.clock_seconds);
+  progress.line_length = line.length;
+  progress.begun = true;
+}
+
+// Encodes the frames of the stretch now in encoding.data: every whole one, and at the end of the
+// data the short last one.
+void encode_stretch(RunState& state, ParallelEncoderProgress& progress, bool at_end) {
+  ParallelEncoding& encoding = *progress.encoding;
+  const int32_t width = state.bits_per_word;
+  const uint64_t bits = 8 * static_cast<uint64_t>(encoding.data_size) - static_cast<uint64_t>(encoding.phase);
+  encoding.frames = static_cast<size_t>(bits / static_cast<uint64_t>(width));
+  encoding.last_bits = width;
+  const int32_t rest = static_cast<int32_t>(bits % static_cast<uint64_t>(width));
+  if (at_end && rest > 0) {
+    encoding.frames++;
+    encoding.last_bits = rest;
+  }
+  // What the frames leave unfinished waits for the next feed.
+  const uint64_t next_bit = static_cast<uint64_t>(encoding.phase) + static_cast<uint64_t>(encoding.frames) * static_cast<uint64_t>(width);
+  const size_t next_byte = static_cast<size_t>(next_bit >> 3);
+  progress.held_size = at_end ? 0 : encoding.data_size - next_byte;
+  progress.held_phase = static_cast<int32_t>(next_bit & 7);
+  if (progress.held_size > 0) std::memcpy(progress.held, encoding.data.data() + next_byte, progress.held_size);
+  state.bits.bit_count += static_cast<int64_t>(bits) - (at_end ? 0 : rest);
+  if (encoding.frames == 0) return;
+
+  place_decoy_once(state, progress);
+  encoding.state = &state;
+  encoding.keystream = state.keystream_state;
+  if (encoding.words.size() < encoding.frames) {
+    encoding.words.resize(encoding.frames);
+    encoding.shapes.resize(encoding.frames);
+    encoding.layouts.resize(encoding.frames);
+  }
+  const int threads = resolve_thread_count(state.threads);
+  bool threaded = cut_stretch(state, encoding, threads) && start_threads(encoding, threads);
+  run_stage(state, encoding, Stage::Pick, threaded);
+  state.keystream_state = generator_jump(encoding.keystream, encoding.frames);
+  lay_out_stretch(state, encoding, progress.line_length);
+  size_t text_size = 0;
+  for (EncodedPiece& piece : encoding.pieces) {
+    piece.text_at = text_size;
+    text_size += piece.text_bytes;
+  }
+  if (encoding.text.size() < text_size + 16) encoding.text.resize(text_size + 16);
+  run_stage(state, encoding, Stage::Write, threaded);
+  progress.count_value = encoding.last_bits;
+  hand_on_text(state.output, encoding.text.data(), text_size);
+}
+
+// The most data bytes a stretch takes: its pieces' frames, four pieces a thread.
+size_t stretch_bytes(const RunState& state) {
+  size_t threads = static_cast<size_t>(resolve_thread_count(state.threads));
+  size_t frames = piece_frames(state) * kPiecesPerThread * threads;
+  return frames * static_cast<size_t>(state.bits_per_word) / 8 + 8;
+}
+
+int report_write_failure(RunState& state) {
+  if (state.output.error == 0) return kStatusOk;
+  return fail(state, "Cannot write %s: %s\n", output_label(state.output).c_str(), reason_text(state.output.error));
+}
+
+// Fills the stretch with the bytes held from before and as many fed bytes as fit; returns how
+// many of those it took.
+size_t fill_stretch(ParallelEncoding& encoding, const ParallelEncoderProgress& progress, const unsigned char* bytes,
+                    size_t size, size_t most) {
+  size_t take = size < most - progress.held_size ? size : most - progress.held_size;
+  const size_t data_size = progress.held_size + take;
+  if (encoding.data.size() < data_size + kDataSlack) encoding.data.resize(data_size + kDataSlack);
+  if (progress.held_size > 0) std::memcpy(encoding.data.data(), progress.held, progress.held_size);
+  if (take > 0) std::memcpy(encoding.data.data() + progress.held_size, bytes, take);
+  std::memset(encoding.data.data() + data_size, 0, kDataSlack);
+  encoding.data_size = data_size;
+  encoding.phase = progress.held_phase;
+  return take;
+}
+
+void make_encoding(ParallelEncoderProgress& progress) {
+  if (!progress.encoding) progress.encoding.reset(new ParallelEncoding);
+}
+
+}  // namespace
+
+void start_parallel_encoder(ParallelEncoderProgress& progress, uint32_t clock_seconds) {
+  progress.clock_seconds = clock_seconds;
+  progress.begun = false;
+  progress.line_length = 0;
+  progress.count_value = 0;
+  progress.held_size = 0;
+  progress.held_phase = 0;
+}
+
+int parallel_encode_fed(RunState& state, ParallelEncoderProgress& progress, const unsigned char* bytes, size_t size) {
+  make_encoding(progress);
+  const size_t most = stretch_bytes(state);
+  while (size > 0 && state.output.error == 0) {
+    size_t taken = fill_stretch(*progress.encoding, progress, bytes, size, most);
+    bytes += taken;
+    size -= taken;
+    state.bits.byte_count += static_cast<int64_t>(taken);
+    encode_stretch(state, progress, false);
+  }
+  return report_write_failure(state);
+}
+
+int finish_parallel_encoder(RunState& state, ParallelEncoderProgress& progress) {
+  make_encoding(progress);
+  fill_stretch(*progress.encoding, progress, nullptr, 0, stretch_bytes(state));
+  encode_stretch(state, progress, true);
+  place_decoy_once(state, progress);
+  int status = report_write_failure(state);
+  if (status != kStatusOk) return status;
+  const int32_t count_value = progress.count_value;
+  CoverLine line{state.output, progress.line_length};
+  if (state.verbose) warn(state, "%d bits of data in last %d bit frame.\n", count_value, state.bits_per_word);
+  uint32_t word = remainder_of(static_cast<uint32_t>(count_value) + static_cast<uint32_t>(keystream_next(state)), state.word_modulus);
+  place_word(state, line, word_at(state.dictionary->word_list, word));
+  write_output(state.output, ".\n", 2);
+  progress.line_length = 0;
+  if (state.verbose)
+    warn(state, "Output: %lld bits, %lld bytes.\n", static_cast<long long>(state.bits.bit_count),
+         static_cast<long long>(state.bits.byte_count));
+  return report_write_failure(state);
+}
