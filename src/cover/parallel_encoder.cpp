@@ -73,21 +73,57 @@ constexpr LayoutTexts kLayoutTexts = make_layout_texts();
 
 // The most frames a piece takes, and the least a piece is given when there are threads to share:
 // fewer frames cost more to hand out and join than they save.
-constexpr size_t kMostPieceFrames = 32768;
+constexpr size_t kMostPieceFrames = 16384;
 constexpr size_t kLeastPieceFrames = 8192;
-// A piece's text stays within this, whatever the longest word: a word takes at most its length and
-// four bytes of punctuation and separator.
-constexpr size_t kMostPieceText = 1024 * 1024;
+// A piece's text stays within about this, whatever the longest word: a word takes at most its
+// length and four bytes of punctuation and separator.
+constexpr size_t kMostPieceText = 512 * 1024;
 constexpr size_t kPiecesPerThread = 4;
 // Bytes read behind the data: a frame is cut from an eight-byte load.
 constexpr size_t kDataSlack = 8;
+// Room a word's text asks for beyond its length: four bytes of layout, and the 16-byte move.
+constexpr size_t kRoomBeyondWord = 24;
 
 struct EncodedPiece {
   size_t first_frame = 0;
   size_t frames = 0;
-  size_t text_bytes = 0;  // the words' bytes once picked; with their layout once laid out
-  size_t text_at = 0;     // where the piece's text starts in the stretch's text
+  std::vector<uint32_t> capitals;  // the piece's words that start with a capital, from its start
+  uint32_t style = 0;              // the style state before the piece's first word
+  uint32_t end_style = 0;
+  // Words from exact_from on are laid out and written by the piece's thread: the first paragraph
+  // break of the piece starts its line afresh, whatever the pieces before left. The words before
+  // it have their punctuation only, and are finished in order by one thread.
+  size_t exact_from = 0;
+  int64_t end_length = 0;
+  std::unique_ptr<char[]> text;
+  size_t text_capacity = 0;
+  size_t text_size = 0;
 };
+
+// The generator's map of n steps, x -> multiplier x + increment, for the short runs of words
+// between two capitals, whose one style draw each is taken in one step.
+struct StepMaps {
+  uint32_t multiplier[64];
+  uint32_t increment[64];
+};
+
+constexpr StepMaps make_step_maps() {
+  StepMaps maps{};
+  maps.multiplier[0] = 1;
+  maps.increment[0] = 0;
+  for (int n = 1; n < 64; ++n) {
+    maps.multiplier[n] = maps.multiplier[n - 1] * 1103515245u;
+    maps.increment[n] = maps.increment[n - 1] * 1103515245u + 12345u;
+  }
+  return maps;
+}
+
+constexpr StepMaps kStepMaps = make_step_maps();
+
+inline uint32_t style_after(uint32_t style, size_t steps) {
+  if (steps < 64) return kStepMaps.multiplier[steps] * style + kStepMaps.increment[steps];
+  return generator_jump(style, steps);
+}
 
 }  // namespace
 
@@ -101,13 +137,13 @@ struct ParallelEncoding {
   size_t data_size = 0;
   int32_t phase = 0;
   size_t frames = 0;
-  int32_t last_bits = 0;  // the data bits of the stretch's last frame
+  int32_t last_bits = 0;   // the data bits of the stretch's last frame
   uint32_t keystream = 0;  // the keystream state before the stretch's first frame
   std::vector<uint32_t> words;   // each frame's word
   std::vector<uint32_t> shapes;  // each word's width on the line, shifted left once, | 1 for a capital
-  std::vector<uint8_t> layouts;  // each word's layout code
+  std::vector<uint8_t> layouts;  // the punctuation of the words a piece's thread cannot finish
   std::vector<EncodedPiece> pieces;
-  std::vector<char> text;
+  std::atomic<bool> zero_width{false};  // a word takes no room on the line: one thread lays out all
   std::atomic<size_t> next_piece{0};
 };
 
@@ -127,6 +163,15 @@ WordEntry word_of(const WordList& list, uint32_t i) {
   }
 }
 
+template <bool builtin>
+const void* entry_of(const WordList& list, uint32_t i) {
+  if constexpr (builtin) {
+    return &list.builtin->starts[i];
+  } else {
+    return &list.entries[i];
+  }
+}
+
 int64_t utf8_characters(const char* text, size_t length) {
   int64_t width = 0;
   for (size_t i = 0; i < length; ++i) width += (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
@@ -139,7 +184,7 @@ inline uint32_t frame_at(const unsigned char* data, uint64_t bit, int32_t width)
   return static_cast<uint32_t>(chunk >> (64 - width));
 }
 
-// The words of a piece's frames, their shapes, and the bytes of their texts.
+// The words of a piece's frames, their shapes, and which of them start with a capital.
 template <bool builtin, bool in_characters>
 void pick_piece(ParallelEncoding& encoding, EncodedPiece& piece) {
   const RunState& state = *encoding.state;
@@ -152,97 +197,183 @@ void pick_piece(ParallelEncoding& encoding, EncodedPiece& piece) {
   // Bits missing after the end of the data enter the last frame as 1-bits; those behind the data
   // are zero bytes, so they need only be set.
   const uint32_t fill = (uint32_t{1} << (width - encoding.last_bits)) - 1;
-  size_t text_bytes = 0;
-  for (size_t k = piece.first_frame; k < end; ++k, bit += static_cast<uint64_t>(width)) {
-    uint32_t value = frame_at(data, bit, width);
-    if (k + 1 == encoding.frames) value |= fill;
-    uint32_t word = remainder_of(value + static_cast<uint32_t>(generator_step(keystream)), state.word_modulus);
-    encoding.words[k] = word;
-    const WordEntry entry = word_of<builtin>(list, word);
-    const uint32_t characters = in_characters ? static_cast<uint32_t>(utf8_characters(entry.text, entry.length)) : entry.length;
-    encoding.shapes[k] = characters << 1 | (begins_with_capital(entry.text, entry.length) ? 1u : 0u);
-    text_bytes += entry.length;
+  piece.capitals.clear();
+  bool zero_width = false;
+  // The words of 32 frames are found and their entries asked for before any is read, so that the
+  // trips to memory overlap.
+  constexpr size_t kBatch = 32;
+  for (size_t batch = piece.first_frame; batch < end; batch += kBatch) {
+    const size_t batch_end = end - batch < kBatch ? end : batch + kBatch;
+    for (size_t k = batch; k < batch_end; ++k, bit += static_cast<uint64_t>(width)) {
+      uint32_t value = frame_at(data, bit, width);
+      if (k + 1 == encoding.frames) value |= fill;
+      uint32_t word = remainder_of(value + static_cast<uint32_t>(generator_step(keystream)), state.word_modulus);
+      encoding.words[k] = word;
+      __builtin_prefetch(entry_of<builtin>(list, word));
+    }
+    for (size_t k = batch; k < batch_end; ++k) {
+      const WordEntry entry = word_of<builtin>(list, encoding.words[k]);
+      const uint32_t characters = in_characters ? static_cast<uint32_t>(utf8_characters(entry.text, entry.length)) : entry.length;
+      const bool capital = begins_with_capital(entry.text, entry.length);
+      encoding.shapes[k] = characters << 1 | (capital ? 1u : 0u);
+      if (capital) piece.capitals.push_back(static_cast<uint32_t>(k - piece.first_frame));
+      zero_width |= characters == 0;
+    }
   }
-  piece.text_bytes = text_bytes;
+  if (zero_width) encoding.zero_width.store(true);
 }
 
-// The layout of every word of the stretch, in order, as the single-threaded encoder draws it:
-// before a capital a sentence may end (and a paragraph with it), before anything else a comma may
-// stand; a word that would bring the line to line_length characters or more starts a new line.
-void lay_out_stretch(RunState& state, ParallelEncoding& encoding, int64_t& line_length) {
-  int64_t length = line_length;
-  const int64_t limit = state.line_length - 1;
+// The style stream's place before each piece: a word draws once, but a capital three times when
+// its first draw says a sentence ends, so only the capitals need a look.
+void place_style(RunState& state, ParallelEncoding& encoding) {
   uint32_t style = state.style_state;
   for (EncodedPiece& piece : encoding.pieces) {
-    size_t layout_bytes = 0;
-    const size_t end = piece.first_frame + piece.frames;
-    for (size_t k = piece.first_frame; k < end; ++k) {
-      const uint32_t shape = encoding.shapes[k];
-      const int64_t characters = shape >> 1;
-      uint8_t code = 0;
-      if (length != 0) {
-        if ((shape & 1) != 0) {
-          if ((generator_step(style) & 1) == 0) {
-            int pick = (generator_step(style) >> 6) & 15;
-            code = pick == 2 ? kExclamation : pick == 6 ? kQuestion : 0;
-            if ((generator_step(style) & 3) != 0) {
-              code |= kMarkAndSpace;
-              length += 2;
-            } else {
-              code |= kMarkAndParagraph;
-              length = 0;
-            }
-          }
-        } else if ((generator_step(style) & 7) == 7) {
-          code = kComma;
-          length += 1;
-        }
+    piece.style = style;
+    size_t drawn = 0;  // the piece's words whose draws are taken
+    for (uint32_t capital : piece.capitals) {
+      style = style_after(style, capital - drawn);
+      if ((generator_step(style) & 1) == 0) {
+        generator_step(style);
+        generator_step(style);
       }
-      if (length != 0) {
-        if (length + characters > limit) {
-          code |= kLineBreak;
-          length = 0;
-        } else {
-          code |= kSpace;
-          length += 1;
-        }
-      }
-      length += characters;
-      encoding.layouts[k] = code;
-      layout_bytes += kLayoutTexts.of[code].size;
+      drawn = capital + 1;
     }
-    piece.text_bytes += layout_bytes;
+    style = style_after(style, piece.frames - drawn);
   }
   state.style_state = style;
-  line_length = length;
 }
 
-// A piece's text at its place: words up to 16 bytes are copied in one 16-byte move, as the
-// single-threaded encoder copies them, but for the last few of the piece, whose moves would reach
-// into the next piece's text while another thread writes it.
-template <bool builtin>
-void write_piece(ParallelEncoding& encoding, const EncodedPiece& piece) {
-  const WordList& list = encoding.state->dictionary->word_list;
-  char* at = encoding.text.data() + piece.text_at;
-  char* const stop = at + piece.text_bytes;
-  const size_t end = piece.first_frame + piece.frames;
-  for (size_t k = piece.first_frame; k < end; ++k) {
-    const LayoutText& layout = kLayoutTexts.of[encoding.layouts[k]];
-    const WordEntry entry = word_of<builtin>(list, encoding.words[k]);
-    if (stop - at >= 20 && entry.length <= 16) {
-      std::memcpy(at, layout.bytes, 4);
-      at += layout.size;
-      std::memcpy(at, entry.text, 16);
+// A word's punctuation, as the single-threaded encoder draws it: before a capital a sentence may
+// end (and a paragraph with it), before anything else a comma may stand. Drawn only on a line
+// begun, which every line is but after a paragraph's end.
+[[gnu::always_inline]] inline uint8_t punctuation_of(uint32_t shape, uint32_t& style) {
+  if ((shape & 1) != 0) {
+    if ((generator_step(style) & 1) != 0) return 0;
+    int pick = (generator_step(style) >> 6) & 15;
+    uint8_t mark = pick == 2 ? kExclamation : pick == 6 ? kQuestion : 0;
+    return (generator_step(style) & 3) != 0 ? (mark | kMarkAndSpace) : (mark | kMarkAndParagraph);
+  }
+  return (generator_step(style) & 7) == 7 ? kComma : 0;
+}
+
+// The rest of a word's layout from its punctuation and the line: a word that would bring the line
+// to line_length characters or more starts a new line; the separating space is not counted.
+[[gnu::always_inline]] inline uint8_t place_on_line(uint8_t code, int64_t characters, int64_t limit, int64_t& length) {
+  switch (code & 3) {
+    case kComma: length += 1; break;
+    case kMarkAndSpace: length += 2; break;
+    case kMarkAndParagraph: length = 0; break;
+    default: break;
+  }
+  if (length != 0) {
+    if (length + characters > limit) {
+      code |= kLineBreak;
+      length = 0;
     } else {
-      std::memcpy(at, layout.bytes, layout.size);
-      at += layout.size;
-      std::memcpy(at, entry.text, entry.length);
+      code |= kSpace;
+      length += 1;
     }
-    at += entry.length;
+  }
+  length += characters;
+  return code;
+}
+
+// Words up to 16 bytes are copied in one 16-byte move: the word store keeps slack behind its last
+// word, as the built-in list's text does, and the buffers written keep kRoomBeyondWord.
+[[gnu::always_inline]] inline char* put_unit(char* at, uint8_t code, const WordEntry& entry) {
+  const LayoutText& layout = kLayoutTexts.of[code];
+  std::memcpy(at, layout.bytes, 4);
+  at += layout.size;
+  if (entry.length <= 16) {
+    std::memcpy(at, entry.text, 16);
+  } else {
+    std::memcpy(at, entry.text, entry.length);
+  }
+  return at + entry.length;
+}
+
+void grow_piece_text(EncodedPiece& piece, size_t wanted) {
+  size_t capacity = piece.text_capacity < 4096 ? 4096 : piece.text_capacity;
+  while (capacity < wanted) capacity *= 2;
+  std::unique_ptr<char[]> bigger(new char[capacity]);
+  if (piece.text_size > 0) std::memcpy(bigger.get(), piece.text.get(), piece.text_size);
+  piece.text = std::move(bigger);
+  piece.text_capacity = capacity;
+}
+
+// A piece's layout and text. With the line's length unknown, the words up to the first
+// paragraph break get their punctuation only; from there on (from the start when the length is
+// known) each word is laid out and written into the piece's own text.
+template <bool builtin>
+void lay_out_piece(ParallelEncoding& encoding, EncodedPiece& piece, bool length_known, int64_t length) {
+  const RunState& state = *encoding.state;
+  const WordList& list = state.dictionary->word_list;
+  const int64_t limit = state.line_length - 1;
+  uint32_t style = piece.style;
+  const size_t first = piece.first_frame, end = piece.first_frame + piece.frames;
+  size_t k = first;
+  int paragraph = -1;  // the punctuation of the first paragraph break, drawn already
+  if (!length_known) {
+    for (; k < end; ++k) {
+      uint8_t code = punctuation_of(encoding.shapes[k], style);
+      if ((code & 3) == kMarkAndParagraph) {
+        paragraph = code;
+        break;
+      }
+      encoding.layouts[k] = code;
+    }
+  }
+  piece.exact_from = k - first;
+  piece.text_size = 0;
+  const size_t frames_left = end - k;
+  if (piece.text_capacity < frames_left * 12 + kRoomBeyondWord) grow_piece_text(piece, frames_left * 12 + kRoomBeyondWord);
+  char* at = piece.text.get();
+  char* room_end = at + piece.text_capacity;
+  for (; k < end; ++k) {
+    const uint32_t shape = encoding.shapes[k];
+    uint8_t code = paragraph >= 0 ? static_cast<uint8_t>(paragraph) : length != 0 ? punctuation_of(shape, style) : 0;
+    paragraph = -1;
+    code = place_on_line(code, shape >> 1, limit, length);
+    const WordEntry entry = word_of<builtin>(list, encoding.words[k]);
+    if (static_cast<size_t>(room_end - at) < entry.length + kRoomBeyondWord) {
+      piece.text_size = static_cast<size_t>(at - piece.text.get());
+      grow_piece_text(piece, piece.text_size + (end - k) * 12 + entry.length + kRoomBeyondWord);
+      at = piece.text.get() + piece.text_size;
+      room_end = piece.text.get() + piece.text_capacity;
+    }
+    at = put_unit(at, code, entry);
+  }
+  piece.text_size = static_cast<size_t>(at - piece.text.get());
+  piece.end_style = style;
+  piece.end_length = length;
+}
+
+// The words before a piece's first paragraph break, in order, on the line the pieces before left.
+template <bool builtin>
+void finish_piece_start(RunState& state, const ParallelEncoding& encoding, const EncodedPiece& piece, int64_t& length) {
+  const WordList& list = state.dictionary->word_list;
+  const int64_t limit = state.line_length - 1;
+  OutputStream& out = state.output;
+  for (size_t k = piece.first_frame; k < piece.first_frame + piece.exact_from; ++k) {
+    const WordEntry entry = word_of<builtin>(list, encoding.words[k]);
+    uint8_t code = place_on_line(encoding.layouts[k], encoding.shapes[k] >> 1, limit, length);
+    char* start = output_room(out, entry.length + kRoomBeyondWord);
+    out.used += static_cast<size_t>(put_unit(start, code, entry) - start);
   }
 }
 
-enum class Stage { Pick, Write };
+// A piece's own text goes on after what the output block holds, handed on from where it is when
+// the output goes to a callback.
+void hand_on_piece(OutputStream& out, const EncodedPiece& piece) {
+  if (out.sink == nullptr || piece.text_size < kStreamBlockSize / 4) {
+    write_output(out, piece.text.get(), piece.text_size);
+    return;
+  }
+  if (!flush_output(out)) return;
+  out.error = out.sink(out.sink_context, piece.text.get(), piece.text_size);
+}
+
+enum class Stage { Pick, LayOut };
 
 struct StageJob {
   ParallelEncoding* encoding;
@@ -253,9 +384,9 @@ struct StageJob {
 
 void run_piece(const StageJob& job, EncodedPiece& piece) {
   ParallelEncoding& encoding = *job.encoding;
-  if (job.stage == Stage::Write) {
-    if (job.builtin) write_piece<true>(encoding, piece);
-    else write_piece<false>(encoding, piece);
+  if (job.stage == Stage::LayOut) {
+    if (job.builtin) lay_out_piece<true>(encoding, piece, false, 0);
+    else lay_out_piece<false>(encoding, piece, false, 0);
   } else if (job.builtin) {
     if (job.in_characters) pick_piece<true, true>(encoding, piece);
     else pick_piece<true, false>(encoding, piece);
@@ -289,8 +420,8 @@ size_t piece_frames(const RunState& state) {
   return most < 8 ? 8 : most;
 }
 
-// Cuts the stretch's frames into pieces: one when they are too few to share, else as many as
-// there are threads to take them, four each, of kLeastPieceFrames frames or more.
+// Cuts the stretch's frames into pieces: as few as the most a piece takes allows when there are no
+// threads to share them, else four for each thread, of kLeastPieceFrames frames or more.
 bool cut_stretch(RunState& state, ParallelEncoding& encoding, int threads) {
   const size_t most = piece_frames(state);
   size_t count = (encoding.frames + most - 1) / most;
@@ -302,7 +433,8 @@ bool cut_stretch(RunState& state, ParallelEncoding& encoding, int threads) {
     if (count < wanted) count = wanted;
   }
   if (count == 0) count = 1;
-  encoding.pieces.assign(count, EncodedPiece{});
+  if (encoding.pieces.size() < count) encoding.pieces.resize(count);
+  while (encoding.pieces.size() > count) encoding.pieces.pop_back();
   for (size_t i = 0; i < count; ++i) {
     encoding.pieces[i].first_frame = encoding.frames * i / count;
     encoding.pieces[i].frames = encoding.frames * (i + 1) / count - encoding.pieces[i].first_frame;
@@ -318,32 +450,38 @@ bool start_threads(ParallelEncoding& encoding, int threads) {
   return !encoding.pool.threads.empty();
 }
 
-// The stretch's text goes on in the output stream's blocks, handed on when full as the stream
-// hands them on; a whole block is handed on from the text itself rather than copied first.
-void hand_on_text(OutputStream& out, const char* text, size_t size) {
-  while (size > 0 && out.error == 0) {
-    if (out.used == 0 && out.sink != nullptr && size >= kStreamBlockSize) {
-      out.error = out.sink(out.sink_context, text, kStreamBlockSize);
-      text += kStreamBlockSize;
-      size -= kStreamBlockSize;
-      continue;
-    }
-    size_t part = kStreamBlockSize - out.used;
-    if (part > size) part = size;
-    std::memcpy(output_room(out, part), text, part);
-    out.used += part;
-    text += part;
-    size -= part;
-    if (out.used == kStreamBlockSize) flush_output(out);
-  }
-}
-
 void place_decoy_once(RunState& state, ParallelEncoderProgress& progress) {
   if (progress.begun) return;
   CoverLine line{state.output, 0};
   place_decoy(state, line, progress.clock_seconds);
   progress.line_length = line.length;
   progress.begun = true;
+}
+
+// Every piece laid out by one thread, in order, each from where the one before left the style
+// stream and the line: for a list with a word that takes no room on the line, where the style
+// stream's draws would depend on the line.
+template <bool builtin>
+void lay_out_in_order(RunState& state, ParallelEncoding& encoding, int64_t& length) {
+  uint32_t style = state.style_state;
+  for (EncodedPiece& piece : encoding.pieces) {
+    piece.style = style;
+    lay_out_piece<builtin>(encoding, piece, true, length);
+    style = piece.end_style;
+    length = piece.end_length;
+    hand_on_piece(state.output, piece);
+  }
+  state.style_state = style;
+}
+
+template <bool builtin>
+void join_pieces(RunState& state, ParallelEncoding& encoding, int64_t& length) {
+  for (const EncodedPiece& piece : encoding.pieces) {
+    finish_piece_start<builtin>(state, encoding, piece, length);
+    if (piece.exact_from == piece.frames) continue;
+    length = piece.end_length;
+    hand_on_piece(state.output, piece);
+  }
 }
 
 // Encodes the frames of the stretch now in encoding.data: every whole one, and at the end of the
@@ -378,18 +516,20 @@ void encode_stretch(RunState& state, ParallelEncoderProgress& progress, bool at_
   }
   const int threads = resolve_thread_count(state.threads);
   bool threaded = cut_stretch(state, encoding, threads) && start_threads(encoding, threads);
+  encoding.zero_width.store(false);
   run_stage(state, encoding, Stage::Pick, threaded);
   state.keystream_state = generator_jump(encoding.keystream, encoding.frames);
-  lay_out_stretch(state, encoding, progress.line_length);
-  size_t text_size = 0;
-  for (EncodedPiece& piece : encoding.pieces) {
-    piece.text_at = text_size;
-    text_size += piece.text_bytes;
-  }
-  if (encoding.text.size() < text_size + 16) encoding.text.resize(text_size + 16);
-  run_stage(state, encoding, Stage::Write, threaded);
   progress.count_value = encoding.last_bits;
-  hand_on_text(state.output, encoding.text.data(), text_size);
+  const bool builtin = state.dictionary->word_list.builtin != nullptr;
+  if (encoding.zero_width.load()) {
+    if (builtin) lay_out_in_order<true>(state, encoding, progress.line_length);
+    else lay_out_in_order<false>(state, encoding, progress.line_length);
+    return;
+  }
+  place_style(state, encoding);
+  run_stage(state, encoding, Stage::LayOut, threaded);
+  if (builtin) join_pieces<true>(state, encoding, progress.line_length);
+  else join_pieces<false>(state, encoding, progress.line_length);
 }
 
 // The most data bytes a stretch takes: its pieces' frames, four pieces a thread.
