@@ -46,6 +46,8 @@ std::string verbit_command() {
   return command;
 }
 
+bool threads_run_here() { return std::string(VERBIT_RUNNER).find("qemu-i386") == std::string::npos; }
+
 ProcessResult run_verbit_in(const std::string& dir, const std::vector<std::string>& arguments,
                             const std::string& stdin_data) {
   std::string command = "cd " + quoted(dir) + " && exec " + verbit_command();
