@@ -26,6 +26,7 @@ struct ParallelEncoderProgress {
   unsigned char held[8] = {};  // the bytes of the frame that the data fed so far leaves unfinished
   size_t held_size = 0;
   int32_t held_phase = 0;     // the bits of held[0] that earlier frames took
+  int64_t bytes_encoded = 0;  // the run's data so far: its first bytes are encoded by one thread
   ParallelEncodingHandle encoding;
 };
 

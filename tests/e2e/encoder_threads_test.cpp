@@ -14,13 +14,14 @@ using e2e::Scratch;
 using e2e::threads_run_here;
 
 // The driver hands an encoder with n threads n * 512 KiB at a time; two threads' block is 1 MiB.
+// The first MiB of a run is encoded by one thread, so the threads start with the second block.
 constexpr size_t kTwoThreadBlock = 1024 * 1024;
 
 struct Inputs {
   Scratch scratch;
   e2e::DictionaryFile nine_bits = e2e::make_dictionary(e2e::DictionaryKind::PowerOfTwo, scratch);
   e2e::DictionaryFile prose = e2e::make_dictionary(e2e::DictionaryKind::Prose, scratch);
-  std::string data = random_bytes(kTwoThreadBlock + 1, 31);
+  std::string data = random_bytes(2 * kTwoThreadBlock + 1, 31);
 };
 
 Inputs& inputs() {
@@ -39,14 +40,16 @@ std::vector<EncodeCase> encode_cases() {
   return {
       {"Empty", 0, none},
       {"OneByte", 1, none},
-      {"BlockSizedLessOne", kTwoThreadBlock - 1, none},
-      {"BlockSized", kTwoThreadBlock, none},
-      {"BlockSizedAndOne", kTwoThreadBlock + 1, none},
-      {"Verbose", 300 * 1000, [] { return std::vector<std::string>{"-V"}; }},
-      {"LongLines", 600 * 1000, [] { return std::vector<std::string>{"-L", "4096"}; }},
-      {"LinesOfOneWord", 600 * 1000, [] { return std::vector<std::string>{"-L", "1"}; }},
-      {"NineBitFrames", 600 * 1000, [] { return std::vector<std::string>{inputs().nine_bits.option, inputs().nine_bits.path}; }},
-      {"ProseList", 600 * 1000, [] { return std::vector<std::string>{inputs().prose.option, inputs().prose.path}; }},
+      {"BlockSizedLessOne", 2 * kTwoThreadBlock - 1, none},
+      {"BlockSized", 2 * kTwoThreadBlock, none},
+      {"BlockSizedAndOne", 2 * kTwoThreadBlock + 1, none},
+      {"Verbose", kTwoThreadBlock + 300 * 1000, [] { return std::vector<std::string>{"-V"}; }},
+      {"LongLines", kTwoThreadBlock + 600 * 1000, [] { return std::vector<std::string>{"-L", "4096"}; }},
+      {"LinesOfOneWord", kTwoThreadBlock + 600 * 1000, [] { return std::vector<std::string>{"-L", "1"}; }},
+      {"NineBitFrames", kTwoThreadBlock + 600 * 1000,
+       [] { return std::vector<std::string>{inputs().nine_bits.option, inputs().nine_bits.path}; }},
+      {"ProseList", kTwoThreadBlock + 600 * 1000,
+       [] { return std::vector<std::string>{inputs().prose.option, inputs().prose.path}; }},
   };
 }
 

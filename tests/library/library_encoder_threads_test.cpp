@@ -77,30 +77,33 @@ struct EncodeCase {
   Cutting cutting;
 };
 
-// Two threads take 4 pieces each of up to 16384 frames at a time: 262144 bytes of 16-bit frames.
+// The first MiB of a run is encoded by one thread; then two threads take 4 pieces each of up to
+// 16384 frames at a time: 262144 bytes of 16-bit frames.
+constexpr size_t kAlone = 1024 * 1024;
 constexpr size_t kTwoThreadStretch = 4 * 2 * 16384 * 2;
 
 std::vector<EncodeCase> encode_cases() {
   return {
       {"Empty", List::Builtin, 65, 0, {}},
       {"OneByte", List::Builtin, 65, 1, {}},
-      {"StretchLessOne", List::Builtin, 65, kTwoThreadStretch - 1, {}},
-      {"Stretch", List::Builtin, 65, kTwoThreadStretch, {}},
-      {"StretchAndOne", List::Builtin, 65, kTwoThreadStretch + 1, {}},
-      {"SeveralStretches", List::Builtin, 65, 1100 * 1000, {}},
-      {"FedInOddPieces", List::Builtin, 65, 700 * 1000, {-1, 5, false}},
+      {"AloneAndOne", List::Builtin, 65, kAlone + 1, {}},
+      {"StretchLessOne", List::Builtin, 65, kAlone + kTwoThreadStretch - 1, {}},
+      {"Stretch", List::Builtin, 65, kAlone + kTwoThreadStretch, {}},
+      {"StretchAndOne", List::Builtin, 65, kAlone + kTwoThreadStretch + 1, {}},
+      {"SeveralStretches", List::Builtin, 65, kAlone + 1100 * 1000, {}},
+      {"FedInOddPieces", List::Builtin, 65, kAlone + 700 * 1000, {-1, 5, false}},
       {"FedByteByByte", List::Builtin, 65, 40 * 1000, {1, 1, false}},
-      {"TakenFromPending", List::Builtin, 65, 600 * 1000, {100 * 1000, 1, true}},
-      {"LineOfOneCharacter", List::Builtin, 1, 500 * 1000, {}},
-      {"LongLines", List::Builtin, 4096, 500 * 1000, {}},
-      {"NoCapitals", List::Lower, 65, 500 * 1000, {-1, 9, false}},
-      {"NoCapitalsShortLines", List::Lower, 7, 300 * 1000, {}},
-      {"AllCapitals", List::Capitals, 65, 500 * 1000, {-1, 3, false}},
-      {"AllCapitalsLongLines", List::Capitals, 4096, 300 * 1000, {}},
-      {"OneBitFrames", List::TwoWords, 65, 100 * 1000, {-1, 4, false}},
-      {"OneBitFramesShortLines", List::TwoWords, 20, 100 * 1000, {}},
-      {"ProseByCharacters", List::Prose, 65, 400 * 1000, {-1, 6, false}},
-      {"ProseShortLines", List::Prose, 12, 300 * 1000, {}},
+      {"TakenFromPending", List::Builtin, 65, kAlone + 600 * 1000, {100 * 1000, 1, true}},
+      {"LineOfOneCharacter", List::Builtin, 1, kAlone + 500 * 1000, {}},
+      {"LongLines", List::Builtin, 4096, kAlone + 500 * 1000, {}},
+      {"NoCapitals", List::Lower, 65, kAlone + 500 * 1000, {-1, 9, false}},
+      {"NoCapitalsShortLines", List::Lower, 7, kAlone + 300 * 1000, {}},
+      {"AllCapitals", List::Capitals, 65, kAlone + 500 * 1000, {-1, 3, false}},
+      {"AllCapitalsLongLines", List::Capitals, 4096, kAlone + 300 * 1000, {}},
+      {"OneBitFrames", List::TwoWords, 65, kAlone + 100 * 1000, {-1, 4, false}},
+      {"OneBitFramesShortLines", List::TwoWords, 20, kAlone + 100 * 1000, {}},
+      {"ProseByCharacters", List::Prose, 65, kAlone + 400 * 1000, {-1, 6, false}},
+      {"ProseShortLines", List::Prose, 12, kAlone + 300 * 1000, {}},
   };
 }
 

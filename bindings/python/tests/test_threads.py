@@ -11,8 +11,8 @@ import verbit
 
 from conftest import SOURCE_TREE, cli_encode_at_known_second, run_cli, sample_data
 
-# Some 5 MB of text: long enough for every thread to have pieces.
-DATA = sample_data(1100 * 1000, seed=28)
+# Past the first MiB, which one thread encodes; some 7 MB of text: every thread has pieces.
+DATA = sample_data(1500 * 1000, seed=28)
 ONE = verbit.encode_bytes(DATA, clock=5)
 
 
@@ -70,14 +70,14 @@ def module_run(arguments, data):
 
 
 def test_the_module_takes_the_programs_option(cli):
-    native, _ = cli_encode_at_known_second(cli, ["-J1"], DATA[:400 * 1000])
+    native, _ = cli_encode_at_known_second(cli, ["-J1"], DATA[:1300 * 1000])
     for option in (["-J", "3"], ["--threads=8"], ["-J2"]):
-        module = module_run(["-E", *option], DATA[:400 * 1000])
+        module = module_run(["-E", *option], DATA[:1300 * 1000])
         assert module.returncode == 0 and module.stderr == b"", module.stderr
         # Only the first word, the decoy, depends on the clock.
         assert module.stdout.split(b" ", 1)[1] == native.split(b" ", 1)[1]
         decoded = module_run(["-D", *option], module.stdout)
-        assert decoded.returncode == 0 and decoded.stdout == DATA[:400 * 1000]
+        assert decoded.returncode == 0 and decoded.stdout == DATA[:1300 * 1000]
     for option, spelled in ((["-J", "0"], "-J"), (["--threads=x"], "--threads"), (["-J", "257"], "-J")):
         module = module_run(["-E", *option], b"x")
         program = run_cli(cli, ["-E", *option], b"x")
