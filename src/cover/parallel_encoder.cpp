@@ -325,8 +325,6 @@ void lay_out_piece(ParallelEncoding& encoding, EncodedPiece& piece, bool length_
   }
   piece.exact_from = k - first;
   piece.text_size = 0;
-  const size_t frames_left = end - k;
-  if (piece.text_capacity < frames_left * 12 + kRoomBeyondWord) grow_piece_text(piece, frames_left * 12 + kRoomBeyondWord);
   char* at = piece.text.get();
   char* room_end = at + piece.text_capacity;
   for (; k < end; ++k) {
@@ -458,6 +456,19 @@ int threads_now(const RunState& state, const ParallelEncoderProgress& progress) 
   return progress.bytes_encoded < kOneThreadBytes ? 1 : resolve_thread_count(state.threads);
 }
 
+// The memory the pieces can need is taken by the caller's thread, where a failure to get it is
+// caught and reported: a piece's capitals, and its text, of at most its words' longest and four
+// bytes each. Only what is written becomes resident.
+void make_room_for_pieces(const RunState& state, ParallelEncoding& encoding) {
+  const size_t most_unit = static_cast<size_t>(state.dictionary->longest_word) + 4;
+  for (EncodedPiece& piece : encoding.pieces) {
+    piece.capitals.reserve(piece.frames);
+    piece.text_size = 0;
+    const size_t most_text = piece.frames * most_unit + kRoomBeyondWord;
+    if (piece.text_capacity < most_text) grow_piece_text(piece, most_text);
+  }
+}
+
 void place_decoy_once(RunState& state, ParallelEncoderProgress& progress) {
   if (progress.begun) return;
   CoverLine line{state.output, 0};
@@ -525,6 +536,7 @@ void encode_stretch(RunState& state, ParallelEncoderProgress& progress, bool at_
   const int threads = threads_now(state, progress);
   bool threaded = cut_stretch(state, encoding, threads) && start_threads(encoding, threads);
   encoding.zero_width.store(false);
+  make_room_for_pieces(state, encoding);
   run_stage(state, encoding, Stage::Pick, threaded);
   state.keystream_state = generator_jump(encoding.keystream, encoding.frames);
   progress.count_value = encoding.last_bits;

@@ -50,6 +50,8 @@ std::vector<EncodeCase> encode_cases() {
        [] { return std::vector<std::string>{inputs().nine_bits.option, inputs().nine_bits.path}; }},
       {"ProseList", kTwoThreadBlock + 600 * 1000,
        [] { return std::vector<std::string>{inputs().prose.option, inputs().prose.path}; }},
+      // The checked format is written by one thread, whatever --threads says.
+      {"CheckedFormat", kTwoThreadBlock + 300 * 1000, [] { return std::vector<std::string>{"-C"}; }},
   };
 }
 

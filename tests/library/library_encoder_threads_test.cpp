@@ -134,6 +134,27 @@ TEST_P(LibraryEncoderThreads, WriteTheTextOfOneThread) {
 INSTANTIATE_TEST_SUITE_P(Cases, LibraryEncoderThreads, testing::ValuesIn(encode_cases()),
                          [](const testing::TestParamInfo<EncodeCase>& info) { return std::string(info.param.name); });
 
+// An encoder made new by reset keeps its threads and writes the same text again.
+TEST(LibraryEncoderThreadsReset, WritesTheSameTextAgain) {
+  if (!threads_run_here()) GTEST_SKIP() << "threads hang under qemu-i386";
+  const std::string data = random_bytes(kAlone + 400 * 1000, 41);
+  verbit_options options = options_with(kClock);
+  const std::string one = encode_in_pieces(dictionary(List::Builtin), options, data).bytes;
+  options.threads = 4;
+  std::string text;
+  verbit_encoder* encoder = nullptr;
+  ASSERT_EQ(verbit_encoder_new(dictionary(List::Builtin), &options, library_test::append_to_string, &text, &encoder, nullptr),
+            VERBIT_OK);
+  for (int run = 0; run < 2; ++run) {
+    text.clear();
+    EXPECT_EQ(verbit_encoder_feed(encoder, data.data(), data.size()), VERBIT_OK);
+    EXPECT_EQ(verbit_encoder_finish(encoder), VERBIT_OK);
+    EXPECT_TRUE(text == one) << "run " << run;
+    EXPECT_EQ(verbit_encoder_reset(encoder), VERBIT_OK);
+  }
+  verbit_encoder_free(encoder);
+}
+
 // A write that fails fails the run with the message of one thread, wherever the text then stands.
 struct FailingSink {
   size_t room;
