@@ -231,11 +231,11 @@ void place_style(RunState& state, ParallelEncoding& encoding) {
     piece.style = style;
     size_t drawn = 0;  // the piece's words whose draws are taken
     for (uint32_t capital : piece.capitals) {
-      style = style_after(style, capital - drawn);
-      if ((generator_step(style) & 1) == 0) {
-        generator_step(style);
-        generator_step(style);
-      }
+      // The words before the capital and its first draw in one step; the two more draws of a
+      // sentence's end are chosen without a branch, which half the capitals would miss.
+      style = style_after(style, capital - drawn + 1);
+      const uint32_t ended = kStepMaps.multiplier[2] * style + kStepMaps.increment[2];
+      style = ((style >> 16) & 1) == 0 ? ended : style;
       drawn = capital + 1;
     }
     style = style_after(style, piece.frames - drawn);
