@@ -293,6 +293,32 @@ int finish_encoder(RunState& state, EncoderProgress& progress) {
   return kStatusOk;
 }
 
+size_t hand_over_encoder(RunState& state, EncoderProgress& progress, unsigned char* rest, int32_t& rest_phase) {
+  CoverLine line{state.output, progress.line_length};
+  FrameBatch& current = progress.batches[progress.current];
+  if (progress.holding && current.count > 0) {
+    progress.count_value = current.data_bits[current.count - 1];
+    lay_out(state, line, current);
+    current.count = 0;
+  }
+  progress.line_length = line.length;
+  // The buffer's low bit_position bits are the next data: a part of a byte, then whole bytes.
+  BitFields& bits = state.bits;
+  const int whole = bits.bit_position / 8, part = bits.bit_position % 8;
+  size_t size = 0;
+  rest_phase = part != 0 ? 8 - part : 0;
+  if (part != 0) rest[size++] = static_cast<unsigned char>(bits.bit_buffer >> (8 * whole));
+  for (int i = whole - 1; i >= 0; --i) rest[size++] = static_cast<unsigned char>(bits.bit_buffer >> (8 * i));
+  bits.bit_position = 0;
+  InputStream& in = state.input;
+  size_t unread = in.size - in.position;
+  if (unread > kHandOverBytes - size) unread = kHandOverBytes - size;  // never: a feed leaves fewer
+  std::memcpy(rest + size, in.block.get() + in.position, unread);
+  in.position += unread;
+  bits.byte_count += static_cast<int64_t>(unread);
+  return size + unread;
+}
+
 int run_encoder(RunState& state, uint32_t clock_seconds) {
   EncoderProgress progress;
   start_encoder(progress, clock_seconds);

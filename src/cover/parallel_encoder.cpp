@@ -448,14 +448,6 @@ bool start_threads(ParallelEncoding& encoding, int threads) {
   return !encoding.pool.threads.empty();
 }
 
-// The first MiB of a run is encoded by one thread, in small stretches: a short input costs what it
-// costs one thread, since threads, and the buffers they fill at once, would cost more than they save.
-constexpr int64_t kOneThreadBytes = 1024 * 1024;
-
-int threads_now(const RunState& state, const ParallelEncoderProgress& progress) {
-  return progress.bytes_encoded < kOneThreadBytes ? 1 : resolve_thread_count(state.threads);
-}
-
 // The memory the pieces can need is taken by the caller's thread, where a failure to get it is
 // caught and reported: a piece's capitals, and its text, of at most its words' longest and four
 // bytes each. Only what is written becomes resident.
@@ -533,7 +525,7 @@ void encode_stretch(RunState& state, ParallelEncoderProgress& progress, bool at_
     encoding.shapes.resize(encoding.frames);
     encoding.layouts.resize(encoding.frames);
   }
-  const int threads = threads_now(state, progress);
+  const int threads = resolve_thread_count(state.threads);
   bool threaded = cut_stretch(state, encoding, threads) && start_threads(encoding, threads);
   encoding.zero_width.store(false);
   make_room_for_pieces(state, encoding);
@@ -553,8 +545,8 @@ void encode_stretch(RunState& state, ParallelEncoderProgress& progress, bool at_
 }
 
 // The most data bytes a stretch takes: its pieces' frames, four pieces a thread.
-size_t stretch_bytes(const RunState& state, const ParallelEncoderProgress& progress) {
-  size_t threads = static_cast<size_t>(threads_now(state, progress));
+size_t stretch_bytes(const RunState& state) {
+  size_t threads = static_cast<size_t>(resolve_thread_count(state.threads));
   size_t frames = piece_frames(state) * kPiecesPerThread * threads;
   return frames * static_cast<size_t>(state.bits_per_word) / 8 + 8;
 }
@@ -592,25 +584,33 @@ void start_parallel_encoder(ParallelEncoderProgress& progress, uint32_t clock_se
   progress.count_value = 0;
   progress.held_size = 0;
   progress.held_phase = 0;
-  progress.bytes_encoded = 0;
+  progress.bytes_alone = 0;
+  progress.taken_over = false;
+}
+
+void take_over_encoder(RunState& state, EncoderProgress& alone, ParallelEncoderProgress& progress) {
+  progress.begun = alone.holding;  // the decoy is placed with the first batch picked
+  progress.held_size = hand_over_encoder(state, alone, progress.held, progress.held_phase);
+  progress.line_length = alone.line_length;
+  progress.count_value = alone.count_value;
+  progress.taken_over = true;
 }
 
 int parallel_encode_fed(RunState& state, ParallelEncoderProgress& progress, const unsigned char* bytes, size_t size) {
   make_encoding(progress);
   while (size > 0 && state.output.error == 0) {
-    size_t taken = fill_stretch(*progress.encoding, progress, bytes, size, stretch_bytes(state, progress));
+    size_t taken = fill_stretch(*progress.encoding, progress, bytes, size, stretch_bytes(state));
     bytes += taken;
     size -= taken;
     state.bits.byte_count += static_cast<int64_t>(taken);
     encode_stretch(state, progress, false);
-    progress.bytes_encoded += static_cast<int64_t>(taken);
   }
   return report_write_failure(state);
 }
 
 int finish_parallel_encoder(RunState& state, ParallelEncoderProgress& progress) {
   make_encoding(progress);
-  fill_stretch(*progress.encoding, progress, nullptr, 0, stretch_bytes(state, progress));
+  fill_stretch(*progress.encoding, progress, nullptr, 0, stretch_bytes(state));
   encode_stretch(state, progress, true);
   place_decoy_once(state, progress);
   int status = report_write_failure(state);

@@ -27,13 +27,31 @@ uint32_t clock_second(const verbit_options& options) {
   return static_cast<uint32_t>(seconds);
 }
 
+verbit_status feed_alone(verbit_encoder& encoder, const unsigned char* bytes, size_t size);
+
+// With threads, the run's first MiB goes to the single-threaded encoder, then the threaded one
+// takes over where it stands.
 verbit_status feed(verbit_encoder& encoder, const unsigned char* bytes, size_t size) {
   RunState& state = encoder.run.state;
-  if (encoder.threaded) {
-    if (parallel_encode_fed(state, encoder.parallel, bytes, size) != kStatusOk) return fail_for_write(encoder.run);
-    if (!flush_output(state.output)) return fail_for_write(encoder.run);
-    return VERBIT_OK;
+  ParallelEncoderProgress& parallel = encoder.parallel;
+  if (!encoder.threaded) return feed_alone(encoder, bytes, size);
+  if (!parallel.taken_over) {
+    const size_t alone_left = static_cast<size_t>(kOneThreadBytes - parallel.bytes_alone);
+    const size_t alone = size < alone_left ? size : alone_left;
+    verbit_status status = feed_alone(encoder, bytes, alone);
+    parallel.bytes_alone += static_cast<int64_t>(alone);
+    if (status != VERBIT_OK || parallel.bytes_alone < kOneThreadBytes) return status;
+    take_over_encoder(state, encoder.progress, parallel);
+    bytes += alone;
+    size -= alone;
   }
+  if (parallel_encode_fed(state, parallel, bytes, size) != kStatusOk) return fail_for_write(encoder.run);
+  if (!flush_output(state.output)) return fail_for_write(encoder.run);
+  return VERBIT_OK;
+}
+
+verbit_status feed_alone(verbit_encoder& encoder, const unsigned char* bytes, size_t size) {
+  RunState& state = encoder.run.state;
   do {
     size_t taken = take_input(state.input, bytes, size);
     bytes += taken;
@@ -52,7 +70,7 @@ verbit_status finish(verbit_encoder& encoder) {
   RunState& state = encoder.run.state;
   encoder.run.finished = true;
   int status = encoder.checked    ? finish_checked_encoder(state, encoder.checked_encoder)
-               : encoder.threaded ? finish_parallel_encoder(state, encoder.parallel)
+               : encoder.parallel.taken_over ? finish_parallel_encoder(state, encoder.parallel)
                                   : finish_encoder(state, encoder.progress);
   if (status != kStatusOk) {
     if (state.output.error != 0) return fail_for_write(encoder.run);
