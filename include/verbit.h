@@ -127,10 +127,11 @@ typedef struct verbit_options {
                                   block of 240) and names its dictionary. Decoders read either
                                   format without being told; the corrections of a checked text
                                   come through message, one line (and one per word with verbose). */
-  int threads;                 /* decoding: threads that decode a long text side by side, with the
-                                  same bytes and failures as one; 1 (the default) decodes in the
-                                  calling thread alone, 0 takes one a core, at most 256. Each thread
-                                  holds about 1.5 MiB while it works. */
+  int threads;                 /* threads that decode a long text, or encode long data (the plain
+                                  format), side by side, with the same bytes and failures as one;
+                                  1 (the default) works in the calling thread alone, 0 takes one a
+                                  core, at most 256. Each thread holds about 1.5 MiB while it
+                                  decodes, 2 MiB while it encodes. */
   int parts_data;              /* encoding: 0 (the default) writes one text; N from 1 writes one part
                                   of a message cut into N data parts and parts_recovery recovery
                                   parts, any N of which give the data back (verbit_parts_new). Each

@@ -26,9 +26,13 @@ int64_t utf8_width(const char* text, size_t length) {
   return width;
 }
 
+}  // namespace
+
 int64_t width_of(const RunState& state, const char* text, size_t length) {
   return counts_characters(state) ? utf8_width(text, length) : static_cast<int64_t>(length);
 }
+
+namespace {
 
 void put_text(const RunState& state, CoverLine& line, const char* text, size_t length) {
   std::memcpy(output_room(line.out, length), text, length);
@@ -41,12 +45,16 @@ void end_line(CoverLine& line, const char* ending) {
   line.length = 0;
 }
 
+}  // namespace
+
 void place_decoy(RunState& state, CoverLine& line, uint32_t clock_seconds) {
   const WordEntry decoy = word_at(state.dictionary->word_list, remainder_of(clock_seconds, state.word_modulus));
   char* first = output_room(line.out, decoy.length);
   put_text(state, line, decoy.text, decoy.length);
   capitalise_first(first, decoy.length);
 }
+
+namespace {
 
 // Both terms are non-negative and far below 2^32, so the remainder is the ordinary one.
 uint32_t word_index_for(RunState& state, int32_t value) {
@@ -283,6 +291,32 @@ int finish_encoder(RunState& state, EncoderProgress& progress) {
     warn(state, "Output: %lld bits, %lld bytes.\n", static_cast<long long>(state.bits.bit_count),
          static_cast<long long>(state.bits.byte_count));
   return kStatusOk;
+}
+
+size_t hand_over_encoder(RunState& state, EncoderProgress& progress, unsigned char* rest, int32_t& rest_phase) {
+  CoverLine line{state.output, progress.line_length};
+  FrameBatch& current = progress.batches[progress.current];
+  if (progress.holding && current.count > 0) {
+    progress.count_value = current.data_bits[current.count - 1];
+    lay_out(state, line, current);
+    current.count = 0;
+  }
+  progress.line_length = line.length;
+  // The buffer's low bit_position bits are the next data: a part of a byte, then whole bytes.
+  BitFields& bits = state.bits;
+  const int whole = bits.bit_position / 8, part = bits.bit_position % 8;
+  size_t size = 0;
+  rest_phase = part != 0 ? 8 - part : 0;
+  if (part != 0) rest[size++] = static_cast<unsigned char>(bits.bit_buffer >> (8 * whole));
+  for (int i = whole - 1; i >= 0; --i) rest[size++] = static_cast<unsigned char>(bits.bit_buffer >> (8 * i));
+  bits.bit_position = 0;
+  InputStream& in = state.input;
+  size_t unread = in.size - in.position;
+  if (unread > kHandOverBytes - size) unread = kHandOverBytes - size;  // never: a feed leaves fewer
+  std::memcpy(rest + size, in.block.get() + in.position, unread);
+  in.position += unread;
+  bits.byte_count += static_cast<int64_t>(unread);
+  return size + unread;
 }
 
 int run_encoder(RunState& state, uint32_t clock_seconds) {

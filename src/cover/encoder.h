@@ -12,6 +12,10 @@ struct CoverLine {
   int64_t length = 0;
 };
 
+// The characters a text takes on a line: its bytes, but in UTF-8 prose those that start a character.
+int64_t width_of(const RunState& state, const char* text, size_t length);
+// Starts the text with the decoy word, its first letter a capital; it depends on the clock alone.
+void place_decoy(RunState& state, CoverLine& line, uint32_t clock_seconds);
 // Attaches the punctuation that the style stream picks for the word before w.
 void punctuate_before(RunState& state, CoverLine& line, const WordEntry& w);
 // Puts w on the line, starting a new line when w would bring it to line_length or more.
@@ -47,5 +51,11 @@ int encode_fed(RunState& state, EncoderProgress& progress);
 // The input is at its end (a pulled input is read to it): the last frames, the count word and the
 // full stop. kStatusFailure when the data cannot be read or the text cannot be written.
 int finish_encoder(RunState& state, EncoderProgress& progress);
+// Hands a fed run over to the threaded encoder: the batch picked ahead is laid out, and the data
+// not yet in a frame (the bits left in the buffer, then the block's unread bytes, fewer than
+// kHandOverBytes) go into rest, the first frame starting rest_phase bits into its first byte.
+// Returns the bytes of rest.
+inline constexpr size_t kHandOverBytes = 512;
+size_t hand_over_encoder(RunState& state, EncoderProgress& progress, unsigned char* rest, int32_t& rest_phase);
 // The whole run on a pulled input.
 int run_encoder(RunState& state, uint32_t clock_seconds);

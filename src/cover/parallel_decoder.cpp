@@ -15,22 +15,10 @@
 #include "bits/bit_writer.h"
 #include "cover/decoder.h"
 #include "cover/delimiters.h"
+#include "cover/worker_pool.h"
 #include "cover/word_run.h"
 #include "cover/word_scan.h"
 #include "random/generators.h"
-
-// Threads that wait for a job; the caller works as thread 0 and waits for the others to finish.
-struct WorkerPool {
-  std::mutex mutex;
-  std::condition_variable wake;
-  std::condition_variable finished;
-  std::vector<std::thread> threads;
-  uint64_t generation = 0;
-  int busy = 0;
-  bool stopping = false;
-  void (*job)(void* context, int worker) = nullptr;
-  void* context = nullptr;
-};
 
 struct PieceCount {
   int64_t words = 0;
@@ -58,57 +46,6 @@ struct ParallelDecoding {
 };
 
 namespace {
-
-void work(WorkerPool& pool, int worker) {
-  uint64_t seen = 0;
-  std::unique_lock<std::mutex> lock(pool.mutex);
-  for (;;) {
-    pool.wake.wait(lock, [&] { return pool.stopping || pool.generation != seen; });
-    if (pool.stopping) return;
-    seen = pool.generation;
-    void (*job)(void*, int) = pool.job;
-    void* context = pool.context;
-    lock.unlock();
-    job(context, worker);
-    lock.lock();
-    if (--pool.busy == 0) pool.finished.notify_one();
-  }
-}
-
-// Starts up to `extra` threads beside the caller; a machine that refuses more keeps those it gave.
-void start_pool(WorkerPool& pool, int extra) {
-  for (int worker = 1; worker <= extra; ++worker) {
-    try {
-      pool.threads.emplace_back(work, std::ref(pool), worker);
-    } catch (const std::system_error&) {
-      break;
-    }
-  }
-}
-
-void stop_pool(WorkerPool& pool) {
-  {
-    std::lock_guard<std::mutex> lock(pool.mutex);
-    pool.stopping = true;
-  }
-  pool.wake.notify_all();
-  for (std::thread& thread : pool.threads) thread.join();
-}
-
-// Runs job(context, w) for every worker w, the caller's 0 among them, and returns when all are done.
-void run_on_pool(WorkerPool& pool, void (*job)(void*, int), void* context) {
-  {
-    std::lock_guard<std::mutex> lock(pool.mutex);
-    pool.job = job;
-    pool.context = context;
-    pool.busy = static_cast<int>(pool.threads.size());
-    pool.generation++;
-  }
-  pool.wake.notify_all();
-  job(context, 0);
-  std::unique_lock<std::mutex> lock(pool.mutex);
-  pool.finished.wait(lock, [&] { return pool.busy == 0; });
-}
 
 bool word_byte(unsigned char byte) { return kCoverByteClass[byte] == CoverByte::Word; }
 

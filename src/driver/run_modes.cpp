@@ -225,10 +225,10 @@ int finish_library(DriverRun& run) {
   return kExitOk;
 }
 
-// The input blocks handed to the library at a feed: one, or for a decoder with threads enough
-// for each thread's pieces.
+// The input blocks handed to the library at a feed: one, or with threads enough for each thread's
+// pieces (a checked text is encoded by one thread).
 size_t blocks_per_feed(const DriverRun& run) {
-  if (run.decoder == nullptr) return 1;
+  if (run.decoder == nullptr && (run.encoder == nullptr || run.checked != 0)) return 1;
   size_t threads = static_cast<size_t>(decoder_threads(run));
   return threads > 1 ? threads * (kThreadInputBytes / kInputBlock) : 1;
 }

@@ -14,7 +14,7 @@ void print_usage(FILE* stream, const char* program_name) {
                "             -D      Decode\n"
                "             -E      Encode\n"
                "             -F file Use <file> as dictionary\n"
-               "             -J n    Decode with n threads (default: one a core, up to 8)\n"
+               "             -J n    Use n threads (default: one a core, up to 8)\n"
                "             -L n    Break lines at n characters (1 <= n <= 4096)\n"
                "             -T file Take dictionary from text file\n"
                "             -U      Print this message\n"

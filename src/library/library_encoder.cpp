@@ -7,6 +7,7 @@
 #include "cover/checked_encoder.h"
 #include "cover/checked_parts.h"
 #include "cover/encoder.h"
+#include "cover/parallel_encoder.h"
 #include "library/library_dictionary.h"
 #include "library/library_options.h"
 #include "library/library_runs.h"
@@ -19,6 +20,8 @@ struct verbit_encoder {
   bool parts = false;  // writes one part of a message: the data becomes the part's payload first
   PartWriter part_writer;
   std::string part_bytes;
+  bool threaded = false;  // a plain text on threads: the caller's bytes go to it as they are
+  ParallelEncoderProgress parallel;
 };
 
 namespace {
@@ -28,6 +31,10 @@ uint32_t clock_second(const verbit_options& options) {
   return static_cast<uint32_t>(seconds);
 }
 
+verbit_status feed_alone(verbit_encoder& encoder, const unsigned char* bytes, size_t size);
+
+// With threads, the run's first MiB goes to the single-threaded encoder, then the threaded one
+// takes over where it stands.
 verbit_status feed(verbit_encoder& encoder, const unsigned char* bytes, size_t size) {
   RunState& state = encoder.run.state;
   if (encoder.parts) {
@@ -36,6 +43,25 @@ verbit_status feed(verbit_encoder& encoder, const unsigned char* bytes, size_t s
     bytes = reinterpret_cast<const unsigned char*>(encoder.part_bytes.data());
     size = encoder.part_bytes.size();
   }
+  ParallelEncoderProgress& parallel = encoder.parallel;
+  if (!encoder.threaded) return feed_alone(encoder, bytes, size);
+  if (!parallel.taken_over) {
+    const size_t alone_left = static_cast<size_t>(kOneThreadBytes - parallel.bytes_alone);
+    const size_t alone = size < alone_left ? size : alone_left;
+    verbit_status status = feed_alone(encoder, bytes, alone);
+    parallel.bytes_alone += static_cast<int64_t>(alone);
+    if (status != VERBIT_OK || parallel.bytes_alone < kOneThreadBytes) return status;
+    take_over_encoder(state, encoder.progress, parallel);
+    bytes += alone;
+    size -= alone;
+  }
+  if (parallel_encode_fed(state, parallel, bytes, size) != kStatusOk) return fail_for_write(encoder.run);
+  if (!flush_output(state.output)) return fail_for_write(encoder.run);
+  return VERBIT_OK;
+}
+
+verbit_status feed_alone(verbit_encoder& encoder, const unsigned char* bytes, size_t size) {
+  RunState& state = encoder.run.state;
   do {
     size_t taken = take_input(state.input, bytes, size);
     bytes += taken;
@@ -61,7 +87,9 @@ verbit_status finish(verbit_encoder& encoder) {
     encoder.parts = true;
     if (fed != VERBIT_OK) return fed;
   }
-  int status = encoder.checked ? finish_checked_encoder(state, encoder.checked_encoder) : finish_encoder(state, encoder.progress);
+  int status = encoder.checked    ? finish_checked_encoder(state, encoder.checked_encoder)
+               : encoder.parallel.taken_over ? finish_parallel_encoder(state, encoder.parallel)
+                                  : finish_encoder(state, encoder.progress);
   if (status != kStatusOk) {
     if (state.output.error != 0) return fail_for_write(encoder.run);
     return keep_failure(encoder.run, VERBIT_ERROR_READ);
@@ -96,6 +124,9 @@ verbit_status verbit_encoder_new(const verbit_dictionary* dictionary, const verb
           made->checked_encoder.part_text = true;
           start_part_writer(made->part_writer, PartFields{read.part, read.parts_data, read.parts_recovery, read.part_identity});
         }
+        // Checked texts and parts are written by one thread.
+        made->threaded = read.threads != 1 && read.checked == 0 && !made->parts;
+        start_parallel_encoder(made->parallel, clock_second(read));
         if (read.checked != 0 || made->parts) {
           made->checked = true;
           int preset = read.checked != 0 ? read.checked : VERBIT_CHECKED;
@@ -141,6 +172,7 @@ verbit_status verbit_encoder_reset(verbit_encoder* encoder) {
       [&] {
         restart_run(encoder->run);
         start_encoder(encoder->progress, clock_second(encoder->run.options));
+        start_parallel_encoder(encoder->parallel, clock_second(encoder->run.options));
         // A checked text, or a part, starts again from its decoy and header too.
         if (encoder->checked) {
           CheckedEncoder fresh;

@@ -11,9 +11,7 @@
 namespace {
 
 using e2e::Scratch;
-
-// qemu-user for i386 (Debian 12's) never returns from a second thread's start.
-bool threads_run_here() { return std::string(VERBIT_RUNNER).find("qemu-i386") == std::string::npos; }
+using e2e::threads_run_here;
 
 // The driver hands a decoder with n threads n * 512 KiB at a time; two threads' block is 1 MiB.
 constexpr size_t kTwoThreadBlock = 1024 * 1024;

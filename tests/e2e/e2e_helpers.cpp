@@ -46,6 +46,8 @@ std::string verbit_command() {
   return command;
 }
 
+bool threads_run_here() { return std::string(VERBIT_RUNNER).find("qemu-i386") == std::string::npos; }
+
 ProcessResult run_verbit_in(const std::string& dir, const std::vector<std::string>& arguments,
                             const std::string& stdin_data) {
   std::string command = "cd " + quoted(dir) + " && exec " + verbit_command();
@@ -75,7 +77,7 @@ std::string usage_text(const std::string& program_name) {
          "             -D      Decode\n"
          "             -E      Encode\n"
          "             -F file Use <file> as dictionary\n"
-         "             -J n    Decode with n threads (default: one a core, up to 8)\n"
+         "             -J n    Use n threads (default: one a core, up to 8)\n"
          "             -L n    Break lines at n characters (1 <= n <= 4096)\n"
          "             -T file Take dictionary from text file\n"
          "             -U      Print this message\n"

@@ -39,6 +39,9 @@ std::string quoted(const std::string& text);
 std::string runner_command();
 // The built verbit, quoted for /bin/sh, behind its runner.
 std::string verbit_command();
+// Whether verbit may start threads here: qemu-user for i386 (Debian 12's) never returns from a
+// second thread's start, so there the threads' tests are skipped.
+bool threads_run_here();
 // Runs verbit with these arguments inside the folder (so relative names such as "-" are files
 // there); argv[0] is still the path verbit was built at.
 ProcessResult run_verbit_in(const std::string& dir, const std::vector<std::string>& arguments,

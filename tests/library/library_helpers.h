@@ -28,6 +28,10 @@ struct Cutting {
   bool pending = false;  // take the output from pending rather than through a callback
 };
 
+// qemu-user for i386 (Debian 12's) never returns from a second thread's start: the tests that
+// start threads are skipped there.
+inline bool threads_run_here() { return std::string(VERBIT_RUNNER).find("qemu-i386") == std::string::npos; }
+
 inline verbit_options options_with(int64_t clock, int verbose = 0) {
   verbit_options options;
   verbit_options_init(&options, sizeof options);

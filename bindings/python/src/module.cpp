@@ -8,6 +8,7 @@
 #include <pybind11/pybind11.h>
 
 #include <atomic>
+#include <climits>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -175,6 +176,20 @@ int32_t line_length_from(const py::object &line_length) {
   return static_cast<int32_t>(value);
 }
 
+// threads=: any integer goes on to the library, which refuses those outside 0 to 256 with its own
+// message; those no int holds are refused here in the same words.
+int threads_from(const py::object &threads) {
+  PyObject *index = PyNumber_Index(threads.ptr());
+  if (!index) throw py::error_already_set();
+  int overflow = 0;
+  long long value = PyLong_AsLongLongAndOverflow(index, &overflow);
+  Py_DECREF(index);
+  if (value == -1 && PyErr_Occurred()) throw py::error_already_set();
+  if (overflow != 0 || value < INT_MIN || value > INT_MAX)
+    raise_usage("The number of threads needs a number from 0 to 256, not \"" + std::string(py::str(threads)) + "\".");
+  return static_cast<int>(value);
+}
+
 // The clock second: None is now; any integer is taken modulo 2^32, as the command line takes the
 // clock, so that -1 means the second before the epoch's 2^32nd rather than "now".
 int64_t clock_from(const py::object &clock) {
@@ -259,7 +274,7 @@ void hand_messages_on(MessageSink &sink) {
 }
 
 verbit_options make_options(const py::object &line_length, const py::object &clock, bool repairs, bool keep_partial,
-                            Names &names, MessageSink &messages, int checked = 0) {
+                            Names &names, MessageSink &messages, int checked = 0, int threads = 1) {
   verbit_options options;
   verbit_options_init(&options, sizeof options);
   use_messages(options, messages);
@@ -268,6 +283,7 @@ verbit_options make_options(const py::object &line_length, const py::object &clo
   options.repairs = repairs ? 1 : 0;
   options.keep_partial = keep_partial ? 1 : 0;
   options.checked = checked;
+  options.threads = threads;
   if (names.has_input) options.input_name = names.input.c_str();
   if (names.has_output) options.output_name = names.output.c_str();
   return options;
@@ -434,12 +450,13 @@ void dictionary_write_list(const Dictionary &dictionary, const py::object &file)
 // The cover text as the library gives it, handed to made(text, size) before it is freed.
 template <typename Made>
 auto encoded(const py::object &data, const py::object &dictionary, const py::object &line_length,
-             const py::object &clock, const py::object &messages_to, const py::object &checked, Made made) {
+             const py::object &clock, const py::object &messages_to, const py::object &checked,
+             const py::object &threads, Made made) {
   int strength = checked_from(checked);
   InputBytes bytes(data, false, "data");
   Names names;
   MessageSink messages{messages_to, {}};
-  verbit_options options = make_options(line_length, clock, true, false, names, messages, strength);
+  verbit_options options = make_options(line_length, clock, true, false, names, messages, strength, threads_from(threads));
   const verbit_dictionary *words = handle_of(dictionary);
   char *text = nullptr;
   size_t text_size = 0;
@@ -462,13 +479,15 @@ auto encoded(const py::object &data, const py::object &dictionary, const py::obj
 }
 
 py::str encode(const py::object &data, const py::object &dictionary, const py::object &line_length,
-               const py::object &clock, const py::object &messages_to, const py::object &checked) {
-  return encoded(data, dictionary, line_length, clock, messages_to, checked, text_from_bytes);
+               const py::object &clock, const py::object &messages_to, const py::object &checked,
+               const py::object &threads) {
+  return encoded(data, dictionary, line_length, clock, messages_to, checked, threads, text_from_bytes);
 }
 
 py::bytes encode_bytes(const py::object &data, const py::object &dictionary, const py::object &line_length,
-                       const py::object &clock, const py::object &messages_to, const py::object &checked) {
-  return encoded(data, dictionary, line_length, clock, messages_to, checked,
+                       const py::object &clock, const py::object &messages_to, const py::object &checked,
+                       const py::object &threads) {
+  return encoded(data, dictionary, line_length, clock, messages_to, checked, threads,
                  [](const char *text, size_t size) { return py::bytes(text, size); });
 }
 
@@ -524,12 +543,13 @@ py::bytes decode_through_decoder(const InputBytes &bytes, const verbit_dictionar
 }
 
 py::bytes decode(const py::object &text, const py::object &dictionary, bool repairs, bool keep_partial,
-                 const py::object &name, const py::object &messages_to, const py::object &corrections_to) {
+                 const py::object &name, const py::object &messages_to, const py::object &corrections_to,
+                 const py::object &threads) {
   InputBytes bytes(text, true, "text");
   Names names;
   set_name(name, names.input, names.has_input);
   MessageSink messages{messages_to, {}};
-  verbit_options options = make_options(py::none(), py::none(), repairs, keep_partial, names, messages);
+  verbit_options options = make_options(py::none(), py::none(), repairs, keep_partial, names, messages, 0, threads_from(threads));
   const verbit_dictionary *words = handle_of(dictionary);
   if (!corrections_to.is_none()) {
     if (!PyCallable_Check(corrections_to.ptr()))
@@ -739,7 +759,8 @@ struct Encoder : Stream {};
 struct Decoder : Stream {};
 
 Encoder *encoder_new(const py::object &output, const py::object &dictionary, const py::object &line_length,
-                     const py::object &clock, const py::object &messages_to, const py::object &checked) {
+                     const py::object &clock, const py::object &messages_to, const py::object &checked,
+                     const py::object &threads) {
   int strength = checked_from(checked);
   auto made = std::make_unique<Encoder>();
   made->calls = &kEncoderCalls;
@@ -747,7 +768,7 @@ Encoder *encoder_new(const py::object &output, const py::object &dictionary, con
   made->dictionary = dictionary;
   made->messages.callable = messages_to;
   Names names;
-  verbit_options options = make_options(line_length, clock, true, false, names, made->messages, strength);
+  verbit_options options = make_options(line_length, clock, true, false, names, made->messages, strength, threads_from(threads));
   verbit_encoder *encoder = nullptr;
   verbit_error *error = nullptr;
   const verbit_dictionary *words = handle_of(dictionary);
@@ -764,7 +785,7 @@ Encoder *encoder_new(const py::object &output, const py::object &dictionary, con
 }
 
 Decoder *decoder_new(const py::object &output, const py::object &dictionary, bool repairs, bool keep_partial,
-                     const py::object &name, const py::object &messages_to) {
+                     const py::object &name, const py::object &messages_to, const py::object &threads) {
   auto made = std::make_unique<Decoder>();
   made->calls = &kDecoderCalls;
   made->write = output.attr("write");
@@ -774,7 +795,7 @@ Decoder *decoder_new(const py::object &output, const py::object &dictionary, boo
   made->messages.callable = messages_to;
   Names names;
   set_name(name, names.input, names.has_input);
-  verbit_options options = make_options(py::none(), py::none(), repairs, keep_partial, names, made->messages);
+  verbit_options options = make_options(py::none(), py::none(), repairs, keep_partial, names, made->messages, 0, threads_from(threads));
   verbit_decoder *decoder = nullptr;
   verbit_error *error = nullptr;
   verbit_status status = verbit_decoder_new(handle_of(dictionary), &options, nullptr, nullptr, &decoder, &error);
@@ -883,7 +904,8 @@ PYBIND11_MODULE(_verbit, module) {
 
   module.def("encode", &encode, py::arg("data"), py::arg("dictionary") = py::none(), py::arg("line_length") = 65,
              py::arg("clock") = py::none(), py::kw_only(), py::arg("messages") = py::none(), py::arg("checked") = false,
-             "encode(data, dictionary=None, line_length=65, clock=None, *, messages=None, checked=False)\n--\n\n"
+             py::arg("threads") = 1,
+             "encode(data, dictionary=None, line_length=65, clock=None, *, messages=None, checked=False, threads=1)\n--\n\n"
              "Encode data (bytes or any bytes-like object) as a cover text, a str, in one call.\n\n"
              "dictionary is a verbit.Dictionary (None: verbit's own word list). Lines are filled below "
              "line_length characters (1 to 4096, as -L). clock is the second that picks the decoy word "
@@ -893,18 +915,21 @@ PYBIND11_MODULE(_verbit, module) {
              "standard error (the last frame's bits, the data's size) is passed to it as a str. "
              "checked=True writes the checked format (as -C), whose decoder corrects damaged, lost, added and "
              "swapped words; \"light\", \"default\" (the same as True) or \"heavy\" choose how many (as "
-             "--checks). Any decoder reads either format without being told.");
+             "--checks). Any decoder reads either format without being told. threads (as -J) encodes a long "
+             "input on that many threads (0: one a core), with the same text; the checked format is written by "
+             "one.");
   module.def("encode_bytes", &encode_bytes, py::arg("data"), py::arg("dictionary") = py::none(),
              py::arg("line_length") = 65, py::arg("clock") = py::none(), py::kw_only(), py::arg("messages") = py::none(),
-             py::arg("checked") = false,
-             "encode_bytes(data, dictionary=None, line_length=65, clock=None, *, messages=None, checked=False)\n--\n\n"
+             py::arg("checked") = false, py::arg("threads") = 1,
+             "encode_bytes(data, dictionary=None, line_length=65, clock=None, *, messages=None, checked=False, "
+             "threads=1)\n--\n\n"
              "Encode data as encode() does, and give the cover text as bytes: the very bytes the command line "
              "writes, for any word list (one in Latin-1 too), without a str between.");
   module.def("decode", &decode, py::arg("text"), py::arg("dictionary") = py::none(), py::arg("repairs") = true,
              py::arg("keep_partial") = false, py::arg("name") = py::none(), py::kw_only(),
-             py::arg("messages") = py::none(), py::arg("corrections") = py::none(),
+             py::arg("messages") = py::none(), py::arg("corrections") = py::none(), py::arg("threads") = 1,
              "decode(text, dictionary=None, repairs=True, keep_partial=False, name=None, *, messages=None, "
-             "corrections=None)\n--\n\n"
+             "corrections=None, threads=1)\n--\n\n"
              "Decode a cover text (str or a bytes-like object) back into the bytes it carries, in one call.\n\n"
              "repairs=False takes words only as they stand, without reading the words a channel changed "
              "(no-break spaces, curly apostrophes, decomposed accents, case). Raises verbit.WordNotFound "
@@ -916,24 +941,28 @@ PYBIND11_MODULE(_verbit, module) {
              "reported there before the decode fails at the end. A checked text is recognised by itself and "
              "its damaged words corrected; corrections, a callable, is passed each word corrected as a "
              "verbit.Correction (line, found, corrected), in the order of the text, before decode returns "
-             "or raises (corrections=found.append collects them in a list).");
+             "or raises (corrections=found.append collects them in a list). threads (as -J) decodes a long "
+             "text on that many threads (0: one a core), with the same bytes and failures.");
 
   py::class_<Encoder> encoder(module, "Encoder",
-                              "Encoder(output, dictionary=None, line_length=65, clock=None, *, messages=None, checked=False)\n--\n\n"
+                              "Encoder(output, dictionary=None, line_length=65, clock=None, *, messages=None, checked=False, "
+                              "threads=1)\n--\n\n"
                               "Streaming encoder: data written to it goes out as cover text to output (anything "
                               "with a write method that takes bytes), as whole blocks are done. The options are "
                               "those of verbit.encode(). Use it in a with block, or call finish(); a with block "
                               "left by an exception leaves the text unfinished.");
   encoder.def(py::init(&encoder_new), py::arg("output"), py::arg("dictionary") = py::none(),
               py::arg("line_length") = 65, py::arg("clock") = py::none(), py::kw_only(),
-              py::arg("messages") = py::none(), py::arg("checked") = false,
-              "__init__(self, output, dictionary=None, line_length=65, clock=None, *, messages=None, checked=False)"
+              py::arg("messages") = py::none(), py::arg("checked") = false, py::arg("threads") = 1,
+              "__init__(self, output, dictionary=None, line_length=65, clock=None, *, messages=None, checked=False, "
+              "threads=1)"
               "\n--\n\n");
   bind_stream(encoder, "write(self, data)\n--\n\nEncode more data (any bytes-like object); returns the number of "
                        "bytes taken.");
 
   py::class_<Decoder> decoder(module, "Decoder",
-                              "Decoder(output, dictionary=None, repairs=True, keep_partial=False, name=None, *, messages=None)\n--\n\n"
+                              "Decoder(output, dictionary=None, repairs=True, keep_partial=False, name=None, *, messages=None, "
+                              "threads=1)\n--\n\n"
                               "Streaming decoder: cover text written to it (str or bytes) goes out as the bytes it "
                               "carries to output (anything with a write method that takes bytes), as they are "
                               "decoded: after a failure output holds the start of the data, and with keep_partial "
@@ -941,8 +970,9 @@ PYBIND11_MODULE(_verbit, module) {
                               "Use it in a with block, or call finish(), which checks that the text was whole.");
   decoder.def(py::init(&decoder_new), py::arg("output"), py::arg("dictionary") = py::none(),
               py::arg("repairs") = true, py::arg("keep_partial") = false, py::arg("name") = py::none(),
-              py::kw_only(), py::arg("messages") = py::none(),
-              "__init__(self, output, dictionary=None, repairs=True, keep_partial=False, name=None, *, messages=None)"
+              py::kw_only(), py::arg("messages") = py::none(), py::arg("threads") = 1,
+              "__init__(self, output, dictionary=None, repairs=True, keep_partial=False, name=None, *, messages=None, "
+              "threads=1)"
               "\n--\n\n");
   bind_stream(decoder, "write(self, data)\n--\n\nDecode more cover text (str or a bytes-like object); returns the "
                        "number of bytes taken.");

@@ -102,13 +102,14 @@ def encode_file(
     *,
     messages: Optional[Callable[[str], object]] = None,
     checked: Union[bool, Literal["light", "default", "heavy"]] = False,
+    threads: int = 1,
 ) -> None:
     """Encode everything a binary file object holds into cover text written to another.
 
     The data is read and the text written in pieces, so memory stays flat whatever the size.
     The options are those of encode(). The output file is not closed.
     """
-    with Encoder(output, dictionary, line_length, clock, messages=messages, checked=checked) as encoder:
+    with Encoder(output, dictionary, line_length, clock, messages=messages, checked=checked, threads=threads) as encoder:
         _copy_into(source, encoder)
 
 
@@ -122,6 +123,7 @@ def decode_file(
     *,
     messages: Optional[Callable[[str], object]] = None,
     corrections: Optional[Callable[[Correction], object]] = None,
+    threads: int = 1,
 ) -> None:
     """Decode the cover text a file object holds (binary, or text) into bytes written to another.
 
@@ -131,7 +133,7 @@ def decode_file(
     of decode(), corrections too: it is passed the words of a checked text corrected, once the
     text is decoded or has failed. The output file is not closed.
     """
-    decoder = Decoder(output, dictionary, repairs, keep_partial, name, messages=messages)
+    decoder = Decoder(output, dictionary, repairs, keep_partial, name, messages=messages, threads=threads)
     try:
         with decoder:
             _copy_into(source, decoder)

@@ -1,18 +1,27 @@
 # __main__.py: python -m verbit, the command line's options over the package, for a machine that
 # has Python but not the verbit program: the same texts, the same messages, status 0 or 2.
-"""python -m verbit [-E | -D] [-C | --checks=strength] [-F file | -T file] [-L n] [-V] [-W file] [input [output]]"""
+"""python -m verbit [-E | -D] [-C | --checks=strength] [-F file | -T file] [-J n] [-L n] [-V] [-W file] [input [output]]"""
 
 from __future__ import annotations
 
 import argparse
+import os
 import sys
-from typing import BinaryIO, Callable, List, Literal, Optional, Union
+from typing import BinaryIO, Callable, List, Literal, Optional, Tuple, Union
 
 import verbit
 
 
 class _Refused(Exception):
     """A run that ends with status 2 and this message."""
+
+
+class _Spelled(argparse.Action):
+    """Keeps the value with the spelling of the option that gave it, for the message that refuses it."""
+
+    def __call__(self, parser: argparse.ArgumentParser, namespace: argparse.Namespace, values: object,
+                 option_string: Optional[str] = None) -> None:
+        setattr(namespace, self.dest, (option_string, values))
 
 
 def _parser() -> argparse.ArgumentParser:
@@ -27,6 +36,8 @@ def _parser() -> argparse.ArgumentParser:
                         help="write the checked format, which corrects damaged words")
     parser.add_argument("--checks", metavar="strength", help="the checked format, light, default or heavy")
     parser.add_argument("-F", "--file", metavar="file", help="use <file> as dictionary")
+    parser.add_argument("-J", "--threads", metavar="n", action=_Spelled,
+                        help="encode or decode a long input on n threads (1 <= n <= 256)")
     parser.add_argument("-L", "--line-length", metavar="n", help="break lines at n characters (1 <= n <= 4096)")
     parser.add_argument("-T", "--text", metavar="file", help="take dictionary from text file")
     parser.add_argument("-U", "-h", "--help", action="help", help="print this message")
@@ -47,6 +58,17 @@ def _line_length(given: Optional[str]) -> int:
         value = 0
     if not 1 <= value <= 4096:
         raise _Refused(f'-L needs a number from 1 to 4096, not "{given}".')
+    return value
+
+
+def _threads(given: Optional[Tuple[str, str]]) -> int:
+    # As the program: one a core, up to eight, unless the option says.
+    if given is None:
+        return min(os.cpu_count() or 1, 8)
+    spelled, text = given
+    value = int(text, 10) if text.isdigit() else 0
+    if not 1 <= value <= 256:
+        raise _Refused(f'{spelled} needs a number from 1 to 256, not "{text}".')
     return value
 
 
@@ -102,6 +124,7 @@ def _output(name: str) -> BinaryIO:
 def _run(options: argparse.Namespace) -> None:
     line_length = _line_length(options.line_length)
     checked = _checked(options)
+    threads = _threads(options.threads)
 
     def say(line: str) -> None:
         print(line, file=sys.stderr)
@@ -118,12 +141,13 @@ def _run(options: argparse.Namespace) -> None:
     source, output = _input(options.input), _output(options.output)
     try:
         if options.encode:
-            verbit.encode_file(source, output, dictionary, line_length, messages=messages, checked=checked)
+            verbit.encode_file(source, output, dictionary, line_length, messages=messages, checked=checked,
+                               threads=threads)
         else:
             name = None if options.input == "-" else options.input
             corrected: List[verbit.Correction] = []
             verbit.decode_file(source, output, dictionary, name=name, messages=messages,
-                               corrections=corrected.append)
+                               corrections=corrected.append, threads=threads)
             # Under -V the library has said so itself, with each word.
             if corrected and messages is None:
                 count = len(corrected)

@@ -189,15 +189,15 @@ _Text = Literal["rt", "wt", "xt"]
 
 @overload
 def open(file: _PathOrFile, mode: _ReadBinary = ..., dictionary: Optional[Dictionary] = ..., *, line_length: int = ...,
-         clock: Optional[int] = ..., repairs: bool = ..., checked: _Checked = ..., encoding: None = ..., errors: None = ...,
+         clock: Optional[int] = ..., repairs: bool = ..., checked: _Checked = ..., threads: int = ..., encoding: None = ..., errors: None = ...,
          newline: None = ...) -> CoverTextReader: ...
 @overload
 def open(file: _PathOrFile, mode: _WriteBinary, dictionary: Optional[Dictionary] = ..., *, line_length: int = ...,
-         clock: Optional[int] = ..., repairs: bool = ..., checked: _Checked = ..., encoding: None = ..., errors: None = ...,
+         clock: Optional[int] = ..., repairs: bool = ..., checked: _Checked = ..., threads: int = ..., encoding: None = ..., errors: None = ...,
          newline: None = ...) -> CoverTextWriter: ...
 @overload
 def open(file: _PathOrFile, mode: _Text, dictionary: Optional[Dictionary] = ..., *, line_length: int = ...,
-         clock: Optional[int] = ..., repairs: bool = ..., checked: _Checked = ..., encoding: Optional[str] = ..., errors: Optional[str] = ...,
+         clock: Optional[int] = ..., repairs: bool = ..., checked: _Checked = ..., threads: int = ..., encoding: Optional[str] = ..., errors: Optional[str] = ...,
          newline: Optional[str] = ...) -> io.TextIOWrapper: ...
 
 
@@ -210,6 +210,7 @@ def open(  # noqa: F811 (the overloads above give its types by mode)
     clock: Optional[int] = None,
     repairs: bool = True,
     checked: _Checked = False,
+    threads: int = 1,
     encoding: Optional[str] = None,
     errors: Optional[str] = None,
     newline: Optional[str] = None,
@@ -221,7 +222,8 @@ def open(  # noqa: F811 (the overloads above give its types by mode)
     "t" in the mode ("rt", "wt", "xt") the data is text, in an io.TextIOWrapper with encoding,
     errors and newline. A cover text cannot be appended to: "a" is refused. The other options are
     those of encode() (writing: checked=True writes the checked format) and decode() (reading,
-    which reads either format); a path names the text in messages as the
+    which reads either format); threads encodes or decodes on that many threads (0: one a core)
+    with the same bytes; a path names the text in messages as the
     command line names its input file.
     """
     direction, text = _mode_of(mode)
@@ -231,11 +233,12 @@ def open(  # noqa: F811 (the overloads above give its types by mode)
     try:
         if direction == "r":
             name = os.fspath(file) if isinstance(file, (str, bytes, os.PathLike)) else None
-            raw = _DecodedData(stream, own, {"dictionary": dictionary, "repairs": repairs, "name": name})
+            raw = _DecodedData(stream, own, {"dictionary": dictionary, "repairs": repairs, "name": name,
+                                                "threads": threads})
             binary: Union[CoverTextReader, CoverTextWriter] = CoverTextReader(raw, FEED_PIECE)
         else:
             binary = CoverTextWriter(stream, own, {"dictionary": dictionary, "line_length": line_length, "clock": clock,
-                                                   "checked": checked})
+                                                   "checked": checked, "threads": threads})
     except BaseException:
         if own:
             stream.close()

@@ -58,6 +58,7 @@ def encode(
     *,
     messages: Optional[_Messages] = None,
     checked: _Checked = False,
+    threads: int = 1,
 ) -> str: ...
 def encode_bytes(
     data: _Buffer,
@@ -67,6 +68,7 @@ def encode_bytes(
     *,
     messages: Optional[_Messages] = None,
     checked: _Checked = False,
+    threads: int = 1,
 ) -> bytes: ...
 def decode(
     text: Union[str, _Buffer],
@@ -77,6 +79,7 @@ def decode(
     *,
     messages: Optional[_Messages] = None,
     corrections: Optional[_Corrections] = None,
+    threads: int = 1,
 ) -> bytes: ...
 
 class Encoder:
@@ -91,6 +94,7 @@ class Encoder:
         *,
         messages: Optional[_Messages] = None,
         checked: _Checked = False,
+        threads: int = 1,
     ) -> None: ...
     def write(self, data: _Buffer) -> int: ...
     def finish(self) -> None: ...
@@ -117,6 +121,7 @@ class Decoder:
         name: Optional[_Path] = None,
         *,
         messages: Optional[_Messages] = None,
+        threads: int = 1,
     ) -> None: ...
     def write(self, data: Union[str, _Buffer]) -> int: ...
     @property
