@@ -135,7 +135,7 @@ TEST(CheckedFormat, DamageIsMendedAndReported) {
     std::vector<std::string> options = {"-C"};
     options.insert(options.end(), dictionary.begin(), dictionary.end());
     for (const Case& c : cases) {
-      for (int round = 0; round < 4; ++round) {
+      for (int round = 0; round < test_rounds(4); ++round) {
         std::string data = random_bytes(1500 + static_cast<size_t>(round) * 311, static_cast<uint32_t>(round) + 40);
         ProcessResult made = encode(options, data);
         ASSERT_EQ(made.status, 0) << made.err;

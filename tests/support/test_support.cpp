@@ -116,6 +116,12 @@ const char* verbit_test_invoked_name() {
   return from_environment("VERBIT_TEST_INVOKED_NAME", VERBIT_BUILT_INVOKED_NAME);
 }
 
+int test_rounds(int all) {
+  const char* given = std::getenv("VERBIT_TEST_ROUNDS");
+  int rounds = given != nullptr ? std::atoi(given) : all;
+  return rounds < 1 ? 1 : rounds < all ? rounds : all;
+}
+
 std::vector<std::string> verbit_runner() {
   std::vector<std::string> words;
   // A wrapper command (a memory checker) may run every verbit the tests start, in front of the

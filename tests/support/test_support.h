@@ -27,6 +27,10 @@ const char* verbit_test_invoked_name();
 #define VERBIT_RUNNER verbit_test_runner()
 #define VERBIT_INVOKED_NAME verbit_test_invoked_name()
 
+// How many rounds a test that repeats a table of cases over other data runs: all of them, or as
+// few as VERBIT_TEST_ROUNDS says (at least one), where each verbit started is emulated.
+int test_rounds(int all);
+
 // Runs the program with these arguments (argv[0] is the program's path), feeding it stdin_data.
 ProcessResult run_process(const std::string& program, const std::vector<std::string>& arguments,
                           const std::string& stdin_data = "");
