@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "support/cover_lines.h"
 #include "verbit.h"
 
 namespace {
@@ -56,48 +57,8 @@ const verbit_dictionary* list_of(int choice) {
   return lists[choice];
 }
 
-using Lines = std::vector<std::vector<std::string>>;
-
-Lines split(const std::string& text) {
-  Lines lines(1);
-  std::string word;
-  for (char c : text) {
-    if (c == ' ' || c == '\n') {
-      if (!word.empty()) lines.back().push_back(word);
-      word.clear();
-      if (c == '\n') lines.emplace_back();
-    } else {
-      word += c;
-    }
-  }
-  if (!word.empty()) lines.back().push_back(word);
-  return lines;
-}
-
-std::string join(const Lines& lines) {
-  std::string text;
-  for (const auto& words : lines) {
-    for (size_t i = 0; i < words.size(); ++i) text += (i > 0 ? " " : "") + words[i];
-    text += "\n";
-  }
-  return text;
-}
-
-struct Place {
-  size_t line;
-  size_t word;
-};
-
-// Symbol words only: the decoy, the marker and the identity stay, so that the text stays checked.
-std::vector<Place> places_of(const Lines& lines) {
-  std::vector<Place> places;
-  for (size_t l = 0; l < lines.size(); ++l)
-    for (size_t w = (l == 0 ? 3 : 0); w < lines[l].size(); ++w) places.push_back({l, w});
-  return places;
-}
-
 void damage(Lines& lines, const uint8_t* step) {
-  std::vector<Place> places = places_of(lines);
+  std::vector<Place> places = symbol_places(lines);
   if (places.size() < 2) return;
   Place at = places[(step[1] << 8 | step[2]) % places.size()];
   Place other = places[(step[3] * 7919u) % places.size()];
@@ -135,10 +96,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
   char* text = nullptr;
   size_t text_size = 0;
   if (verbit_encode(dictionary, &options, data, data_size, &text, &text_size, nullptr) != VERBIT_OK) std::abort();
-  Lines lines = split(std::string(text, text_size));
+  Lines lines = split_text(std::string(text, text_size));
   verbit_free(text);
   for (size_t i = 0; i < steps; ++i) damage(lines, input + 1 + 4 * i);
-  std::string damaged = join(lines);
+  std::string damaged = join_text(lines);
   verbit_options decoding;
   verbit_options_init(&decoding, sizeof decoding);
   void* out = nullptr;

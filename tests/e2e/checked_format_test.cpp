@@ -10,50 +10,11 @@
 #include <sstream>
 
 #include "e2e/e2e_helpers.h"
+#include "support/cover_lines.h"
 
 namespace {
 
 using e2e::Scratch;
-
-// A cover text as lines of words, and back: the encoder separates words by one or two spaces, so
-// joining by one space keeps every word and line.
-using Lines = std::vector<std::vector<std::string>>;
-
-Lines split_text(const std::string& text) {
-  Lines lines;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) {
-    std::vector<std::string> words;
-    std::istringstream w(line);
-    std::string word;
-    while (w >> word) words.push_back(word);
-    lines.push_back(words);
-  }
-  return lines;
-}
-
-std::string join_text(const Lines& lines) {
-  std::string text;
-  for (const auto& words : lines) {
-    for (size_t i = 0; i < words.size(); ++i) text += (i > 0 ? " " : "") + words[i];
-    text += "\n";
-  }
-  return text;
-}
-
-// Where the symbol words are: every word but the decoy, the marker and the identity.
-struct Place {
-  size_t line;
-  size_t word;
-};
-
-std::vector<Place> symbol_places(const Lines& lines) {
-  std::vector<Place> places;
-  for (size_t l = 0; l < lines.size(); ++l)
-    for (size_t w = (l == 0 ? 3 : 0); w < lines[l].size(); ++w) places.push_back({l, w});
-  return places;
-}
 
 // Loses `count` lines of words far apart (three lines or more between them) whose words all stand
 // in one block of `block_words` words, at most `most` words in all: what the block's check can
@@ -214,7 +175,7 @@ TEST(CheckedFormat, DamageIsMendedAndReported) {
     for (const Case& c : cases) {
       std::vector<std::string> options = {c.strength};
       options.insert(options.end(), dictionary.begin(), dictionary.end());
-      for (int round = 0; round < 4; ++round) {
+      for (int round = 0; round < test_rounds(4); ++round) {
         std::string data = random_bytes(1500 + static_cast<size_t>(round) * 311, static_cast<uint32_t>(round) + 40);
         ProcessResult made = encode(options, data);
         ASSERT_EQ(made.status, 0) << made.err;

@@ -98,6 +98,30 @@ ProcessResult run_process(const std::string& program, const std::vector<std::str
   return result;
 }
 
+namespace {
+
+const char* from_environment(const char* name, const char* otherwise) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : otherwise;
+}
+
+}  // namespace
+
+const char* verbit_test_binary() { return from_environment("VERBIT_TEST_BINARY", VERBIT_BUILT_BINARY); }
+
+const char* verbit_test_runner() { return from_environment("VERBIT_TEST_RUNNER", VERBIT_BUILT_RUNNER); }
+
+const char* verbit_test_invoked_name() {
+  if (std::getenv("VERBIT_TEST_BINARY") != nullptr) return from_environment("VERBIT_TEST_INVOKED_NAME", verbit_test_binary());
+  return from_environment("VERBIT_TEST_INVOKED_NAME", VERBIT_BUILT_INVOKED_NAME);
+}
+
+int test_rounds(int all) {
+  const char* given = std::getenv("VERBIT_TEST_ROUNDS");
+  int rounds = given != nullptr ? std::atoi(given) : all;
+  return rounds < 1 ? 1 : rounds < all ? rounds : all;
+}
+
 std::vector<std::string> verbit_runner() {
   std::vector<std::string> words;
   // A wrapper command (a memory checker) may run every verbit the tests start, in front of the

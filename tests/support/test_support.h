@@ -15,6 +15,22 @@ struct ProcessResult {
   std::string err;
 };
 
+// The verbit the tests start, the program that starts it (an emulator or wine64, with its
+// arguments; empty for none) and the name verbit sees itself started as: those the build was
+// configured with, unless the environment names others (VERBIT_TEST_BINARY, VERBIT_TEST_RUNNER,
+// VERBIT_TEST_INVOKED_NAME), so that one build of the suites can run another verbit, such as
+// verbit.exe under wine64.
+const char* verbit_test_binary();
+const char* verbit_test_runner();
+const char* verbit_test_invoked_name();
+#define VERBIT_BINARY verbit_test_binary()
+#define VERBIT_RUNNER verbit_test_runner()
+#define VERBIT_INVOKED_NAME verbit_test_invoked_name()
+
+// How many rounds a test that repeats a table of cases over other data runs: all of them, or as
+// few as VERBIT_TEST_ROUNDS says (at least one), where each verbit started is emulated.
+int test_rounds(int all);
+
 // Runs the program with these arguments (argv[0] is the program's path), feeding it stdin_data.
 ProcessResult run_process(const std::string& program, const std::vector<std::string>& arguments,
                           const std::string& stdin_data = "");

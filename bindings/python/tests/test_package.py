@@ -172,11 +172,14 @@ def stub_signatures():
             listed.append((argument.arg, "keyword", None if default is None else ast.unparse(default)))
         found[prefix + function.name] = listed
 
+    classes = {node.name: node for node in tree.body if isinstance(node, ast.ClassDef)}
     for node in tree.body:
         if isinstance(node, ast.FunctionDef):
             described(node, "")
         elif isinstance(node, ast.ClassDef) and not node.name.startswith("_"):
-            for member in node.body:
+            # Its own methods and those it takes from a class of the stubs' own (_Stream).
+            inherited = [classes[base.id].body for base in node.bases if isinstance(base, ast.Name) and base.id in classes]
+            for member in [member for body in inherited for member in body] + node.body:
                 if isinstance(member, ast.FunctionDef) and not any(
                         isinstance(d, ast.Name) and d.id == "property" for d in member.decorator_list):
                     described(member, node.name + ".")

@@ -3,7 +3,7 @@ from __future__ import annotations
 
 import os
 from types import TracebackType
-from typing import Callable, Literal, Optional, Protocol, Union
+from typing import Callable, Literal, Optional, Protocol, TypeVar, Union
 
 # Any object with the buffer protocol, as the runtime takes it: bytes, bytearray, memoryview,
 # array.array, mmap, numpy arrays...
@@ -82,7 +82,25 @@ def decode(
     threads: int = 1,
 ) -> bytes: ...
 
-class Encoder:
+_S = TypeVar("_S", bound="_Stream")
+
+class _Stream:
+    """What the streaming encoder and decoder share. Only the stubs have it: at run time each is a
+    class of its own."""
+
+    def finish(self) -> None: ...
+    def close(self) -> None: ...
+    @property
+    def finished(self) -> bool: ...
+    def __enter__(self: _S) -> _S: ...
+    def __exit__(
+        self,
+        exc_type: Optional[type[BaseException]],
+        exc: Optional[BaseException],
+        traceback: Optional[TracebackType],
+    ) -> bool: ...
+
+class Encoder(_Stream):
     """Streaming encoder: data in, cover text out to a binary file object."""
 
     def __init__(
@@ -97,19 +115,8 @@ class Encoder:
         threads: int = 1,
     ) -> None: ...
     def write(self, data: _Buffer) -> int: ...
-    def finish(self) -> None: ...
-    def close(self) -> None: ...
-    @property
-    def finished(self) -> bool: ...
-    def __enter__(self) -> Encoder: ...
-    def __exit__(
-        self,
-        exc_type: Optional[type[BaseException]],
-        exc: Optional[BaseException],
-        traceback: Optional[TracebackType],
-    ) -> bool: ...
 
-class Decoder:
+class Decoder(_Stream):
     """Streaming decoder: cover text in, the bytes it carries out to a binary file object."""
 
     def __init__(
@@ -126,14 +133,3 @@ class Decoder:
     def write(self, data: Union[str, _Buffer]) -> int: ...
     @property
     def corrections(self) -> list[Correction]: ...
-    def finish(self) -> None: ...
-    def close(self) -> None: ...
-    @property
-    def finished(self) -> bool: ...
-    def __enter__(self) -> Decoder: ...
-    def __exit__(
-        self,
-        exc_type: Optional[type[BaseException]],
-        exc: Optional[BaseException],
-        traceback: Optional[TracebackType],
-    ) -> bool: ...
