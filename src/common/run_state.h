@@ -186,6 +186,10 @@ struct Dictionary {
   // The checked format's name for the dictionary, hashed once on first need.
   std::once_flag identity_once;
   uint32_t identity = 0;
+  // Whether one of its words holds the checked format's marker as a word of a text: its plain
+  // texts are then never taken for checked ones. Found once, on first need.
+  std::once_flag marker_once;
+  bool holds_marker = false;
 };
 
 // The change of case a word of the text needed to be found: none, its first letter alone (or its

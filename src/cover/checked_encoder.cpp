@@ -21,12 +21,6 @@ std::string dictionary_label(const Dictionary& dictionary) {
   return "word list file " + printable_name(dictionary.name);
 }
 
-bool list_holds_marker(const Dictionary& dictionary) {
-  if (dictionary.word_list.builtin != nullptr) return false;
-  for (const WordEntry& entry : dictionary.word_list.entries)
-    if (std::string_view(entry.text, entry.length) == kCheckedMarker) return true;
-  return false;
-}
 
 // The marker and the identity: place_word copies words in 16-byte steps, so they are put where
 // slack follows them, as dictionary words have.
@@ -158,7 +152,7 @@ int start_checked_encoder(RunState& state, CheckedEncoder& encoder, int preset, 
   if (dictionary.word_count < kCheckedLeastWords)
     return fail(state, "The checked format needs a dictionary of at least %d words, one for every bit; %s has %d.\n",
                 kCheckedLeastWords, dictionary_label(dictionary).c_str(), dictionary.word_count);
-  if (list_holds_marker(dictionary))
+  if (dictionary_holds_marker(dictionary))
     return fail(state, "The checked format cannot use %s: it holds the word \"%s\", which marks checked texts.\n",
                 dictionary_label(dictionary).c_str(), std::string(kCheckedMarker).c_str());
   encoder.preset = preset;

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "common/sha256.h"
+#include "cover/checked_decoder.h"
 #include "dictionary/builtin_words.h"
 #include "random/keystream_seed.h"
 
@@ -94,6 +95,22 @@ uint32_t hash_identity(Dictionary& dictionary) {
 }
 
 }  // namespace
+
+bool dictionary_holds_marker(Dictionary& dictionary) {
+  std::call_once(dictionary.marker_once, [&] {
+    const BuiltinWords* builtin = dictionary.word_list.builtin != nullptr ? dictionary.word_list.builtin : dictionary.index.builtin;
+    if (builtin != nullptr) return;  // letters only
+    std::vector<const char*> texts;
+    std::string word;
+    for (int32_t i = 0; i < dictionary.word_count && !dictionary.holds_marker; ++i) {
+      word.assign(dictionary_word(dictionary, i, texts));
+      if (word.find(kCheckedMarker) == std::string::npos) continue;
+      word += '\n';  // as a word of a text is followed
+      dictionary.holds_marker = holds_checked_marker(reinterpret_cast<const unsigned char*>(word.data()), word.size());
+    }
+  });
+  return dictionary.holds_marker;
+}
 
 uint32_t dictionary_identity(Dictionary& dictionary) {
   std::call_once(dictionary.identity_once, [&] { dictionary.identity = hash_identity(dictionary); });

@@ -58,6 +58,9 @@ UnsentFields block_fields(uint32_t identity, int preset, uint32_t block, bool la
 // The first 32 bits of the SHA-256 of the dictionary as -W writes it, one word and a line feed each.
 // Made once for all the runs that share the dictionary.
 uint32_t dictionary_identity(Dictionary& dictionary);
+// Whether a word of the dictionary holds the marker where a decoder would see it: no checked text
+// is written with such a list, and a text read with it is a plain one.
+bool dictionary_holds_marker(Dictionary& dictionary);
 std::string identity_text(uint32_t identity);  // eight lowercase hexadecimal digits
 // -1 unless the token is eight hexadecimal digits.
 int64_t identity_from_text(std::string_view token);

@@ -6,6 +6,7 @@
 
 #include "common/streams.h"
 #include "cover/checked_decoder.h"
+#include "cover/checked_format.h"
 #include "cover/decoder.h"
 #include "library/library_dictionary.h"
 #include "library/library_options.h"
@@ -73,6 +74,12 @@ verbit_status feed_format(verbit_decoder& decoder, const unsigned char* bytes, s
   return VERBIT_OK;
 }
 
+// A marker in the first bytes makes a checked text, unless a word of the dictionary holds it: no
+// checked text is written with such a list, and its plain texts may hold the word.
+bool reads_as_checked(verbit_decoder& decoder, const unsigned char* bytes, size_t size) {
+  return holds_checked_marker(bytes, size) && !dictionary_holds_marker(*decoder.run.state.dictionary);
+}
+
 void choose_format(verbit_decoder& decoder, TextFormat format) {
   decoder.format = format;
   if (format == TextFormat::Checked) {
@@ -84,8 +91,8 @@ void choose_format(verbit_decoder& decoder, TextFormat format) {
 // Hands the held first bytes on once the format is known; at_end: no more bytes come.
 verbit_status pass_sniffed(verbit_decoder& decoder, bool at_end) {
   const unsigned char* held = reinterpret_cast<const unsigned char*>(decoder.sniffed.data());
-  if (holds_checked_marker(held, decoder.sniffed.size()) ||
-      (at_end && holds_checked_marker(reinterpret_cast<const unsigned char*>((decoder.sniffed + "\n").data()), decoder.sniffed.size() + 1))) {
+  if (reads_as_checked(decoder, held, decoder.sniffed.size()) ||
+      (at_end && reads_as_checked(decoder, reinterpret_cast<const unsigned char*>((decoder.sniffed + "\n").data()), decoder.sniffed.size() + 1))) {
     choose_format(decoder, TextFormat::Checked);
   } else if (at_end || decoder.sniffed.size() >= kFormatSniffBytes) {
     choose_format(decoder, TextFormat::Plain);
@@ -103,7 +110,7 @@ verbit_status feed(verbit_decoder& decoder, const unsigned char* bytes, size_t s
   if (decoder.format == TextFormat::Undecided && decoder.sniffed.empty() && size >= kFormatSniffBytes) {
     // A first piece long enough tells the format by itself, as it would once held: it is read
     // where it stands, not copied aside first.
-    choose_format(decoder, holds_checked_marker(bytes, size) ? TextFormat::Checked : TextFormat::Plain);
+    choose_format(decoder, reads_as_checked(decoder, bytes, size) ? TextFormat::Checked : TextFormat::Plain);
     status = feed_format(decoder, bytes, size);
   } else if (decoder.format == TextFormat::Undecided) {
     decoder.sniffed.append(reinterpret_cast<const char*>(bytes), size);

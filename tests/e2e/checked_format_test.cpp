@@ -289,6 +289,29 @@ TEST(CheckedFormat, RefusesDictionariesThatCannotCarryIt) {
   EXPECT_EQ(strength.err, "--checks needs light, default or heavy, not \"medium\".\n");
 }
 
+// A list may hold the marker as a word, alone or between bytes that part words: its plain texts
+// then hold it too, and must read back as plain texts; no checked text is written with it.
+TEST(CheckedFormat, APlainTextOfAListThatHoldsTheMarkerReadsBack) {
+  const std::vector<std::string> markers = {"verbit-2", "\xC3\xA9verbit-2\xC3\xA9", "\xC3verbit-2\xA2teau"};
+  for (const std::string& marker : markers) {
+    Scratch scratch;
+    // 17 words: the marker stands about once in 17 words, so in the first 4 KiB of the text.
+    std::vector<std::string> words = e2e::generated_words(16, 3);
+    words.push_back(marker);
+    scratch.write("marked", e2e::word_list_text(words));
+    std::string data = random_bytes(3000, 7);
+    ProcessResult made = e2e::run_verbit_in(scratch.dir(), {"-E", "-F", "marked"}, data);
+    ASSERT_EQ(made.status, 0) << made.err;
+    ASSERT_NE(made.out.substr(0, 4096).find("verbit-2"), std::string::npos) << marker;
+    ProcessResult read = e2e::run_verbit_in(scratch.dir(), {"-D", "-F", "marked"}, made.out);
+    EXPECT_EQ(read.status, 0) << marker << ": " << read.err;
+    EXPECT_EQ(read.out, data) << marker;
+    ProcessResult checked = e2e::run_verbit_in(scratch.dir(), {"-E", "-C", "-F", "marked"}, data);
+    EXPECT_EQ(checked.status, 2) << marker;
+    EXPECT_EQ(checked.err, "The checked format cannot use word list file marked: it holds the word \"verbit-2\", which marks checked texts.\n");
+  }
+}
+
 TEST(CheckedFormat, WordListAndProseDictionaries) {
   Scratch scratch;
   std::string prose = e2e::prose_from(e2e::generated_words(70000, 8), 9);
