@@ -29,3 +29,20 @@ void advise_huge_pages(char* from, size_t bytes) {
 void unmap_pages(char* area, size_t bytes) { munmap(area, bytes); }
 
 #endif
+
+#if defined(__linux__)
+#include <sched.h>
+#endif
+#include <thread>
+
+unsigned usable_cores() {
+#if defined(__linux__)
+  cpu_set_t mask;
+  if (sched_getaffinity(0, sizeof mask, &mask) == 0) {
+    int count = CPU_COUNT(&mask);
+    if (count > 0) return static_cast<unsigned>(count);
+  }
+#endif
+  unsigned cores = std::thread::hardware_concurrency();
+  return cores == 0 ? 1 : cores;
+}

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bits/bit_writer.h"
+#include "common/platform.h"
 #include "cover/decoder.h"
 #include "cover/delimiters.h"
 #include "cover/worker_pool.h"
@@ -197,8 +198,7 @@ void ParallelDecodingRelease::operator()(ParallelDecoding* decoding) const {
 
 int resolve_thread_count(int threads) {
   if (threads > 0) return threads;
-  unsigned cores = std::thread::hardware_concurrency();
-  return cores == 0 ? 1 : static_cast<int>(cores);
+  return static_cast<int>(usable_cores());
 }
 
 namespace {

@@ -3,6 +3,9 @@
 #include "driver/run_modes.h"
 
 #include <cerrno>
+#if defined(__linux__)
+#include <sched.h>
+#endif
 #include <memory>
 #include <thread>
 #include <new>
@@ -82,10 +85,20 @@ int write_word_list_file(void* context, const char* bytes, size_t size) {
 // thread holds its blocks.
 constexpr unsigned kDefaultThreadsAtMost = 8;
 
+// The cores the process may run on: its affinity mask's (a run under taskset, or in a container
+// given two cores, counts those), else the machine's.
+unsigned usable_cores() {
+#if defined(__linux__)
+  cpu_set_t mask;
+  if (sched_getaffinity(0, sizeof mask, &mask) == 0 && CPU_COUNT(&mask) > 0) return static_cast<unsigned>(CPU_COUNT(&mask));
+#endif
+  unsigned cores = std::thread::hardware_concurrency();
+  return cores == 0 ? 1 : cores;
+}
+
 int decoder_threads(const DriverRun& run) {
   if (run.threads > 0) return run.threads;
-  unsigned cores = std::thread::hardware_concurrency();
-  if (cores == 0) cores = 1;
+  unsigned cores = usable_cores();
   return static_cast<int>(cores < kDefaultThreadsAtMost ? cores : kDefaultThreadsAtMost);
 }
 
