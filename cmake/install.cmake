@@ -3,7 +3,7 @@
 # libverbit.a, verbit.h, verbit.pc and the CMake package that `find_package(verbit)` reads.
 # Each file belongs to one component, and each component is one Debian package (packaging.cmake):
 #   program      verbit        bin/verbit, verbit(1), the completion, the word list, the documentation
-#   library      libverbit1    libverbit.so.1.1.0 and its SONAME link libverbit.so.1
+#   library      libverbit1    libverbit.so.1.2.0 and its SONAME link libverbit.so.1
 #   development  libverbit-dev verbit.h, the libverbit.so link, libverbit.a, verbit.pc, the CMake
 #                              package, verbit(3)
 # The word list is built into the program and the library as the default dictionary too; the file

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The library as `cmake --install` puts it under a prefix: libverbit.so.1.1.0 with its SONAME
+# The library as `cmake --install` puts it under a prefix: libverbit.so.1.2.0 with its SONAME
 # libverbit.so.1 and the links to it, exporting the functions of verbit.h and nothing else;
 # libverbit.a; verbit.h; verbit.pc; the CMake package; verbit(3). C programs are built against the
 # installed files alone, as a user builds them: with pkg-config (shared, and fully static with
