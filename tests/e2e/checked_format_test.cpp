@@ -34,7 +34,8 @@ void lose_lines_in_one_block(Lines& lines, std::mt19937& random, size_t count, s
     std::vector<size_t> chosen;
     size_t block = line_blocks[random() % line_blocks.size()].second, words = 0;
     for (int tries = 0; tries < 50 && chosen.size() < count; ++tries) {
-      auto [line, in] = line_blocks[random() % line_blocks.size()];
+      const std::pair<size_t, size_t> picked = line_blocks[random() % line_blocks.size()];
+      const size_t line = picked.first, in = picked.second;  // named, not bound: lambdas capture them
       bool apart = std::all_of(chosen.begin(), chosen.end(), [&](size_t c) { return line > c + 3 || c > line + 3; });
       if (in != block || !apart || words + lines[line].size() > most) continue;
       chosen.push_back(line);
