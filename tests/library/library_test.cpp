@@ -103,6 +103,7 @@ TEST(LibraryPieces, ScanningInPlaceEndsAnywhere) {
   size_t line = text.find('\n', text.size() / 2) + 1;
   std::string long_word = text.substr(0, line) + std::string(70000, 'q') + " " + text.substr(line);
   for (int threads : {1, 3}) {
+    if (threads > 1 && !library_test::threads_run_here()) continue;  // threads hang under qemu-i386
     verbit_options options = options_with(kClock);
     options.threads = threads;
     for (const std::string* input : {&text, &long_word}) {
