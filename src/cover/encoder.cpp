@@ -141,26 +141,6 @@ void place_word(RunState& state, CoverLine& line, const WordEntry& w) {
 
 namespace {
 
-// The list's word i: the built-in list keeps its words as starts in one text, a loaded list as
-// entries. Chosen once per run, so that the word loops test nothing per word.
-template <bool builtin>
-WordEntry word_of(const WordList& list, uint32_t i) {
-  if constexpr (builtin) {
-    return word_at(list, i);
-  } else {
-    return list.entries[i];
-  }
-}
-
-template <bool builtin>
-const void* entry_of(const WordList& list, uint32_t i) {
-  if constexpr (builtin) {
-    return &list.builtin->starts[i];
-  } else {
-    return &list.entries[i];
-  }
-}
-
 // Flattened: the frame reader lives in another file, and the linker would otherwise leave it a call
 // per word.
 template <bool builtin>

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "common/run_state.h"
+#include "dictionary/builtin_words.h"
 
 // The line being filled: only its length is kept, since the text goes straight to the output.
 struct CoverLine {
@@ -47,6 +48,26 @@ struct EncoderProgress {
 void start_encoder(EncoderProgress& progress, uint32_t clock_seconds);
 // Lays out the frames of the bytes in the input block, leaving the last few for the next call
 // (the input may go on); the caller then moves the rest to the block's front and feeds more.
+// The list's word i: the built-in list keeps its words as starts in one text, a loaded list as
+// entries. Chosen once per run, so that the word loops test nothing per word.
+template <bool builtin>
+WordEntry word_of(const WordList& list, uint32_t i) {
+  if constexpr (builtin) {
+    return word_at(list, i);
+  } else {
+    return list.entries[i];
+  }
+}
+
+template <bool builtin>
+const void* entry_of(const WordList& list, uint32_t i) {
+  if constexpr (builtin) {
+    return &list.builtin->starts[i];
+  } else {
+    return &list.entries[i];
+  }
+}
+
 int encode_fed(RunState& state, EncoderProgress& progress);
 // The input is at its end (a pulled input is read to it): the last frames, the count word and the
 // full stop. kStatusFailure when the data cannot be read or the text cannot be written.

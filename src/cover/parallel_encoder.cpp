@@ -154,24 +154,6 @@ void ParallelEncodingRelease::operator()(ParallelEncoding* encoding) const {
 
 namespace {
 
-template <bool builtin>
-WordEntry word_of(const WordList& list, uint32_t i) {
-  if constexpr (builtin) {
-    return word_at(list, i);
-  } else {
-    return list.entries[i];
-  }
-}
-
-template <bool builtin>
-const void* entry_of(const WordList& list, uint32_t i) {
-  if constexpr (builtin) {
-    return &list.builtin->starts[i];
-  } else {
-    return &list.entries[i];
-  }
-}
-
 int64_t utf8_characters(const char* text, size_t length) {
   int64_t width = 0;
   for (size_t i = 0; i < length; ++i) width += (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
