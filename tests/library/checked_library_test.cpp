@@ -10,16 +10,7 @@ namespace {
 
 using library_test::Cutting;
 using library_test::Result;
-
-const verbit_dictionary* builtin() {
-  static verbit_dictionary* dictionary = [] {
-    verbit_dictionary* made = nullptr;
-    verbit_error* error = nullptr;
-    EXPECT_EQ(verbit_dictionary_builtin(0, nullptr, &made, &error), VERBIT_OK);
-    return made;
-  }();
-  return dictionary;
-}
+using library_test::builtin;
 
 verbit_options checked_options(int checked, int64_t clock = 0, int verbose = 0) {
   verbit_options options = library_test::options_with(clock, verbose);

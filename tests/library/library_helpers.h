@@ -2,6 +2,8 @@
 // with the output gathered through a write callback or taken from pending.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <ctime>
 #include <string>
@@ -32,6 +34,17 @@ struct Cutting {
 // qemu-user for i386 (Debian 12's) never returns from a second thread's start: the tests that
 // start threads are skipped there.
 inline bool threads_run_here() { return std::string(VERBIT_RUNNER).find("qemu-i386") == std::string::npos; }
+
+// verbit's own list, loaded once for every test of the program.
+inline const verbit_dictionary* builtin() {
+  static verbit_dictionary* dictionary = [] {
+    verbit_dictionary* made = nullptr;
+    verbit_error* error = nullptr;
+    EXPECT_EQ(verbit_dictionary_builtin(0, nullptr, &made, &error), VERBIT_OK);
+    return made;
+  }();
+  return dictionary;
+}
 
 inline verbit_options options_with(int64_t clock, int verbose = 0) {
   verbit_options options;

@@ -13,16 +13,7 @@
 namespace {
 
 using library_test::Result;
-
-const verbit_dictionary* builtin() {
-  static verbit_dictionary* dictionary = [] {
-    verbit_dictionary* made = nullptr;
-    verbit_error* error = nullptr;
-    EXPECT_EQ(verbit_dictionary_builtin(0, nullptr, &made, &error), VERBIT_OK);
-    return made;
-  }();
-  return dictionary;
-}
+using library_test::builtin;
 
 verbit_options part_options(int data, int recovery, int part, int checked = VERBIT_CHECKED_LIGHT) {
   verbit_options options = library_test::options_with(0);
