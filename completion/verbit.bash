@@ -12,9 +12,10 @@ _verbit() {
 
   # Walk the words before the cursor as verbit reads them: flags may be grouped (-DV), and -F,
   # -J, -L, -T and -W take the rest of their word (-Fwords) or else the next word; so do --file,
-  # --line-length, --threads, --text and --write without "=", and the 1.0.0 spellings -File, -Text, -Write.
+  # --line-length, --threads, --text, --write and --output without "=", and the 1.0.0 spellings -File,
+  # -Text, -Write; after --parts every file name is an input.
   # "--" ends the options.
-  local i j word letter awaiting='' names=0 ended=''
+  local i j word letter awaiting='' names=0 ended='' parts=''
   for ((i = 1; i < COMP_CWORD; i++)); do
     word=${COMP_WORDS[i]}
     if [[ -n $awaiting ]]; then
@@ -26,7 +27,8 @@ _verbit() {
         --file) awaiting=F ;;
         --line-length | --threads) awaiting=L ;;
         --text) awaiting=T ;;
-        --write) awaiting=W ;;
+        --write | --output) awaiting=W ;;
+        --parts) parts=1 ;;
       esac
     elif [[ -z $ended && ${#word} -ge 2 && $word == -* ]]; then
       case ${word,,} in
@@ -71,11 +73,11 @@ _verbit() {
   esac
 
   if [[ -z $ended && $cur == --* ]]; then
-    mapfile -t COMPREPLY < <(compgen -W '--decode --encode --file --help --line-length --text --threads
-      --verbose --version --write' -- "$cur")
+    mapfile -t COMPREPLY < <(compgen -W '--checked --checks= --decode --encode --file --help --line-length
+      --output --parts --text --threads --verbose --version --write' -- "$cur")
   elif [[ -z $ended && $cur == -* ]]; then
-    mapfile -t COMPREPLY < <(compgen -W '-D -E -F -J -L -T -U -V -W -h' -- "$cur")
-  elif ((names < 2)); then
+    mapfile -t COMPREPLY < <(compgen -W '-C -D -E -F -J -L -T -U -V -W -h' -- "$cur")
+  elif [[ -n $parts ]] || ((names < 2)); then # a join of parts takes any number of files
     _verbit_files "$cur"
   fi
   return 0

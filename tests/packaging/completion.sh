@@ -36,7 +36,7 @@ instead of
 $expected"
 }
 
-offers "" - -D -E -F -J -L -T -U -V -W -h
+offers "" - -C -D -E -F -J -L -T -U -V -W -h
 offers "-E in" -V -V
 offers "" cov cover.txt 'cover two.txt' covers
 offers "-E" d data.bin
@@ -61,7 +61,10 @@ offers "" --v --verbose --version
 offers "" --de --decode
 offers "-E --" -V ""
 offers "-D in out" d ""
-offers "-D in out" - -D -E -F -J -L -T -U -V -W -h
+offers "-D --parts a b c" d data.bin
+offers "-D --parts a --output" d data.bin
+offers "" --ch --checked --checks=
+offers "-D in out" - -C -D -E -F -J -L -T -U -V -W -h
 
 # Installed under a prefix that holds the word list, -F offers the list as well.
 mkdir -p prefix/share/bash-completion/completions prefix/share/verbit
