@@ -9,7 +9,7 @@ import sys
 import pytest
 import verbit
 
-from conftest import SOURCE_TREE, cli_encode_at_known_second, run_cli, sample_data
+from conftest import SOURCE_TREE, run_cli, sample_data
 
 # Past the first MiB, which one thread encodes; some 7 MB of text: every thread has pieces.
 DATA = sample_data(1500 * 1000, seed=28)
@@ -70,12 +70,16 @@ def module_run(arguments, data):
 
 
 def test_the_module_takes_the_programs_option(cli):
-    native, _ = cli_encode_at_known_second(cli, ["-J1"], DATA[:1300 * 1000])
     for option in (["-J", "3"], ["--threads=8"], ["-J2"]):
-        module = module_run(["-E", *option], DATA[:1300 * 1000])
+        # The decoy depends on the clock second, and its length on where the lines break: the
+        # module's text is compared with the program's made in the same second (the same decoy).
+        for _ in range(5):
+            module = module_run(["-E", *option], DATA[:1300 * 1000])
+            native = run_cli(cli, ["-E", "-J1"], DATA[:1300 * 1000]).stdout
+            if module.stdout.split(b" ", 1)[0] == native.split(b" ", 1)[0]:
+                break
         assert module.returncode == 0 and module.stderr == b"", module.stderr
-        # Only the first word, the decoy, depends on the clock.
-        assert module.stdout.split(b" ", 1)[1] == native.split(b" ", 1)[1]
+        assert module.stdout == native
         decoded = module_run(["-D", *option], module.stdout)
         assert decoded.returncode == 0 and decoded.stdout == DATA[:1300 * 1000]
     for option, spelled in ((["-J", "0"], "-J"), (["--threads=x"], "--threads"), (["-J", "257"], "-J")):
